@@ -1,0 +1,29 @@
+// The configured decimal units of the quantities that forms show and take.
+#pragma once
+
+#include <cstdint>
+
+namespace menu {
+
+// Typed value * scale = SI value; SI value / scale = shown value.
+struct UnitChoice {
+  std::uint8_t prefix = ' ';  // code page 437: ' ', 'm', 'k', 0xE6 (micro), 'n', 'p'
+  float scale = 1.0f;
+};
+
+struct UnitConfig {
+  UnitChoice inductance;
+  UnitChoice capacitance;
+  UnitChoice time;
+  UnitChoice length;
+  UnitChoice current;
+  UnitChoice voltage;
+  UnitChoice resistance;
+  UnitChoice conductance;
+};
+
+// Reads config.dat (found without regard to case); defaults where it is
+// missing, short or holds a selector outside its listed values.
+UnitConfig read_unit_config();
+
+}  // namespace menu

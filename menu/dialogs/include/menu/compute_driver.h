@@ -1,0 +1,12 @@
+// F3 COMPUTE and F5 OUTPUT of the banner.
+#pragma once
+
+namespace menu {
+
+// Takes the user through the whole problem definition and starts the
+// solver; returns when the solver has ended or the user gave up.
+void compute_driver();
+// Lists lresout.dat in the output viewer or saves a copy of it.
+void output_menu();
+
+}  // namespace menu

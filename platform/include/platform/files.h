@@ -1,0 +1,33 @@
+// Files of the current directory, as DOS saw them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Names of the ordinary files of the current directory that match the DOS
+// wildcard `pattern` ("*.lc3", "*.tim"), compared without regard to case,
+// in directory order.  Directories and other non-regular files are never
+// listed.
+std::vector<std::string> find_files(const std::string& pattern);
+
+// True when `name` matches the DOS wildcard `pattern` without regard to case.
+bool wildcard_match(const std::string& pattern, const std::string& name);
+
+// The existing file of the current directory whose name equals `name`
+// without regard to case (an exact match first); empty when there is none.
+std::string resolve_name(const std::string& name);
+
+// fopen for reading that finds the file whatever the case of its name.
+std::FILE* open_for_reading(const std::string& name, const char* mode = "rb");
+
+// Reads a whole file found as open_for_reading does; false when missing.
+bool read_whole_file(const std::string& name, std::string& out);
+
+// Writes `data` to `name` through a temporary file renamed into place,
+// so that a failed write never leaves a partial file under the name.
+bool write_whole_file(const std::string& name, const std::string& data);
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Starting the package's other programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Starts `program` ("modan.exe" means the program modan) from the folder
+// that holds the running program's own executable -- never a PATH search,
+// never the current directory -- with `argument` split at blanks into
+// arguments as the C start-up code did (" " gives none).  The environment
+// (with the shared video memory) and the current directory are inherited.
+// The console is suspended while the child runs.  Waits for the child.
+// Returns 0 when the child ran and ended, 2 when the program is not found,
+// another non-zero error code when it could not be started.
+int run_program(const std::string& program, const std::string& argument);
+
+// The command tail of `argument` as the program receives it: count byte,
+// characters, carriage return (for inspection in tests).
+std::string command_tail(const std::string& argument);
+// `argument` split at blanks (and tabs) into arguments.
+std::vector<std::string> split_command_tail(const std::string& argument);
+
+// Folder of the running executable (no trailing slash).
+std::string executable_dir();
+
+}  // namespace platform

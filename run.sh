@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the package and starts menu in the work folder work/, seeded with
+# the example problems and help.dat.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel
+mkdir -p work
+for f in data/*; do
+  [ -f "$f" ] || continue
+  [ -e "work/$(basename "$f")" ] || cp "$f" work/
+done
+cd work
+exec ../build/bin/menu

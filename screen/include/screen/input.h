@@ -1,0 +1,49 @@
+// Keys, menus, yes/no prompts and field editors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "screen/window.h"
+
+namespace screen {
+
+using platform::Key;
+
+// Waits for a key (keyboard only).
+Key read_key();
+// Waits for a key or a mouse button: right button 13, left button 1.
+Key read_key_or_mouse();
+
+// Highlight-bar menu in `win`: 0 for Esc, else the 1-based item chosen.
+int menu_select(TextWindow* win, int count, const std::vector<std::string>& items);
+// NO / YES box at (row, col): 0 Esc, 1 NO, 2 YES.
+int ask_yes_no(int row, int col, std::string_view question);
+
+// Line editors at the hardware cursor; return Enter or Esc.
+Key edit_number(std::string& buf, int width);
+Key edit_text(std::string& buf, int width);
+// Shows `buf` in the field at the cursor (at most `width` characters).
+void show_field(const std::string& buf, int width);
+// edit_text on the rest of the window-cursor line.
+Key window_input(TextWindow* win, std::string& buf);
+// 16-bit integer field: 0 when Esc ended the edit, else the ending key.
+int input_int(std::string& buf, int width, std::int16_t* value);
+// Single-precision field within lo..hi (inclusive): 0 for Esc, else the key.
+int input_real(std::string& buf, int width, float* value, double lo, double hi);
+
+void beep();
+
+// The three scratch buffers of the field editors (1: conductor count and
+// typed file names, 2: matrix and line-length fields, 3: time fields).
+std::string& field_buffer(int which);
+
+// Mouse probe state: forgets the probe so that the next menu probes again
+// (for tests that install a fresh console).
+void reset_mouse_probe();
+
+}  // namespace screen

@@ -1,0 +1,20 @@
+// Number forms of the package's files.
+#pragma once
+
+#include <string>
+
+namespace textio {
+
+// "%12.8e" as the old C runtime wrote it: eight decimals and a
+// three-digit exponent, e.g. 5.00000000e+001, -2.00000000e-011.
+// Pass a float to get the single-precision rounding (9.99999972e-010).
+std::string format_e8(double value);
+
+// "% 12.8e": the same with a blank in front of a non-negative value.
+std::string format_e8_space(double value);
+
+// Any printf exponent form ("%.4E", "%12.8e", ...) with the exponent
+// widened to `exp_digits` digits (glibc writes at least two).
+std::string format_exp(const char* printf_format, double value, int exp_digits);
+
+}  // namespace textio
