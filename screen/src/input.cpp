@@ -1,0 +1,357 @@
+// Keys, mouse menus, yes/no prompts and the field editors.
+#include "screen/input.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+
+namespace screen {
+
+namespace keys = platform::keys;
+
+namespace {
+
+// The mouse driver as the menus see it: probed once by the first menu.
+struct MouseDriver {
+  enum : std::uint8_t { kAbsent = 0, kPresent = 1, kUnprobed = 0xFF };
+  std::uint8_t state = kUnprobed;
+  bool pointer_shown = false;
+  // Where the pointer was when read_key_or_mouse saw the left button down.
+  int click_x = 0;
+  int click_y = 0;
+};
+
+MouseDriver g_mouse;
+
+constexpr int kPollMs = 10;
+
+bool mouse_present() { return g_mouse.state == MouseDriver::kPresent; }
+
+void probe_mouse() {
+  if (g_mouse.state != MouseDriver::kUnprobed) return;
+  platform::Console& con = platform::console();
+  if (con.mouse_reset()) {
+    g_mouse.state = MouseDriver::kPresent;
+    con.mouse_show();
+    con.mouse_text_pointer(0xFFFF, 0x7700);
+    g_mouse.pointer_shown = true;
+  } else {
+    g_mouse.state = MouseDriver::kAbsent;
+  }
+}
+
+std::uint8_t char_byte(Key k) { return static_cast<std::uint8_t>(k & 0xFF); }
+
+// Writes `ch` at the hardware cursor keeping the cell's attribute.
+void write_char(int row, int col, std::uint8_t ch) {
+  platform::Cell c = platform::read_cell(row, col);
+  c.ch = ch;
+  platform::write_cell(row, col, c);
+}
+
+void blank_field(int row, int start, int end) {
+  for (int c = start; c < end; ++c) write_char(row, c, ' ');
+}
+
+// The editing loop shared by the number and text editors.  `accept`
+// judges a character byte.
+template <typename Accept>
+Key edit_field(std::string& buf, int width, bool show_first, Accept accept) {
+  const int row = platform::cursor_row();
+  const int start = platform::cursor_col();
+  const int end = start + width;
+  if (show_first) show_field(buf, width);
+  Key k = read_key();
+  if (k == keys::kEnter || k == keys::kEsc) return k;
+  blank_field(row, start, end);
+  buf.clear();
+  platform::set_cursor(row, start);
+  for (;; k = read_key()) {
+    const int col = platform::cursor_col();
+    if (k == keys::kEnter || k == keys::kEsc) return k;
+    if (k == keys::kTab) {
+      blank_field(row, start, end);
+      buf.clear();
+      platform::set_cursor(row, start);
+    } else if (k == keys::kBackspace) {
+      if (col > start && !buf.empty()) {
+        platform::set_cursor(row, col - 1);
+        write_char(row, col - 1, ' ');
+        buf.pop_back();
+      } else {
+        beep();
+      }
+    } else if (accept(char_byte(k))) {
+      if (col < end) {
+        buf.push_back(static_cast<char>(char_byte(k)));
+        write_char(row, col, char_byte(k));
+        platform::set_cursor(row, col + 1);
+      } else {
+        beep();
+      }
+    } else {
+      beep();
+    }
+  }
+}
+
+// "%d" as the C library reads it: blanks, a sign, digits; false when no
+// digit follows.  Values beyond 16 bits are held at the nearest limit.
+bool parse_int16(const std::string& s, std::int16_t* out) {
+  const char* p = s.c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') return false;
+  long v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > 100000) v = 100000;
+  }
+  if (negative) v = -v;
+  if (v > std::numeric_limits<std::int16_t>::max()) v = std::numeric_limits<std::int16_t>::max();
+  if (v < std::numeric_limits<std::int16_t>::min()) v = std::numeric_limits<std::int16_t>::min();
+  *out = static_cast<std::int16_t>(v);
+  return true;
+}
+
+// "%f" as the C library reads it: the longest leading decimal number.
+bool parse_real(const std::string& s, double* out) {
+  const char* p = s.c_str();
+  char* stop = nullptr;
+  const double v = std::strtod(p, &stop);
+  if (stop == p) return false;
+  *out = v;
+  return true;
+}
+
+std::string format_int(int v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", v);
+  return text;
+}
+
+std::string format_real(float v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
+  return text;
+}
+
+}  // namespace
+
+Key read_key() { return platform::console().read_key(); }
+
+Key read_key_or_mouse() {
+  platform::Console& con = platform::console();
+  for (;;) {
+    if (con.key_waiting()) return con.read_key();
+    if (mouse_present()) {
+      const platform::MouseState m = con.mouse_state();
+      if (m.buttons & 2) return 13;
+      if (m.buttons & 1) {
+        g_mouse.click_x = m.x;
+        g_mouse.click_y = m.y;
+        return 1;
+      }
+    }
+    con.wait_input(kPollMs);
+  }
+}
+
+int menu_select(TextWindow* win, int count, const std::vector<std::string>& items) {
+  if (!win || count <= 0) return 0;
+  if (count > static_cast<int>(items.size())) count = static_cast<int>(items.size());
+  if (count <= 0) return 0;
+  probe_mouse();
+  platform::Console& con = platform::console();
+
+  std::uint8_t normal = win->attribute;
+  std::uint8_t highlight = static_cast<std::uint8_t>((normal << 4) | (normal >> 4));
+  if (platform::video_mode() == 7) {
+    normal = 0x07;
+    highlight = 0x70;
+  }
+  const int inner = win->height - 2;
+  if (inner <= 0) return 0;
+
+  // The pointer is shown while the menu waits and hidden while it redraws.
+  auto show = [&] {
+    if (mouse_present() && !g_mouse.pointer_shown) {
+      con.mouse_show();
+      g_mouse.pointer_shown = true;
+    }
+  };
+  auto hide = [&] {
+    if (mouse_present() && g_mouse.pointer_shown) {
+      con.mouse_hide();
+      g_mouse.pointer_shown = false;
+    }
+  };
+
+  auto print_at = [&](int row, int item, std::uint8_t attr) {
+    win->cursor_row = static_cast<std::uint8_t>(row);
+    win->cursor_col = 1;
+    window_print(win, items[item - 1], attr);
+  };
+
+  hide();
+  for (int i = 1; i <= count && i <= inner; ++i) print_at(i, i, normal);
+  int current = 1;  // item number
+  int row = 1;      // its inner row
+  print_at(row, current, highlight);
+  show();
+
+  auto move_to = [&](int item, int new_row) {
+    hide();
+    print_at(row, current, normal);
+    current = item;
+    print_at(new_row, current, highlight);
+    row = new_row < 1 ? 1 : new_row > inner ? inner : new_row;
+  };
+  auto up = [&] {
+    if (current > 1) move_to(current - 1, row - 1);
+  };
+  auto down = [&] {
+    if (current < count) move_to(current + 1, row + 1);
+  };
+
+  for (;;) {
+    const Key k = read_key_or_mouse();
+    if (k == keys::kEsc) {
+      hide();
+      return 0;
+    }
+    if (k == keys::kUp) {
+      up();
+    } else if (k == keys::kDown) {
+      down();
+    } else if (char_byte(k) == 13) {
+      break;
+    } else if (k == 1) {
+      const int col = g_mouse.click_x / 8;
+      const int r = g_mouse.click_y / 8;
+      if (r >= win->top && r <= win->top + win->height - 1 && col > win->left &&
+          col < win->left + win->width - 1) {
+        const int d = r - win->top;
+        if (d == 0) {
+          up();
+        } else if (d == win->height - 1) {
+          down();
+        } else if (d != row) {
+          const int item = current + (d - row);
+          if (item >= 1 && item <= count) move_to(item, d);
+        }
+      }
+    }
+    show();
+  }
+  hide();
+  return current;
+}
+
+int ask_yes_no(int row, int col, std::string_view question) {
+  hide_cursor();
+  TextWindow* win = open_window(row, col, 4, 14, 0x17);
+  if (!win) return 0;
+  draw_frame(win);
+  put_title(win, 7, question);
+  static const std::vector<std::string> answers = {"     NO     ", "     YES    "};
+  const int answer = menu_select(win, 2, answers);
+  close_window(win);
+  return answer;
+}
+
+Key edit_number(std::string& buf, int width) {
+  return edit_field(buf, width, true, [](std::uint8_t c) {
+    return c == '.' || c == '-' || c == '+' || (c >= '0' && c <= '9');
+  });
+}
+
+Key edit_text(std::string& buf, int width) {
+  buf.clear();
+  return edit_field(buf, width, false, [](std::uint8_t c) { return c >= 32 && c <= 122; });
+}
+
+void show_field(const std::string& buf, int width) {
+  const int row = platform::cursor_row();
+  const int start = platform::cursor_col();
+  int c = 0;
+  for (; c < width && c < static_cast<int>(buf.size()); ++c)
+    write_char(row, start + c, static_cast<std::uint8_t>(buf[c]));
+  for (; c < width; ++c) write_char(row, start + c, ' ');
+  platform::set_cursor(row, start);
+}
+
+Key window_input(TextWindow* win, std::string& buf) {
+  if (!win) return keys::kEsc;
+  const int saved_row = platform::cursor_row();
+  const int saved_col = platform::cursor_col();
+  const int row = win->top + win->cursor_row;
+  const int col = win->left + win->cursor_col;
+  platform::set_cursor(row, col);
+  const int width = (win->left + win->width - 1) - col;
+  const Key k = edit_text(buf, width);
+  win->cursor_row = static_cast<std::uint8_t>(win->cursor_row + 1);
+  win->cursor_col = 1;
+  platform::set_cursor(saved_row, saved_col);
+  return k;
+}
+
+int input_int(std::string& buf, int width, std::int16_t* value) {
+  const int row = platform::cursor_row();
+  const int col = platform::cursor_col();
+  buf = format_int(*value);
+  const Key k = edit_number(buf, width);
+  if (k == keys::kEsc) return 0;
+  parse_int16(buf, value);
+  buf = format_int(*value);
+  platform::set_cursor(row, col);
+  show_field(buf, width);
+  return k;
+}
+
+int input_real(std::string& buf, int width, float* value, double lo, double hi) {
+  const int row = platform::cursor_row();
+  const int col = platform::cursor_col();
+  const float entry = *value;
+  for (;;) {
+    buf = format_real(*value);
+    const Key k = edit_number(buf, width);
+    if (k == keys::kEsc) {
+      // A value refused on the way is never handed back.
+      *value = entry;
+      return 0;
+    }
+    double typed = 0;
+    if (parse_real(buf, &typed)) {
+      *value = static_cast<float>(typed);
+    } else {
+      typed = *value;
+    }
+    if (typed >= lo && typed <= hi && std::isfinite(*value)) {
+      buf = format_real(*value);
+      platform::set_cursor(row, col);
+      show_field(buf, width);
+      return k;
+    }
+    beep();
+    platform::set_cursor(row, col);
+  }
+}
+
+void beep() { platform::console().beep(); }
+
+std::string& field_buffer(int which) {
+  static std::string buffers[3];
+  if (which < 1) which = 1;
+  if (which > 3) which = 3;
+  return buffers[which - 1];
+}
+
+void reset_mouse_probe() { g_mouse = MouseDriver{}; }
+
+}  // namespace screen
