@@ -1,0 +1,211 @@
+// Starting a child program from the package's own folder and waiting.
+
+#include "platform/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/console.h"
+
+namespace platform {
+
+namespace {
+
+bool ends_with_exe(const std::string& s) {
+  if (s.size() < 4) return false;
+  const std::string tail = s.substr(s.size() - 4);
+  return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'e' &&
+         std::tolower(static_cast<unsigned char>(tail[2])) == 'x' &&
+         std::tolower(static_cast<unsigned char>(tail[3])) == 'e';
+}
+
+bool equal_nocase(const char* a, const std::string& b) {
+  std::size_t i = 0;
+  for (; a[i] && i < b.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return a[i] == 0 && i == b.size();
+}
+
+// The program file `name` in `folder`: exact name first, then any case.
+std::string find_program(const std::string& folder, const std::string& name) {
+  const std::string exact = folder + "/" + name;
+  struct stat st;
+  if (::stat(exact.c_str(), &st) == 0) return exact;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return {};
+  std::string found;
+  while (const dirent* e = ::readdir(d)) {
+    if (equal_nocase(e->d_name, name)) {
+      found = folder + "/" + e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+int error_for_errno(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return kErrFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kErrAccessDenied;
+    case ENOMEM:
+    case EAGAIN:
+    case E2BIG:
+      return kErrNoMemory;
+    case ENOEXEC:
+      return kErrBadFormat;
+    default:
+      return kErrGeneral;
+  }
+}
+
+// Ignores the keyboard's interrupt and quit signals while a child owns the
+// terminal, as system() does, and restores the old handlers afterwards.
+class IgnoreInteractiveSignals {
+ public:
+  IgnoreInteractiveSignals() {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    ::sigaction(SIGINT, &ign, &old_int_);
+    ::sigaction(SIGQUIT, &ign, &old_quit_);
+  }
+  ~IgnoreInteractiveSignals() {
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    ::sigaction(SIGQUIT, &old_quit_, nullptr);
+  }
+  IgnoreInteractiveSignals(const IgnoreInteractiveSignals&) = delete;
+  IgnoreInteractiveSignals& operator=(const IgnoreInteractiveSignals&) = delete;
+
+ private:
+  struct sigaction old_int_ {};
+  struct sigaction old_quit_ {};
+};
+
+int spawn_and_wait(const std::string& path, const std::string& name, const std::string& argument) {
+  std::vector<std::string> args = split_command_tail(argument);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(name.c_str()));
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // The child reports a failed exec through this pipe; a successful exec
+  // closes it unwritten.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return kErrNoMemory;
+
+  IgnoreInteractiveSignals quiet;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const int e = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return error_for_errno(e);
+  }
+  if (pid == 0) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGINT, &dfl, nullptr);
+    ::sigaction(SIGQUIT, &dfl, nullptr);
+    ::close(report[0]);
+    ::execv(path.c_str(), argv.data());
+    const int e = errno;
+    ssize_t ignored = ::write(report[1], &e, sizeof e);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int exec_errno = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &exec_errno, sizeof exec_errno);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (got == static_cast<ssize_t>(sizeof exec_errno)) return error_for_errno(exec_errno);
+  return 0;
+}
+
+}  // namespace
+
+int run_program_from(const std::string& folder, const std::string& program, const std::string& argument) {
+  std::string name = program;
+  if (ends_with_exe(name)) name.resize(name.size() - 4);
+  // Only a bare program name of the package is started.
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) return kErrPathNotFound;
+  if (name.empty() || name[0] == '.' || folder.empty()) return kErrFileNotFound;
+  const std::string path = find_program(folder, name);
+  if (path.empty()) return kErrFileNotFound;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return kErrFileNotFound;
+  if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return kErrAccessDenied;
+
+  const bool with_console = has_console();
+  if (with_console) console().suspend();
+  const int result = spawn_and_wait(path, name, argument);
+  if (with_console) console().resume();
+  return result;
+}
+
+int run_program(const std::string& program, const std::string& argument) {
+  return run_program_from(executable_dir(), program, argument);
+}
+
+std::string command_tail(const std::string& argument) {
+  const std::size_t n = argument.size() < 126 ? argument.size() : 126;
+  std::string tail;
+  tail.push_back(static_cast<char>(n));
+  tail.append(argument, 0, n);
+  tail.push_back('\r');
+  return tail;
+}
+
+std::vector<std::string> split_command_tail(const std::string& argument) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool in_word = false;
+  for (char c : argument) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (in_word) out.push_back(cur);
+      cur.clear();
+      in_word = false;
+    } else {
+      cur.push_back(c);
+      in_word = true;
+    }
+  }
+  if (in_word) out.push_back(cur);
+  return out;
+}
+
+std::string executable_dir() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace platform

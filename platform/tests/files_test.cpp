@@ -1,0 +1,152 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "test_dir.h"
+
+namespace {
+
+using platform_test::InDir;
+using platform_test::TempDir;
+
+TEST(WildcardMatch, DosRules) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.lc3", "line.lc3", true},
+      {"*.lc3", "LINE.LC3", true},
+      {"*.LC3", "line.lc3", true},
+      {"*.lc3", "line.lc31", false},
+      {"*.lc3", "line.lc", false},
+      {"*.lc3", "lc3", false},
+      {"*.lc3", "a.b.lc3", true},
+      {"*.tim", "x.tim.bak", false},
+      {"*.*", "noext", true},
+      {"*.*", "a.b", true},
+      {"*", "anything.at.all", true},
+      {"a?.txt", "ab.txt", true},
+      {"a?.txt", "a.txt", true},  // a trailing ? also matches nothing
+      {"a?.txt", "abc.txt", false},
+      {"?b*.d?t", "xbyz.dat", true},
+      {"?b*.d?t", "b.dat", false},
+      {"modan.dat", "MODAN.DAT", true},
+      {"modan.dat", "modan.da", false},
+      {"", "", true},
+      {"", "a", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+}
+
+TEST(FindFiles, OrdinaryFilesOnlyWhateverTheCase) {
+  TempDir dir;
+  dir.write("one.lc3", "1");
+  dir.write("TWO.LC3", "2");
+  dir.write("three.lc2", "3");
+  dir.write(".hidden.lc3", "h");
+  std::filesystem::create_directory(dir.file("folder.lc3"));
+  std::filesystem::create_directory_symlink(dir.file("folder.lc3"), dir.file("dirlink.lc3"));
+  std::filesystem::create_symlink(dir.file("one.lc3"), dir.file("filelink.lc3"));
+  std::filesystem::create_symlink(dir.file("missing"), dir.file("dangling.lc3"));
+  ::mkfifo(dir.file("pipe.lc3").c_str(), 0600);
+
+  InDir in(dir.path());
+  std::vector<std::string> got = platform::find_files("*.lc3");
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"TWO.LC3", "filelink.lc3", "one.lc3"}));
+  EXPECT_TRUE(platform::find_files("*.nw3").empty());
+}
+
+TEST(FindFiles, KeepsDirectoryOrder) {
+  TempDir dir;
+  for (const char* n : {"c.tim", "a.tim", "b.tim", "d.tim"}) dir.write(n, "x");
+  InDir in(dir.path());
+  std::vector<std::string> order;
+  for (const auto& e : std::filesystem::directory_iterator(".")) order.push_back(e.path().filename().string());
+  EXPECT_EQ(platform::find_files("*.tim"), order);
+}
+
+TEST(ResolveName, ExactFirstThenAnyCase) {
+  TempDir dir;
+  dir.write("matrix.tmp", "lower");
+  dir.write("Config.Dat", "mixed");
+  InDir in(dir.path());
+  EXPECT_EQ(platform::resolve_name("matrix.tmp"), "matrix.tmp");
+  EXPECT_EQ(platform::resolve_name("MATRIX.TMP"), "matrix.tmp");
+  EXPECT_EQ(platform::resolve_name("config.dat"), "Config.Dat");
+  EXPECT_EQ(platform::resolve_name("missing.dat"), "");
+  EXPECT_EQ(platform::resolve_name(""), "");
+
+  std::string text;
+  ASSERT_TRUE(platform::read_whole_file("CONFIG.DAT", text));
+  EXPECT_EQ(text, "mixed");
+  EXPECT_FALSE(platform::read_whole_file("nothere.dat", text));
+  EXPECT_EQ(text, "mixed") << "a failed read leaves the buffer alone";
+}
+
+TEST(OpenForReading, RefusesADirectory) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("modan.dat"));
+  InDir in(dir.path());
+  EXPECT_EQ(platform::open_for_reading("modan.dat"), nullptr);
+  std::string text = "kept";
+  EXPECT_FALSE(platform::read_whole_file("MODAN.DAT", text));
+  EXPECT_EQ(text, "kept");
+}
+
+TEST(WriteWholeFile, ReplacesTheFileOfAnyCaseAndLeavesNoTemporary) {
+  TempDir dir;
+  dir.write("TIME.TMP", "old contents that are longer");
+  InDir in(dir.path());
+  const std::string data("1.0\r\n2.0\r\n\0binary", 16);
+  ASSERT_TRUE(platform::write_whole_file("time.tmp", data));
+  std::string back;
+  ASSERT_TRUE(platform::read_whole_file("TIME.TMP", back));
+  EXPECT_EQ(back, data);
+  std::vector<std::string> all;
+  for (const auto& e : std::filesystem::directory_iterator(".")) all.push_back(e.path().filename().string());
+  EXPECT_EQ(all, std::vector<std::string>{"TIME.TMP"});
+
+  ASSERT_TRUE(platform::write_whole_file("new.dat", ""));
+  EXPECT_TRUE(std::filesystem::is_regular_file("new.dat"));
+  EXPECT_EQ(std::filesystem::file_size("new.dat"), 0u);
+}
+
+TEST(WriteWholeFile, FailureKeepsTheOldFileAndLeavesNoTemporary) {
+  if (::geteuid() == 0) {
+    // root writes into read-only folders: use a target that is a folder.
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("lresout.dat"));
+    InDir in(dir.path());
+    EXPECT_FALSE(platform::write_whole_file("lresout.dat", "x"));
+    EXPECT_TRUE(std::filesystem::is_directory("lresout.dat"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+    return;
+  }
+  TempDir dir;
+  dir.write("keep.dat", "original");
+  ::chmod(dir.path().c_str(), 0500);
+  InDir in(dir.path());
+  EXPECT_FALSE(platform::write_whole_file("keep.dat", "new"));
+  ::chmod(dir.path().c_str(), 0700);
+  std::string back;
+  ASSERT_TRUE(platform::read_whole_file("keep.dat", back));
+  EXPECT_EQ(back, "original");
+}
+
+TEST(WriteWholeFile, IntoAMissingFolderFails) {
+  TempDir dir;
+  InDir in(dir.path());
+  EXPECT_FALSE(platform::write_whole_file("nofolder/x.dat", "x"));
+  EXPECT_FALSE(platform::write_whole_file("", "x"));
+}
+
+}  // namespace
