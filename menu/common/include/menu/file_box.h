@@ -10,6 +10,8 @@ namespace menu {
 
 // The matching names in directory order, each padded with blanks to 12.
 std::vector<std::string> list_files(const std::string& pattern);
+// The file name of a listed entry: the entry without its padding blanks.
+std::string listed_name(const std::string& entry);
 // 0 when nothing matches or Esc; else the length of `out_name` (as listed,
 // padded to 12: trim the blanks before opening the file).
 int pick_file(int row, int col, std::uint8_t attr, const std::string& pattern, std::string& out_name);

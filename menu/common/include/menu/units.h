@@ -5,10 +5,13 @@
 
 namespace menu {
 
-// Typed value * scale = SI value; SI value / scale = shown value.
+// Typed value * scale = SI value; SI value / scale = shown value.  The
+// scale is the exact decimal factor (double), so that a typed 0.5 ns is
+// written as 5.00000000e-010 and 1500 mm as 1.5 m; the values themselves
+// stay single precision where the data model says so.
 struct UnitChoice {
   std::uint8_t prefix = ' ';  // code page 437: ' ', 'm', 'k', 0xE6 (micro), 'n', 'p'
-  float scale = 1.0f;
+  double scale = 1.0;
 };
 
 struct UnitConfig {

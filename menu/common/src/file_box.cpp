@@ -1,0 +1,174 @@
+#include "menu/file_box.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "screen/input.h"
+#include "screen/window.h"
+
+namespace menu {
+
+namespace {
+
+constexpr std::size_t kListedWidth = 12;  // a DOS name: 8 + point + 3
+constexpr int kMaxVisible = 10;           // names shown at once in a list
+constexpr std::size_t kDosBaseName = 8;   // characters before the extension
+constexpr std::size_t kCopyBlock = 512;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A fresh file beside `dest` (same folder, so that the rename stays on one
+// file system), created exclusively; empty name when none can be made.
+std::string create_temporary_beside(const std::filesystem::path& dest, File& out) {
+  const std::filesystem::path dir = dest.parent_path();
+  const std::string base = "." + dest.filename().string() + ".part";
+  for (int i = 0; i < 1000; ++i) {
+    const std::filesystem::path candidate = dir / (base + std::to_string(i));
+    std::FILE* f = std::fopen(candidate.string().c_str(), "wbx");
+    if (f) {
+      out.reset(f);
+      return candidate.string();
+    }
+  }
+  return {};
+}
+
+// The name under which `target` is written: an existing file of the same
+// name in another case is the one replaced, as on a case-blind disk.
+std::string destination_for(const std::string& target) {
+  if (target.find('/') != std::string::npos) return target;
+  std::string existing = platform::resolve_name(target);
+  return existing.empty() ? target : existing;
+}
+
+}  // namespace
+
+std::vector<std::string> list_files(const std::string& pattern) {
+  std::vector<std::string> names = platform::find_files(pattern);
+  for (std::string& name : names)
+    if (name.size() < kListedWidth) name.append(kListedWidth - name.size(), ' ');
+  return names;
+}
+
+std::string listed_name(const std::string& entry) {
+  std::size_t end = entry.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : entry.substr(0, end + 1);
+}
+
+int pick_file(int row, int col, std::uint8_t attr, const std::string& pattern, std::string& out_name) {
+  std::vector<std::string> names = list_files(pattern);
+  if (names.empty()) {
+    screen::TextWindow* win = screen::open_window(row, col, 3, 14, attr);
+    screen::draw_frame(win);
+    screen::window_print(win, "  NO FILES  ", 0x70);
+    platform::console().flush_keys();
+    screen::read_key();
+    screen::close_window(win);
+    return 0;
+  }
+  const int count = static_cast<int>(names.size());
+  const int height = (count < kMaxVisible ? count : kMaxVisible) + 2;
+  screen::TextWindow* win = screen::open_window(row, col, height, 14, attr);
+  screen::draw_frame(win);
+  const int chosen = screen::menu_select(win, count, names);
+  screen::close_window(win);
+  if (chosen == 0) return 0;
+  out_name = names[chosen - 1];
+  return static_cast<int>(out_name.size());
+}
+
+int save_as(int row, int col, const std::string& source_file, const std::string& extension) {
+  screen::TextWindow* win = screen::open_window(row, col, 3, 26, 0x17);
+  screen::draw_frame(win);
+  screen::put_title(win, 7, "Enter file name:");
+  screen::block_cursor();
+  std::string& name = screen::field_buffer(1);
+  for (;;) {
+    // On a second pass the line feeds scroll the refused name away.
+    screen::window_print(win, "\n\n", 0x17);
+    if (win) {
+      win->cursor_row = 1;
+      win->cursor_col = 1;
+    }
+    if (screen::window_input(win, name) == platform::keys::kEsc) {
+      screen::close_window(win);
+      return 0;
+    }
+    if (name.empty()) name = "noname";
+    if (valid_file_name(name)) break;
+    screen::beep();
+  }
+  std::string target = name.substr(0, kDosBaseName);
+  set_extension(target, extension);
+  const int copied = copy_file(source_file, target);
+  if (!copied) {
+    screen::beep();
+    screen::beep();
+  }
+  screen::close_window(win);
+  return copied;
+}
+
+int valid_file_name(const std::string& name) {
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' ||
+                    c == '_';
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+void set_extension(std::string& name, const std::string& extension) {
+  const std::size_t point = name.find('.');
+  if (point != std::string::npos) name.resize(point);
+  name += '.';
+  name += extension;
+}
+
+int copy_file(const std::string& source, const std::string& target) {
+  if (target.empty()) return 0;
+  std::unique_ptr<char[]> block(new (std::nothrow) char[kCopyBlock]);
+  if (!block) return 0;
+  File in(platform::open_for_reading(source, "rb"));
+  if (!in) return 0;
+
+  const std::filesystem::path dest = destination_for(target);
+  File out;
+  const std::string temporary = create_temporary_beside(dest, out);
+  if (temporary.empty()) return 0;
+
+  bool ok = true;
+  for (;;) {
+    const std::size_t got = std::fread(block.get(), 1, kCopyBlock, in.get());
+    if (got < kCopyBlock && std::ferror(in.get())) {
+      ok = false;
+      break;
+    }
+    if (got > 0 && std::fwrite(block.get(), 1, got, out.get()) != got) {
+      ok = false;
+      break;
+    }
+    if (got < kCopyBlock) break;
+  }
+  if (std::fflush(out.get()) != 0) ok = false;
+  if (std::fclose(out.release()) != 0) ok = false;
+
+  std::error_code ec;
+  if (ok) {
+    std::filesystem::rename(temporary, dest, ec);
+    if (ec) ok = false;
+  }
+  if (!ok) std::filesystem::remove(temporary, ec);
+  return ok ? 1 : 0;
+}
+
+}  // namespace menu

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dialog_fixture.h"
+#include "menu/file_box.h"
+#include "screen/window.h"
+
+namespace {
+
+using menu_testing::DialogTest;
+using menu_testing::SnapConsole;
+namespace keys = platform::keys;
+
+std::string bytes(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char>((i * 7 + 3) & 0xFF));
+  return s;
+}
+
+TEST(FileNames, ValidFileName) {
+  const struct {
+    const char* name;
+    int valid;
+  } cases[] = {{"", 1},       {"LINE_2", 1}, {"A$B", 1},  {"abcXYZ019", 1}, {"a.b", 0},
+               {"my file", 0}, {"x-1", 0},    {"a/b", 0}, {"\xE6", 0},      {"~x", 0}};
+  for (const auto& c : cases) EXPECT_EQ(menu::valid_file_name(c.name), c.valid) << '"' << c.name << '"';
+}
+
+TEST(FileNames, SetExtensionCutsAtTheFirstPoint) {
+  const struct {
+    const char* name;
+    const char* ext;
+    const char* result;
+  } cases[] = {{"line", "lc3", "line.lc3"}, {"a.b.c", "tim", "a.tim"}, {"", "out", ".out"}, {"x.", "ev2", "x.ev2"}};
+  for (const auto& c : cases) {
+    std::string s = c.name;
+    menu::set_extension(s, c.ext);
+    EXPECT_EQ(s, c.result) << c.name;
+  }
+}
+
+// --- copy_file ------------------------------------------------------------
+
+TEST_F(DialogTest, CopyFileCopiesEveryByte) {
+  for (std::size_t size : {0u, 1u, 511u, 512u, 1024u, 1500u}) {
+    const std::string data = bytes(size);
+    write_file("src.dat", data);
+    ASSERT_EQ(menu::copy_file("src.dat", "dst.out"), 1) << size;
+    EXPECT_EQ(read_file("dst.out"), data) << size;
+  }
+  EXPECT_EQ(folder(), (std::vector<std::string>{"dst.out", "src.dat"}));
+}
+
+TEST_F(DialogTest, CopyFileFindsTheSourceAndReplacesTheTargetWhateverTheirCase) {
+  write_file("MODAN.DAT", "report");
+  write_file("NONAME.EV2", "old");
+  ASSERT_EQ(menu::copy_file("modan.dat", "noname.ev2"), 1);
+  EXPECT_EQ(folder(), (std::vector<std::string>{"MODAN.DAT", "NONAME.EV2"}));
+  EXPECT_EQ(read_file("NONAME.EV2"), "report");
+}
+
+TEST_F(DialogTest, CopyFileWithoutSourceFailsAndKeepsTheTarget) {
+  write_file("keep.out", "precious");
+  EXPECT_EQ(menu::copy_file("missing.dat", "keep.out"), 0);
+  EXPECT_EQ(read_file("keep.out"), "precious");
+  EXPECT_EQ(folder(), (std::vector<std::string>{"keep.out"}));
+}
+
+TEST_F(DialogTest, CopyFileOntoADirectoryFailsAndLeavesNothingBehind) {
+  write_file("src.dat", bytes(2000));
+  std::filesystem::create_directory("x.out");
+  write_file("x.out/inside", "kept");
+  EXPECT_EQ(menu::copy_file("src.dat", "x.out"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory("x.out"));
+  EXPECT_EQ(read_file("x.out/inside"), "kept");
+  EXPECT_EQ(folder(), (std::vector<std::string>{"src.dat", "x.out"}));
+}
+
+TEST_F(DialogTest, CopyFileFromADirectoryFails) {
+  std::filesystem::create_directory("dir.dat");
+  EXPECT_EQ(menu::copy_file("dir.dat", "y.out"), 0);
+  EXPECT_FALSE(exists("y.out"));
+}
+
+// A disk that fills up in the middle of the copy: the file-size limit makes
+// the write of the third block fail, as a full disk would.
+TEST_F(DialogTest, CopyFileOnAFullDiskFailsAndKeepsTheOldTarget) {
+  write_file("big.dat", bytes(5000));
+  write_file("old.out", "old contents");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1200, 1200};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(menu::copy_file("big.dat", "old.out") == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "copy claimed success on a full disk";
+  EXPECT_EQ(read_file("old.out"), "old contents");
+  EXPECT_EQ(folder(), (std::vector<std::string>{"big.dat", "old.out"}));
+}
+
+// --- list_files and pick_file ---------------------------------------------
+
+TEST_F(DialogTest, ListFilesPadsNamesAndOffersOnlyTheMatchingExtension) {
+  write_file("a.lc2", "");
+  write_file("LONGNAME.LC2", "");
+  write_file("b.lc3", "");
+  write_file("c.lc22", "");
+  std::filesystem::create_directory("d.lc2");
+  std::vector<std::string> got = menu::list_files("*.lc2");
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"LONGNAME.LC2", "a.lc2       "}));
+  EXPECT_EQ(menu::listed_name("a.lc2       "), "a.lc2");
+}
+
+TEST_F(DialogTest, PickFileWithoutMatchesShowsTheNoticeAndWaitsForOneKey) {
+  write_file("x.lc3", "");
+  con.flush_barrier();
+  con.push_key(keys::kF1);  // an extended key counts as one key
+  std::string name = "unchanged";
+  EXPECT_EQ(menu::pick_file(8, 33, 0x17, "*.lc2", name), 0);
+  EXPECT_EQ(name, "unchanged");
+  ASSERT_EQ(con.snaps().size(), 1u);
+  const auto& v = con.snaps()[0];
+  EXPECT_EQ(SnapConsole::row_text(v, 8, 33, 14), "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
+  EXPECT_EQ(SnapConsole::row_text(v, 9, 33, 14), "\xBA  NO FILES  \xBA");
+  EXPECT_EQ(v.cells[9][34].attr, 0x70);
+  EXPECT_EQ(v.cells[9][45].attr, 0x70);
+  EXPECT_EQ(v.cells[9][33].attr, 0x17);
+  // The screen under the notice is back.
+  EXPECT_EQ(con.text(9, 33, 14), std::string(14, ' '));
+  EXPECT_EQ(con.attr(9, 34), 0x07);
+  EXPECT_EQ(con.pending(), 0u);
+}
+
+TEST_F(DialogTest, PickFileScrollsElevenNamesInTenRows) {
+  for (int i = 0; i < 11; ++i) write_file("f" + std::to_string(i) + ".tim", "");
+  const std::vector<std::string> order = menu::list_files("*.tim");
+  ASSERT_EQ(order.size(), 11u);
+  for (int i = 0; i < 10; ++i) con.push_key(keys::kDown);
+  con.enter();
+  std::string name;
+  EXPECT_EQ(menu::pick_file(8, 33, 0x17, "*.tim", name), 12);
+  EXPECT_EQ(name, order[10]);
+  // First picture: the 12-row window with the first ten names, first highlighted.
+  const auto& first = con.snaps().front();
+  EXPECT_EQ(SnapConsole::row_text(first, 19, 33, 14),
+            "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(SnapConsole::row_text(first, 9 + i, 34, 12), order[i]);
+  EXPECT_EQ(first.cells[9][34].attr, 0x71);
+  EXPECT_EQ(first.cells[10][34].attr, 0x17);
+  // Last picture: scrolled by one, the eleventh name highlighted on the last row.
+  const auto& last = con.snaps().back();
+  EXPECT_EQ(SnapConsole::row_text(last, 18, 34, 12), order[10]);
+  EXPECT_EQ(last.cells[18][34].attr, 0x71);
+  EXPECT_EQ(SnapConsole::row_text(last, 9, 34, 12), order[1]);
+}
+
+TEST_F(DialogTest, PickFileEscChoosesNothing) {
+  write_file("a.tim", "");
+  con.esc();
+  std::string name;
+  EXPECT_EQ(menu::pick_file(8, 33, 0x17, "*.tim", name), 0);
+  EXPECT_EQ(con.text(9, 33, 14), std::string(14, ' '));
+}
+
+// --- save_as --------------------------------------------------------------
+
+TEST_F(DialogTest, SaveAsEmptyNameWritesNoname) {
+  write_file("time.tmp", "1.00000000e-009\r\n");
+  con.enter();
+  EXPECT_EQ(menu::save_as(17, 27, "time.tmp", "tim"), 1);
+  EXPECT_EQ(read_file("noname.tim"), "1.00000000e-009\r\n");
+  const auto& v = con.snaps().front();
+  EXPECT_EQ(SnapConsole::row_text(v, 17, 27, 26),
+            "\xC9\xCD\xCD\xCD\xCD" "Enter file name:\xCD\xCD\xCD\xCD\xBB");
+  EXPECT_EQ(v.cursor_row, 18);
+  EXPECT_EQ(v.cursor_col, 28);
+  EXPECT_EQ(con.beeps(), 0);
+  EXPECT_EQ(con.text(17, 27, 26), std::string(26, ' '));
+}
+
+TEST_F(DialogTest, SaveAsRefusesBadNamesAndBlanksTheLine) {
+  for (const char* bad : {"a.b", "my file", "x-1"}) {
+    SCOPED_TRACE(bad);
+    const int beeps = con.beeps();
+    const std::size_t first_snap = con.snaps().size();
+    write_file("lresout.dat", "results");
+    con.field(bad);
+    con.field("Run_1");
+    EXPECT_EQ(menu::save_as(10, 27, "lresout.dat", "out"), 1);
+    EXPECT_EQ(con.beeps(), beeps + 1);
+    EXPECT_EQ(read_file("Run_1.out"), "results");
+    // The refused name was on the line; when the next one is begun it is gone.
+    const std::size_t typed = std::string(bad).size();
+    EXPECT_EQ(SnapConsole::row_text(con.snaps()[first_snap + typed], 11, 28, typed), bad);
+    EXPECT_EQ(SnapConsole::row_text(con.snaps()[first_snap + typed + 1], 11, 28, 24), std::string(24, ' '));
+    std::filesystem::remove("Run_1.out");
+  }
+}
+
+TEST_F(DialogTest, SaveAsCutsALongNameToEightCharacters) {
+  write_file("network.tmp", "net");
+  con.field("ABCDEFGHIJKLMNOPQRSTUVWX");  // 24 characters: the whole line
+  EXPECT_EQ(menu::save_as(17, 27, "network.tmp", "nw3"), 1);
+  EXPECT_EQ(read_file("ABCDEFGH.nw3"), "net");
+}
+
+TEST_F(DialogTest, SaveAsEscCopiesNothing) {
+  write_file("lc.tmp", "x");
+  con.type("abc");
+  con.esc();
+  EXPECT_EQ(menu::save_as(7, 45, "lc.tmp", "lc2"), 0);
+  EXPECT_EQ(folder(), (std::vector<std::string>{"lc.tmp"}));
+  EXPECT_EQ(con.beeps(), 0);
+}
+
+TEST_F(DialogTest, SaveAsFailedCopyBeepsTwiceAndClosesTheBox) {
+  con.field("result");
+  EXPECT_EQ(menu::save_as(10, 27, "lresout.dat", "out"), 0);
+  EXPECT_EQ(con.beeps(), 2);
+  EXPECT_FALSE(exists("result.out"));
+  EXPECT_EQ(con.text(10, 27, 26), std::string(26, ' '));
+  EXPECT_EQ(screen::top_window(), nullptr);
+}
+
+}  // namespace
