@@ -1,0 +1,226 @@
+// The element palette and the forms of the elements with fixed fields:
+// resistor (R), resistor (G), inductor, capacitor, short and open circuit,
+// and the interconnection.
+#include <string>
+#include <vector>
+
+#include "networks/element_editor.h"
+#include "screen/input.h"
+#include "screen/window.h"
+
+namespace networks {
+
+namespace {
+
+constexpr std::uint8_t kFormAttr = 0x17;
+constexpr double kUpperBound = 10000000.0;
+
+void text_at(int row, int col, std::string_view text) {
+  screen::move_cursor(row, col);
+  screen::write_text(text);
+}
+
+void char_at(int row, int col, std::uint8_t ch) { text_at(row, col, std::string(1, static_cast<char>(ch))); }
+
+void digit_at(int row, int col, int v) { text_at(row, col, std::to_string(v)); }
+
+// "Network # ," and "Node #" with their numbers, at the rows of the
+// fixed-field forms.
+void write_network_and_node(int slot, int n) {
+  text_at(7, 35, "Network # ,");
+  digit_at(7, 44, network_of(slot, n));
+  text_at(8, 37, "Node #");
+  digit_at(8, 43, node_of(slot, n));
+}
+
+struct FormField {
+  int label_row;
+  int label_col;
+  std::string_view label;  // with a blank for the prefix at column 45
+  menu::UnitChoice NetworkUnits::*unit;
+  std::string_view letter;  // at (field_row, 34); the field at (field_row, 37)
+  int field_row;
+  double lower;
+  bool default_in_si;  // the default below is SI (else display units)
+  float default_value;
+};
+
+struct FormSpec {
+  int kind;
+  int height;
+  std::string_view title;
+  std::vector<FormField> fields;  // value 1, 2, 3 of the row in this order
+};
+
+const FormSpec& form_spec(int kind) {
+  static const FormSpec kResistorR{RESISTOR_R, 10, "RESISTOR",
+      {{10, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 12, 0.000001, true, 50.0f}}};
+  static const FormSpec kResistorG{RESISTOR_G, 10, "RESISTOR",
+      {{10, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 12, 0.000001, true, 0.02f}}};
+  static const FormSpec kInductor{INDUCTOR, 15, "INDUCTOR",
+      {{11, 33, "Inductance ( H)", &NetworkUnits::inductance, "L:", 12, 0.000001, false, 1.0f},
+       {14, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 15, 0.0, false, 0.0f},
+       {17, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 18, 0.0, false, 0.0f}}};
+  static const FormSpec kCapacitor{CAPACITOR, 15, "CAPACITOR",
+      {{11, 32, "Capacitance ( F)", &NetworkUnits::capacitance, "C:", 12, 0.000001, false, 1.0f},
+       {14, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 15, 0.0, false, 0.0f},
+       {17, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 18, 0.0, false, 0.0f}}};
+  switch (kind) {
+    case RESISTOR_G: return kResistorG;
+    case INDUCTOR: return kInductor;
+    case CAPACITOR: return kCapacitor;
+    default: return kResistorR;
+  }
+}
+
+int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+  const FormSpec& spec = form_spec(kind);
+  NetworkSlot& s = table.slot(slot);
+  const bool from_stored = mode == EditMode::kModify && s.kind == kind;
+
+  float values[3] = {0.0f, 0.0f, 0.0f};
+  for (std::size_t f = 0; f < spec.fields.size(); ++f) {
+    const FormField& field = spec.fields[f];
+    const double scale = (units.*field.unit).scale;
+    if (from_stored)
+      values[f] = s.value(static_cast<int>(f) + 1) / scale;
+    else
+      values[f] = field.default_in_si ? field.default_value / scale : field.default_value;
+  }
+
+  screen::TextWindow* win = screen::open_window(5, 30, spec.height, 20, kFormAttr);
+  if (win == nullptr) return kElementAbandoned;
+  screen::draw_frame(win);
+  screen::put_title(win, 7, spec.title);
+  write_network_and_node(slot, n);
+  for (const FormField& field : spec.fields) {
+    text_at(field.label_row, field.label_col, field.label);
+    char_at(field.label_row, 45, (units.*field.unit).prefix);
+    text_at(field.field_row, 34, field.letter);
+  }
+
+  std::string buf;
+  for (std::size_t f = 0; f < spec.fields.size(); ++f) {
+    const FormField& field = spec.fields[f];
+    screen::block_cursor();
+    screen::move_cursor(field.field_row, 37);
+    if (screen::input_real(buf, 8, &values[f], field.lower, kUpperBound) == 0) {
+      screen::close_window(win);
+      screen::hide_cursor();
+      return kElementAbandoned;
+    }
+  }
+  screen::close_window(win);
+  screen::hide_cursor();
+
+  s.kind = static_cast<std::int16_t>(kind);
+  for (std::size_t f = 0; f < spec.fields.size(); ++f)
+    s.value(static_cast<int>(f) + 1) = values[f] * (units.*spec.fields[f].unit).scale;
+  show_summary(slot, n, table, units);
+  return kElementStored;
+}
+
+// The node number held by an interconnection row, or 0 when it is not a
+// usable number.
+int stored_node(const NetworkSlot& s) {
+  float v = s.value(1);
+  if (!(v >= 1.0f && v <= static_cast<float>(kMaxConductors))) return 0;
+  return static_cast<int>(v);
+}
+
+int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+  const int k = node_of(slot, n);
+  const int first_slot = network_of(slot, n) == 1 ? 1 : n + 1;
+
+  // A node that another node of the same network is connected to cannot
+  // itself be an interconnection.  During the first definition only the
+  // lower-numbered nodes are defined; in the modification pass the higher
+  // ones count as well, so that no chain of interconnections can arise.
+  for (int other = n; other >= 1; --other) {
+    if (other == k) continue;
+    const NetworkSlot& o = table.slot(first_slot + other - 1);
+    if (o.kind == INTERCONNECTION && stored_node(o) == k) {
+      screen::beep();
+      return kElementRefused;
+    }
+  }
+
+  NetworkSlot& s = table.slot(slot);
+  std::int16_t m = 1;
+  if (mode == EditMode::kModify && s.kind == INTERCONNECTION && stored_node(s) != 0)
+    m = static_cast<std::int16_t>(stored_node(s));
+
+  screen::TextWindow* win = screen::open_window(5, 30, 10, 20, kFormAttr);
+  if (win == nullptr) return kElementAbandoned;
+  screen::draw_frame(win);
+  screen::put_title(win, 7, "INTERCONNECTION");
+  text_at(7, 35, "Network #");
+  digit_at(7, 44, network_of(slot, n));
+  text_at(8, 37, "Node #");
+  digit_at(8, 43, k);
+  text_at(10, 35, "connected to");
+  text_at(11, 37, "node #");
+
+  std::string buf;
+  for (;;) {
+    screen::block_cursor();
+    screen::move_cursor(11, 43);
+    if (screen::input_int(buf, 1, &m) == 0) {
+      screen::close_window(win);
+      screen::hide_cursor();
+      return kElementAbandoned;
+    }
+    if (m != k && m >= 1 && m <= n && table.slot(first_slot + m - 1).kind != INTERCONNECTION) break;
+    screen::beep();
+  }
+  screen::close_window(win);
+  screen::hide_cursor();
+
+  s.kind = INTERCONNECTION;
+  s.value(1) = static_cast<float>(m);
+  show_summary(slot, n, table, units);
+  return kElementStored;
+}
+
+}  // namespace
+
+int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+  screen::TextWindow* palette = screen::open_window(3, 29, 11, 22, kFormAttr);
+  if (palette == nullptr) return kElementAbandoned;
+  screen::draw_frame(palette);
+  screen::put_title(palette, 7, "\xB2\xB1\xB2\xB1\xB2 node:");
+  screen::hide_cursor();
+
+  const int row = conductor_row(node_of(slot, n));
+  text_at(row, network_of(slot, n) == 1 ? 1 : 61, "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1");
+
+  std::vector<std::string> items;
+  for (int kind = SHORT_CIRCUIT; kind <= INTERCONNECTION; ++kind) items.emplace_back(palette_text(kind));
+  const int choice = screen::menu_select(palette, static_cast<int>(items.size()), items);
+  screen::close_window(palette);
+  if (choice == 0) return kElementAbandoned;
+
+  NetworkSlot& s = table.slot(slot);
+  switch (choice) {
+    case SHORT_CIRCUIT:
+    case OPEN_CIRCUIT:
+      s.kind = static_cast<std::int16_t>(choice);
+      show_summary(slot, n, table, units);
+      return kElementStored;
+    case RESISTOR_R:
+    case RESISTOR_G:
+    case INDUCTOR:
+    case CAPACITOR:
+      return fixed_field_form(choice, slot, n, table, mode, units);
+    case GENERATOR:
+      return generator_form(slot, n, table, mode, units);
+    case NONLINEAR_RESISTOR:
+      return nonlinear_resistor_form(slot, n, table, mode, units);
+    case INTERCONNECTION:
+      return interconnection_form(slot, n, table, mode, units);
+    default:
+      return kElementAbandoned;
+  }
+}
+
+}  // namespace networks

@@ -1,0 +1,199 @@
+// The network file and the point files: writers with the fixed formats,
+// readers in free form that never store past a row.
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "networks/network_table.h"
+#include "platform/files.h"
+#include "textio/number_format.h"
+
+namespace networks {
+
+namespace {
+
+// A count or node number as the files write it: the stored real truncated
+// to an integer.
+int truncated(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 32767.0f) return 32767;
+  if (v <= -32768.0f) return -32768;
+  return static_cast<int>(v);
+}
+
+std::string int_line(const char* format, int v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::string point_line(float x, float y) { return textio::format_e8(x) + " " + textio::format_e8(y) + "\n"; }
+
+// The next number as a single-precision value; a number beyond the range
+// of a float counts as not a number.
+bool next_float(textio::NumberReader& reader, float& out) {
+  double v = 0.0;
+  if (reader.next(v) != textio::ReadStatus::kOk) return false;
+  if (std::fabs(v) > FLT_MAX) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
+bool next_count(textio::NumberReader& reader, long& out) {
+  return reader.next_int(out) == textio::ReadStatus::kOk;
+}
+
+// Reads `count` points of two numbers each into the row from index
+// `first` on (x at first + 2(j-1), y after it); points past 18 are read and
+// dropped.
+bool read_row_points(textio::NumberReader& reader, NetworkSlot& slot, long count, int first) {
+  for (long j = 1; j <= count; ++j) {
+    float x = 0.0f, y = 0.0f;
+    if (!next_float(reader, x) || !next_float(reader, y)) return false;
+    if (j <= kMaxPoints) {
+      int ix = first + 2 * static_cast<int>(j - 1);
+      slot.value(ix) = x;
+      slot.value(ix + 1) = y;
+    }
+  }
+  return true;
+}
+
+float stored_count(long count) {
+  if (count < 0) return 0.0f;
+  if (count > kMaxPoints) return static_cast<float>(kMaxPoints);
+  return static_cast<float>(count);
+}
+
+}  // namespace
+
+std::string dos_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string network_text(int n, const NetworkTable& table) {
+  std::string out;
+  int slots = 2 * n;
+  if (slots > kSlots) slots = kSlots;
+  for (int i = 1; i <= slots; ++i) {
+    const NetworkSlot& s = table.slot(i);
+    if (!is_element_kind(s.kind)) continue;
+    out += int_line("%1d\n", s.kind);
+    switch (s.kind) {
+      case RESISTOR_R:
+      case RESISTOR_G:
+        out += textio::format_e8(s.value(1)) + "\n";
+        break;
+      case GENERATOR: {
+        int count = stored_point_count(s);
+        out += int_line("%2d\n", count);
+        out += textio::format_e8(s.value(2)) + "\n";
+        for (int j = 1; j <= count; ++j) out += point_line(s.value(2 * j + 1), s.value(2 * j + 2));
+        break;
+      }
+      case INDUCTOR:
+      case CAPACITOR:
+        for (int v = 1; v <= 3; ++v) out += textio::format_e8(s.value(v)) + "\n";
+        break;
+      case NONLINEAR_RESISTOR: {
+        int count = stored_point_count(s);
+        out += int_line("%2d\n", count);
+        for (int j = 1; j <= count; ++j) out += point_line(s.value(2 * j), s.value(2 * j + 1));
+        break;
+      }
+      case INTERCONNECTION:
+        out += int_line("%1d\n", truncated(s.value(1)));
+        break;
+      default:
+        break;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+bool write_network_file(int n, const NetworkTable& table, const std::string& file_name) {
+  return platform::write_whole_file(file_name, dos_lines(network_text(n, table)));
+}
+
+bool read_network_record(textio::NumberReader& reader, NetworkSlot& slot) {
+  long code = 0;
+  if (!next_count(reader, code)) return false;
+  slot.kind = (code >= -32768 && code <= 32767) ? static_cast<std::int16_t>(code) : static_cast<std::int16_t>(-1);
+  switch (slot.kind) {
+    case RESISTOR_R:
+    case RESISTOR_G:
+      return next_float(reader, slot.value(1));
+    case GENERATOR: {
+      long count = 0;
+      if (!next_count(reader, count)) return false;
+      slot.value(1) = stored_count(count);
+      if (!next_float(reader, slot.value(2))) return false;
+      return read_row_points(reader, slot, count, 3);
+    }
+    case INDUCTOR:
+    case CAPACITOR:
+      for (int v = 1; v <= 3; ++v)
+        if (!next_float(reader, slot.value(v))) return false;
+      return true;
+    case NONLINEAR_RESISTOR: {
+      long count = 0;
+      if (!next_count(reader, count)) return false;
+      slot.value(1) = stored_count(count);
+      return read_row_points(reader, slot, count, 2);
+    }
+    case INTERCONNECTION: {
+      long node = 0;
+      if (!next_count(reader, node)) return false;
+      slot.value(1) = static_cast<float>(node < -32768 ? -32768 : node > 32767 ? 32767 : node);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+int read_network_records(std::string_view text, int n, NetworkTable& table) {
+  textio::NumberReader reader(text);
+  int slots = 2 * n;
+  if (slots > kSlots) slots = kSlots;
+  for (int i = 1; i <= slots; ++i) {
+    if (!read_network_record(reader, table.slot(i))) return i - 1;
+  }
+  return slots < 0 ? 0 : slots;
+}
+
+std::string points_text(const PointFile& points) {
+  int count = points.count < 0 ? 0 : points.count > kMaxPoints ? kMaxPoints : points.count;
+  std::string out = int_line("%2d\n", count);
+  for (int j = 0; j < count; ++j) out += point_line(points.x[static_cast<std::size_t>(j)], points.y[static_cast<std::size_t>(j)]);
+  return out;
+}
+
+bool write_points_file(const PointFile& points, const std::string& file_name) {
+  return platform::write_whole_file(file_name, dos_lines(points_text(points)));
+}
+
+bool read_points(std::string_view text, PointFile& points) {
+  textio::NumberReader reader(text);
+  long count = 0;
+  if (!next_count(reader, count) || count < kMinPoints || count > kMaxPoints) return false;
+  points = PointFile{};
+  points.count = static_cast<int>(count);
+  for (int j = 0; j < points.count; ++j) {
+    float x = 0.0f, y = 0.0f;
+    if (!next_float(reader, x)) break;
+    points.x[static_cast<std::size_t>(j)] = x;
+    if (!next_float(reader, y)) break;
+    points.y[static_cast<std::size_t>(j)] = y;
+  }
+  return true;
+}
+
+}  // namespace networks

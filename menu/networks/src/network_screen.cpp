@@ -1,0 +1,115 @@
+// The fixed layout of the network screen and the node summaries.
+#include <cstdio>
+#include <string>
+
+#include "networks/element_editor.h"
+#include "screen/window.h"
+
+namespace networks {
+
+namespace {
+
+constexpr char kLine = '\xC4';
+
+void text_at(int row, int col, std::string_view text) {
+  screen::move_cursor(row, col);
+  screen::write_text(text);
+}
+
+// A stored count or node number as "%d" in its 2-column field.
+std::string count_field_text(float stored) {
+  long v = 0;
+  if (stored >= 99.0f) v = 99;
+  else if (stored <= -9.0f) v = -9;
+  else if (stored == stored) v = static_cast<long>(stored);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%ld", v);
+  std::string s = buf;
+  s.resize(2, ' ');
+  return s;
+}
+
+std::string prefix_text(const menu::UnitChoice& u) { return std::string(1, static_cast<char>(u.prefix)); }
+
+struct SummaryText {
+  std::string_view name1, name2;    // 18 columns each
+  std::string_view value1, value2;  // 24 columns each
+};
+
+// Indexed by kind - 1.
+const SummaryText kSummaries[9] = {
+    {"     SHORT CIRCUIT", "SHORT CIRCUIT     ", "                        ", "                        "},
+    {"      RESISTOR (R)", "RESISTOR (R)      ", "     R=          \xEA      ", "      R=          \xEA     "},
+    {"         GENERATOR", "GENERATOR         ", "R=          \xEA,    points", "R=          \xEA,    points"},
+    {"          INDUCTOR", "INDUCTOR          ", "     L=          H      ", "      L=          H     "},
+    {"      OPEN CIRCUIT", "OPEN CIRCUIT      ", "                        ", "                        "},
+    {"      RESISTOR (G)", "RESISTOR (G)      ", "     G=          S      ", "      G=          S     "},
+    {"         CAPACITOR", "CAPACITOR         ", "     C=          F      ", "      C=          F     "},
+    {"NONLINEAR RESISTOR", "NONLINEAR RESISTOR", "            points      ", "         points         "},
+    {"   INTERCONNECTION", "INTERCONNECTION   ", "         to node        ", "      to node           "},
+};
+
+}  // namespace
+
+std::string value_field_text(float v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%f", static_cast<double>(v));
+  std::string s(buf);
+  s.resize(8, ' ');
+  return s;
+}
+
+void draw_network_layout(int n) {
+  screen::clear_screen();
+  screen::hide_cursor();
+  text_at(0, 24, "** DEFINING TERMINAL NETWORKS **");
+  text_at(2, 9, "NETWORK #1");
+  text_at(2, 61, "NETWORK #2");
+  std::string conductor = "o" + std::string(38, kLine) + "o";
+  for (int k = 1; k <= n; ++k) text_at(conductor_row(k), 20, conductor);
+}
+
+void show_summary(int slot, int n, const NetworkTable& table, const NetworkUnits& units) {
+  const NetworkSlot& s = table.slot(slot);
+  if (!is_element_kind(s.kind)) return;
+  const bool first = network_of(slot, n) == 1;
+  const int row = conductor_row(node_of(slot, n));
+  const SummaryText& t = kSummaries[s.kind - 1];
+  text_at(row, first ? 1 : 61, first ? t.name1 : t.name2);
+  text_at(row + 1, first ? 1 : 55, first ? t.value1 : t.value2);
+
+  // One value field and its unit prefix at the columns of the usual layout.
+  auto value = [&](float v, const menu::UnitChoice& u) {
+    text_at(row + 1, first ? 8 : 63, value_field_text(v / u.scale));
+    text_at(row + 1, first ? 17 : 72, prefix_text(u));
+  };
+  switch (s.kind) {
+    case RESISTOR_R:
+      value(s.value(1), units.resistance);
+      break;
+    case RESISTOR_G:
+      value(s.value(1), units.conductance);
+      break;
+    case INDUCTOR:
+      value(s.value(1), units.inductance);
+      break;
+    case CAPACITOR:
+      value(s.value(1), units.capacitance);
+      break;
+    case GENERATOR:
+      text_at(row + 1, first ? 3 : 57, value_field_text(s.value(2) / units.resistance.scale));
+      text_at(row + 1, first ? 12 : 66, prefix_text(units.resistance));
+      text_at(row + 1, first ? 16 : 70, count_field_text(s.value(1)));
+      break;
+    case NONLINEAR_RESISTOR:
+      text_at(row + 1, first ? 11 : 62, count_field_text(s.value(1)));
+      break;
+    case INTERCONNECTION:
+      text_at(row + 1, first ? 18 : 69, count_field_text(s.value(1)));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace networks

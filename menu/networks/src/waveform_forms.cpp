@@ -1,0 +1,278 @@
+// The forms of the generator (R and a piecewise-linear EMF) and of the
+// nonlinear resistor (a piecewise-linear voltage-current curve): points
+// typed or imported from a point file, checked to increase, stored, and
+// offered for saving.
+#include <string>
+
+#include "menu/file_box.h"
+#include "networks/element_editor.h"
+#include "platform/files.h"
+#include "screen/input.h"
+#include "screen/window.h"
+
+namespace networks {
+
+namespace {
+
+constexpr std::uint8_t kFormAttr = 0x17;
+constexpr double kBound = 10000000.0;
+constexpr float kSentinel = -1000000.0f;
+
+void text_at(int row, int col, std::string_view text) {
+  screen::move_cursor(row, col);
+  screen::write_text(text);
+}
+
+void char_at(int row, int col, std::uint8_t ch) { text_at(row, col, std::string(1, static_cast<char>(ch))); }
+
+// Everything in which the two forms differ.
+struct PointsForm {
+  int kind;
+  int height;
+  std::string_view title;
+  bool has_resistance;
+  int count_row;  // the count field is at (count_row, 50)
+  int point_row;  // row of point j is point_row + j
+  int x_col;
+  int y_col;
+  menu::UnitChoice NetworkUnits::*x_unit;
+  menu::UnitChoice NetworkUnits::*y_unit;
+  int first_index;     // row index of x_1; y_1 follows it
+  bool y_increasing;   // the y values must increase as well
+  double edited_lower; // lower bound of x_j when an imported curve is edited
+  const char* pattern;
+  const char* scratch_file;
+  const char* extension;
+};
+
+const PointsForm kGenerator{GENERATOR, 25, "GENERATOR", true, 3, 5, 31, 42,
+                            &NetworkUnits::time, &NetworkUnits::voltage, 3, false, -0.0000001,
+                            "*.emf", "emf.tmp", "emf"};
+const PointsForm kNonlinear{NONLINEAR_RESISTOR, 24, "NONLINEAR RESISTOR", false, 2, 4, 30, 41,
+                            &NetworkUnits::voltage, &NetworkUnits::current, 2, true, -kBound,
+                            "*.nlr", "nlr.tmp", "nlr"};
+
+// The working copy of one run of a form, in display units; index 0 of the
+// points is the sentinel of the increasing checks.
+struct Working {
+  float r = 0.0f;
+  std::int16_t n = 2;
+  float x[kMaxPoints + 1] = {};
+  float y[kMaxPoints + 1] = {};
+};
+
+void write_header(const PointsForm& form, int slot, int n) {
+  text_at(1, 31, "Network # ,");
+  text_at(1, 40, std::to_string(network_of(slot, n)));
+  text_at(1, 43, "Node #");
+  text_at(1, 49, std::to_string(node_of(slot, n)));
+}
+
+void write_point_labels(const PointsForm& form, const NetworkUnits& units) {
+  text_at(form.count_row, 29, "# of points (MAX 18):");
+  if (form.kind == GENERATOR) {
+    text_at(4, 33, "Time     Voltage");
+    text_at(5, 33, "( s)       ( V)");
+    char_at(5, 34, units.time.prefix);
+    char_at(5, 45, units.voltage.prefix);
+  } else {
+    text_at(3, 31, "Voltage     Current");
+    text_at(4, 31, "  ( V)       ( A)  ");
+    char_at(4, 34, units.voltage.prefix);
+    char_at(4, 45, units.current.prefix);
+  }
+}
+
+void show_count(const PointsForm& form, int count) {
+  screen::move_cursor(form.count_row, 50);
+  screen::show_field(std::to_string(count), 2);
+}
+
+void show_points(const PointsForm& form, const Working& w) {
+  for (int j = 1; j <= w.n && j <= kMaxPoints; ++j) {
+    screen::move_cursor(form.point_row + j, form.x_col);
+    screen::show_field(value_field_text(w.x[j]), 8);
+    screen::move_cursor(form.point_row + j, form.y_col);
+    screen::show_field(value_field_text(w.y[j]), 8);
+  }
+}
+
+// Step "typed or edited points": false on Esc.
+bool edit_points(const PointsForm& form, Working& w, double x_lower) {
+  std::string buf;
+  for (;;) {
+    screen::block_cursor();
+    screen::move_cursor(form.count_row, 50);
+    if (screen::input_int(buf, 2, &w.n) == 0) return false;
+    if (w.n >= kMinPoints && w.n <= kMaxPoints) break;
+    screen::beep();
+  }
+  w.x[0] = kSentinel;
+  w.y[0] = kSentinel;
+  for (int j = 1; j <= w.n; ++j) {
+    for (;;) {
+      screen::block_cursor();
+      screen::move_cursor(form.point_row + j, form.x_col);
+      if (screen::input_real(buf, 8, &w.x[j], x_lower, kBound) == 0) return false;
+      if (w.x[j] > w.x[j - 1]) break;
+      screen::beep();
+    }
+    for (;;) {
+      screen::block_cursor();
+      screen::move_cursor(form.point_row + j, form.y_col);
+      if (screen::input_real(buf, 8, &w.y[j], -kBound, kBound) == 0) return false;
+      if (!form.y_increasing || w.y[j] > w.y[j - 1]) break;
+      screen::beep();
+    }
+  }
+  return true;
+}
+
+// Reads a point file chosen in the list into the working copy; false when
+// it cannot be opened any more or does not hold a usable count.
+bool import_points(const PointsForm& form, const std::string& listed_name, Working& w,
+                   const NetworkUnits& units) {
+  std::string name = listed_name;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string text;
+  PointFile file;
+  if (name.empty() || !platform::read_whole_file(name, text) || !read_points(text, file)) return false;
+  const double xs = (units.*form.x_unit).scale;
+  const double ys = (units.*form.y_unit).scale;
+  w.n = static_cast<std::int16_t>(file.count);
+  for (int j = 1; j <= kMaxPoints; ++j) {
+    w.x[j] = j <= file.count ? file.x[static_cast<std::size_t>(j - 1)] / xs : 0.0f;
+    w.y[j] = j <= file.count ? file.y[static_cast<std::size_t>(j - 1)] / ys : 0.0f;
+  }
+  return true;
+}
+
+void store(const PointsForm& form, const Working& w, NetworkSlot& s, const NetworkUnits& units) {
+  const double xs = (units.*form.x_unit).scale;
+  const double ys = (units.*form.y_unit).scale;
+  s.kind = static_cast<std::int16_t>(form.kind);
+  s.value(1) = static_cast<float>(w.n);
+  if (form.has_resistance) s.value(2) = w.r * units.resistance.scale;
+  for (int j = 1; j <= w.n; ++j) {
+    s.value(form.first_index + 2 * (j - 1)) = w.x[j] * xs;
+    s.value(form.first_index + 2 * (j - 1) + 1) = w.y[j] * ys;
+  }
+}
+
+PointFile stored_points(const PointsForm& form, const NetworkSlot& s) {
+  PointFile file;
+  file.count = stored_point_count(s);
+  for (int j = 1; j <= file.count; ++j) {
+    file.x[static_cast<std::size_t>(j - 1)] = s.value(form.first_index + 2 * (j - 1));
+    file.y[static_cast<std::size_t>(j - 1)] = s.value(form.first_index + 2 * (j - 1) + 1);
+  }
+  return file;
+}
+
+int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, EditMode mode,
+                const NetworkUnits& units) {
+  NetworkSlot& s = table.slot(slot);
+  Working w;
+  if (mode == EditMode::kModify && s.kind == form.kind) {
+    const double xs = (units.*form.x_unit).scale;
+    const double ys = (units.*form.y_unit).scale;
+    const int count = stored_point_count(s);
+    w.n = static_cast<std::int16_t>(count);
+    if (form.has_resistance) w.r = s.value(2) / units.resistance.scale;
+    for (int j = 1; j <= count; ++j) {
+      w.x[j] = s.value(form.first_index + 2 * (j - 1)) / xs;
+      w.y[j] = s.value(form.first_index + 2 * (j - 1) + 1) / ys;
+    }
+  } else {
+    w.r = 50.0f / units.resistance.scale;
+  }
+
+  screen::TextWindow* win = screen::open_window(0, 27, form.height, 27, kFormAttr);
+  if (win == nullptr) return kElementAbandoned;
+  auto abandon = [&]() {
+    screen::close_window(win);
+    screen::hide_cursor();
+    return kElementAbandoned;
+  };
+  screen::draw_frame(win);
+  screen::put_title(win, 7, form.title);
+  write_header(form, slot, n);
+  if (form.has_resistance) {
+    text_at(2, 32, "R:           \xEA");
+    char_at(2, 44, units.resistance.prefix);
+    std::string buf;
+    screen::block_cursor();
+    screen::move_cursor(2, 35);
+    if (screen::input_real(buf, 8, &w.r, 0.0, kBound) == 0) return abandon();
+  }
+  write_point_labels(form, units);
+
+  bool offer_save = true;
+  for (;;) {
+    const int import = screen::ask_yes_no(8, 42, "Import?");
+    if (import == 0) return abandon();
+    if (import == 1) {
+      // Typed entry.
+      do {
+        if (!edit_points(form, w, -kBound)) return abandon();
+        const int ok = screen::ask_yes_no(12, 42, "Is it OK?");
+        if (ok == 0) return abandon();
+        if (ok == 2) break;
+      } while (true);
+      break;
+    }
+    std::string name;
+    if (menu::pick_file(8, 33, kFormAttr, form.pattern, name) == 0) continue;
+    Working imported = w;
+    if (!import_points(form, name, imported, units)) {
+      screen::beep();
+      continue;
+    }
+    w = imported;
+    show_count(form, w.n);
+    show_points(form, w);
+    int ok = screen::ask_yes_no(12, 42, "Is it OK?");
+    if (ok == 0) return abandon();
+    if (ok == 2) {
+      offer_save = false;  // accepted as imported
+      break;
+    }
+    do {
+      if (!edit_points(form, w, form.edited_lower)) return abandon();
+      ok = screen::ask_yes_no(12, 42, "Is it OK?");
+      if (ok == 0) return abandon();
+    } while (ok != 2);
+    break;
+  }
+
+  store(form, w, s, units);
+  show_summary(slot, n, table, units);
+
+  if (offer_save) {
+    const int save = screen::ask_yes_no(16, 42, "Save?");
+    if (save == 0) return abandon();
+    if (save == 2) {
+      if (!write_points_file(stored_points(form, s), form.scratch_file)) {
+        screen::beep();
+        screen::beep();
+        return abandon();
+      }
+      if (menu::save_as(17, 27, form.scratch_file, form.extension) == 0) return abandon();
+    }
+  }
+  screen::close_window(win);
+  screen::hide_cursor();
+  return kElementStored;
+}
+
+}  // namespace
+
+int generator_form(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+  return points_form(kGenerator, slot, n, table, mode, units);
+}
+
+int nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+  return points_form(kNonlinear, slot, n, table, mode, units);
+}
+
+}  // namespace networks
