@@ -1,0 +1,135 @@
+// The input step: the line from MATRIX.TMP, its checks and the input
+// section of the report.
+#include <cmath>
+#include <cstdio>
+
+#include "modan/modal_analysis.h"
+#include "textio/number_reader.h"
+#include "textio/report_format.h"
+
+namespace modan {
+
+namespace {
+
+// One real of the file as a single-precision value; a number beyond the
+// single-precision range is a read error like any unreadable item.
+bool read_single(textio::NumberReader& reader, float& out) {
+  double v = 0.0;
+  if (reader.next(v) != textio::ReadStatus::kOk) return false;
+  const float f = static_cast<float>(v);
+  if (!std::isfinite(f)) return false;
+  out = f;
+  return true;
+}
+
+// A read operation that fills the n x n block of `a` row by row, then
+// moves to the line after its last value.
+bool read_matrix(textio::NumberReader& reader, float* a, int n) {
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (!read_single(reader, a[(j - 1) * kLd + (i - 1)])) return false;
+  reader.skip_line();
+  return true;
+}
+
+// (a + b) / 2 in single precision; when the sum overflows the single
+// range the mean (which always fits) is taken in double.
+float mean(float a, float b) {
+  const float t = (a + b) / 2.0f;
+  if (std::isfinite(t)) return t;
+  return static_cast<float>((static_cast<double>(a) + static_cast<double>(b)) / 2.0);
+}
+
+}  // namespace
+
+void read_line_data(ModalRun& run, const std::string_view* matrix_text, int& status) {
+  Report& report = run.report;
+  LineData& line = run.line;
+  status = kStatusOk;
+  report.empty(2);
+  report.text(" CHARACTERISTICS OF TRANSMISSION LINE");
+  report.empty(2);
+
+  if (matrix_text == nullptr) {
+    status = kStatusFatal;
+    report.message("CANNOT READ MATRICES [L] AND [C]");
+    return;
+  }
+  textio::NumberReader reader(*matrix_text);
+
+  long n = 0;
+  if (reader.next_int(n) != textio::ReadStatus::kOk) {
+    status = kStatusFatal;
+    report.message("ERROR OR END OF FILE WHILE READING NUMBER OF SIGNAL CONDUCTORS");
+    return;
+  }
+  reader.skip_line();
+  if (n < 1 || n > kMaxConductors) {
+    status = kStatusFatal;
+    report.message("NUMBER OF SIGNAL CONDUCTORS NONPOSITIVE OR GREATER THAN " + std::to_string(kMaxConductors));
+    return;
+  }
+  line.n = static_cast<int>(n);
+  const int nn = line.n;
+
+  if (!read_matrix(reader, line.l, nn) || !read_matrix(reader, line.c, nn)) {
+    status = kStatusFatal;
+    report.message("ERROR OR END OF FILE WHILE READING MATRICES [L] AND [C]");
+    return;
+  }
+
+  // Symmetrize, and check the signs that a physical line must have: no
+  // negative mutual inductance, no positive mutual capacitance, positive
+  // diagonals, and a positive sum of the diagonal of [C] and the mutual
+  // terms to its right.
+  for (int i = 1; i <= nn; ++i) {
+    float s = line.C(i, i);
+    for (int j = i + 1; j <= nn; ++j) {
+      const float t = mean(line.L(i, j), line.L(j, i));
+      line.L(i, j) = t;
+      line.L(j, i) = t;
+      if (t < 0.0f) status = kStatusNonphysical;
+      const float u = mean(line.C(i, j), line.C(j, i));
+      line.C(i, j) = u;
+      line.C(j, i) = u;
+      if (u > 0.0f) status = kStatusNonphysical;
+      s = s + u;
+    }
+    if (!(line.L(i, i) > 0.0f)) status = kStatusNonphysical;
+    if (!(line.C(i, i) > 0.0f)) status = kStatusNonphysical;
+    if (!(s > 0.0f)) status = kStatusNonphysical;
+  }
+
+  if (!read_single(reader, line.length)) {
+    status = kStatusFatal;
+    report.message("ERROR OR END OF FILE WHILE READING LINE LENGTH");
+    return;
+  }
+
+  char count[16];
+  std::snprintf(count, sizeof count, "%3d", nn);
+  report.text(std::string(" NUMBER OF SIGNAL CONDUCTORS") + count);
+  report.empty(2);
+  report.text(" MATRIX [L] (H/m)");
+  report.empty(1);
+  report.matrix(line.l, nn);
+  report.empty(2);
+  report.text(" MATRIX [C] (F/m)");
+  report.empty(1);
+  report.matrix(line.c, nn);
+  if (status == kStatusNonphysical) {
+    report.empty(2);
+    report.text(" NONPHYSICAL MATRIX [L] OR [C]");
+  }
+  report.empty(2);
+  report.text(" LINE LENGTH" + textio::format_e4(line.length) + " m");
+  report.empty(2);
+
+  if (!(line.length > 0.0f)) {
+    status = kStatusNonphysical;
+    report.empty(2);
+    report.message("NONPOSITIVE LINE LENGTH");
+  }
+}
+
+}  // namespace modan
