@@ -1,0 +1,78 @@
+// The paging core shared by outview and helpview: the view over a line
+// list in a full-screen framed window, the key actions, the mouse cells
+// and the key loop.
+#pragma once
+
+#include "platform/console.h"
+#include "screen/window.h"
+#include "viewer/line_list.h"
+
+namespace viewer {
+
+using platform::Key;
+
+// The mouse driver as the viewers use it: probed once, the pointer shown
+// and hidden only when that changes something.
+class Mouse {
+ public:
+  // Resets the driver; with a mouse, sets up the text pointer (its cell
+  // shows with inverted colours) and leaves the pointer hidden.
+  void probe();
+  bool present() const { return present_; }
+  bool shown() const { return shown_; }
+  void show();
+  void hide();
+
+ private:
+  bool present_ = false;
+  bool shown_ = false;
+};
+
+// Which keys a viewer knows and how it maps mouse cells to keys.
+enum class ViewerKind {
+  kOutput,  // outview: every movement key, horizontal offset 0..100
+  kHelp,    // helpview: Esc, Home, PgUp, PgDn only, no offset
+};
+
+// The key a left-button press on screen cell (row, col) stands for, or 0.
+Key mouse_cell_key(ViewerKind kind, int row, int col);
+
+inline constexpr int kMaxOffset = 100;
+
+class Pager {
+ public:
+  // `win` covers the whole screen; its interior is one page.
+  Pager(screen::TextWindow* win, const LineList& lines, ViewerKind kind, Mouse& mouse);
+
+  // Writes the page that starts with the first line from interior row 1.
+  void first_page();
+  // Acts on one key; Esc sets done().
+  void act(Key key);
+
+  bool done() const { return done_; }
+  const Line* top() const { return top_; }
+  const Line* bottom() const { return bottom_; }
+  int offset() const { return offset_; }
+
+ private:
+  int page_lines() const { return win_->height - 2; }
+  void show_line(const Line* line);
+  // Clears the interior and writes a page from top_; bottom_ = last written.
+  void show_page();
+  void rewrite_page();
+
+  screen::TextWindow* win_;
+  const LineList& lines_;
+  ViewerKind kind_;
+  Mouse& mouse_;
+  const Line* top_ = nullptr;
+  const Line* bottom_ = nullptr;
+  int offset_ = 0;
+  bool done_ = false;
+};
+
+// Shows the pointer, waits for a key or a mapped left-button cell, acts,
+// until Esc; then hides the pointer.
+void key_loop(Pager& pager, ViewerKind kind, Mouse& mouse);
+
+}  // namespace viewer

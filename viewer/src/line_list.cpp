@@ -1,0 +1,112 @@
+#include "viewer/line_list.h"
+
+#include <new>
+
+namespace viewer {
+
+LineList::~LineList() {
+  Line* line = first_;
+  while (line) {
+    Line* next = line->next;
+    delete line;
+    line = next;
+  }
+}
+
+bool LineList::append(std::string_view text) {
+  const std::size_t cost = sizeof(Line) + text.size() + 1;
+  if (cost > limit_ || bytes_ > limit_ - cost) return false;
+  Line* line = nullptr;
+  try {
+    line = new Line;
+    line->text.assign(text);
+  } catch (const std::bad_alloc&) {
+    delete line;
+    return false;
+  }
+  line->prev = last_;
+  if (last_)
+    last_->next = line;
+  else
+    first_ = line;
+  last_ = line;
+  ++count_;
+  bytes_ += cost;
+  return true;
+}
+
+namespace {
+
+// Buffered byte source with one byte of look-ahead and the text-mode
+// translation of CR LF into LF.
+class TextReader {
+ public:
+  explicit TextReader(std::FILE* file) : file_(file) {}
+
+  int get() {
+    int c = raw();
+    if (c == '\r' && peek_raw() == '\n') c = raw();
+    return c;
+  }
+
+  int peek() {
+    const int c = peek_raw();
+    if (c != '\r') return c;
+    // A CR LF pair reads as LF: look one byte further.
+    if (pos_ + 1 < len_) return buf_[pos_ + 1] == '\n' ? '\n' : '\r';
+    // The pair straddles the buffer end: move the CR to the front and refill.
+    buf_[0] = '\r';
+    len_ = 1 + std::fread(buf_ + 1, 1, sizeof buf_ - 1, file_);
+    pos_ = 0;
+    return len_ > 1 && buf_[1] == '\n' ? '\n' : '\r';
+  }
+
+ private:
+  bool fill() {
+    if (pos_ < len_) return true;
+    len_ = std::fread(buf_, 1, sizeof buf_, file_);
+    pos_ = 0;
+    return len_ > 0;
+  }
+  int raw() { return fill() ? buf_[pos_++] : EOF; }
+  int peek_raw() { return fill() ? buf_[pos_] : EOF; }
+
+  std::FILE* file_;
+  unsigned char buf_[1 << 16];
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+};
+
+}  // namespace
+
+LoadStatus load_lines(std::FILE* file, std::size_t max_chars, LineList& lines) {
+  TextReader in(file);
+  std::string text;
+  text.reserve(max_chars + 1);
+  bool at_end = false;
+  while (!at_end) {
+    text.clear();
+    for (;;) {
+      if (text.size() >= max_chars) {
+        const int next = in.peek();
+        if (next == '\n') in.get();
+        if (next == EOF) at_end = true;
+        text.push_back('\n');
+        break;
+      }
+      const int c = in.get();
+      if (c == EOF) {
+        text.push_back('\n');
+        at_end = true;
+        break;
+      }
+      if (c == 0) continue;
+      text.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+    if (!lines.append(text)) return lines.empty() ? LoadStatus::kFailed : LoadStatus::kClipped;
+  }
+  return LoadStatus::kComplete;
+}
+
+}  // namespace viewer

@@ -1,0 +1,213 @@
+#include "viewer/pager.h"
+
+#include "platform/keys.h"
+
+namespace viewer {
+
+namespace keys = platform::keys;
+
+void Mouse::probe() {
+  present_ = platform::console().mouse_reset();
+  shown_ = false;
+  if (!present_) return;
+  platform::console().mouse_show();
+  shown_ = true;
+  platform::console().mouse_text_pointer(0xFFFF, 0x7700);
+  hide();
+}
+
+void Mouse::show() {
+  if (present_ && !shown_) {
+    platform::console().mouse_show();
+    shown_ = true;
+  }
+}
+
+void Mouse::hide() {
+  if (present_ && shown_) {
+    platform::console().mouse_hide();
+    shown_ = false;
+  }
+}
+
+Key mouse_cell_key(ViewerKind kind, int row, int col) {
+  constexpr int kLastRow = platform::kRows - 1;
+  constexpr int kLastCol = platform::kCols - 1;
+  const bool top = row == 0, bottom = row == kLastRow;
+  const bool left = col == 0, right = col == kLastCol;
+  if (kind == ViewerKind::kHelp) {
+    if (top && left) return keys::kHome;
+    if (top) return keys::kPgUp;
+    if (bottom && !left) return keys::kPgDn;
+    return 0;
+  }
+  if (top && left) return keys::kHome;
+  if (bottom && left) return keys::kEnd;
+  if (top && right) return keys::kPgUp;
+  if (bottom && right) return keys::kPgDn;
+  if (top) return keys::kUp;
+  if (bottom) return keys::kDown;
+  if (left) return keys::kLeft;
+  if (right) return keys::kRight;
+  return 0;
+}
+
+Pager::Pager(screen::TextWindow* win, const LineList& lines, ViewerKind kind, Mouse& mouse)
+    : win_(win), lines_(lines), kind_(kind), mouse_(mouse) {}
+
+void Pager::show_line(const Line* line) {
+  const std::string& text = line->text;
+  const std::size_t h = static_cast<std::size_t>(offset_);
+  if (text.size() > h)
+    screen::window_print(win_, std::string_view(text).substr(h), win_->attribute);
+  else
+    screen::window_print(win_, "\n", win_->attribute);
+}
+
+void Pager::first_page() {
+  win_->cursor_row = 1;
+  win_->cursor_col = 1;
+  top_ = lines_.first();
+  bottom_ = top_;
+  int written = 0;
+  for (const Line* line = top_; line && written < page_lines(); line = line->next, ++written) {
+    show_line(line);
+    bottom_ = line;
+  }
+}
+
+void Pager::show_page() {
+  screen::clear_window(win_);
+  int written = 0;
+  bottom_ = top_;
+  for (const Line* line = top_; line && written < page_lines(); line = line->next, ++written) {
+    show_line(line);
+    bottom_ = line;
+  }
+}
+
+void Pager::rewrite_page() {
+  screen::clear_window(win_);
+  for (const Line* line = top_;; line = line->next) {
+    show_line(line);
+    if (line == bottom_) break;
+  }
+}
+
+void Pager::act(Key key) {
+  const bool help = kind_ == ViewerKind::kHelp;
+  const int back = page_lines() - 1;  // a page ending at bottom starts this many lines earlier
+  switch (key) {
+    case keys::kEsc:
+      done_ = true;
+      return;
+    case keys::kHome:
+      if (top_ == lines_.first() && offset_ == 0) return;
+      mouse_.hide();
+      offset_ = 0;
+      screen::clear_window(win_);
+      first_page();
+      return;
+    case keys::kEnd: {
+      if (help || bottom_ == lines_.last()) return;
+      mouse_.hide();
+      top_ = lines_.last();
+      for (int i = 0; i < back && top_->prev; ++i) top_ = top_->prev;
+      show_page();
+      return;
+    }
+    case keys::kPgUp: {
+      if (top_ == lines_.first()) return;
+      mouse_.hide();
+      for (int i = 0; i < page_lines() && top_->prev; ++i) top_ = top_->prev;
+      show_page();
+      return;
+    }
+    case keys::kPgDn: {
+      if (bottom_ == lines_.last()) return;
+      mouse_.hide();
+      const Line* end = bottom_;
+      for (int i = 0; i < page_lines() && end->next; ++i) end = end->next;
+      top_ = end;
+      for (int i = 0; i < back && top_->prev; ++i) top_ = top_->prev;
+      show_page();
+      return;
+    }
+    case keys::kUp:
+      if (help || top_ == lines_.first()) return;
+      mouse_.hide();
+      top_ = top_->prev;
+      bottom_ = bottom_->prev;
+      win_->cursor_row = 0;
+      win_->cursor_col = 1;
+      show_line(top_);
+      return;
+    case keys::kDown:
+      if (help || bottom_ == lines_.last()) return;
+      mouse_.hide();
+      top_ = top_->next;
+      bottom_ = bottom_->next;
+      win_->cursor_row = static_cast<std::uint8_t>(win_->height - 1);
+      win_->cursor_col = 1;
+      show_line(bottom_);
+      return;
+    case keys::kLeft:
+      if (help || offset_ <= 0) return;
+      mouse_.hide();
+      --offset_;
+      rewrite_page();
+      return;
+    case keys::kRight:
+      if (help || offset_ >= kMaxOffset) return;
+      mouse_.hide();
+      ++offset_;
+      rewrite_page();
+      return;
+    default:
+      return;
+  }
+}
+
+namespace {
+
+// Poll period while nothing happens, and the pace of a held mouse button
+// (the old machines repeated at about this rate; today's would race
+// through the file in a blink).
+constexpr int kIdleWaitMs = 50;
+constexpr int kRepeatWaitMs = 30;
+
+Key wait_for_key(ViewerKind kind, Mouse& mouse, bool& from_mouse) {
+  platform::Console& con = platform::console();
+  for (;;) {
+    if (con.key_waiting()) {
+      from_mouse = false;
+      return con.read_key();
+    }
+    if (mouse.present()) {
+      const platform::MouseState state = con.mouse_state();
+      if (state.buttons & 1) {
+        const Key key = mouse_cell_key(kind, state.y / 8, state.x / 8);
+        if (key) {
+          from_mouse = true;
+          return key;
+        }
+      }
+    }
+    con.wait_input(kIdleWaitMs);
+  }
+}
+
+}  // namespace
+
+void key_loop(Pager& pager, ViewerKind kind, Mouse& mouse) {
+  while (!pager.done()) {
+    mouse.show();
+    bool from_mouse = false;
+    const Key key = wait_for_key(kind, mouse, from_mouse);
+    pager.act(key);
+    if (from_mouse && !pager.done()) platform::console().wait_input(kRepeatWaitMs);
+  }
+  mouse.hide();
+}
+
+}  // namespace viewer
