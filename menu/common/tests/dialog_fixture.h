@@ -43,6 +43,12 @@ class SnapConsole : public platform::MemoryConsole {
       if (row_text(*it, row, col, static_cast<int>(text.size())) == text) return &*it;
     return nullptr;
   }
+  // The first picture taken with the hardware cursor at (row, col).
+  const platform::VideoState* at_cursor(int row, int col) const {
+    for (const auto& v : snaps_)
+      if (v.cursor_row == row && v.cursor_col == col) return &v;
+    return nullptr;
+  }
   // A keyboard flush (the empty-list notice) only drops the keys before
   // this mark, so the script can go on after it.
   void flush_barrier() { push_mouse(0, 0, 0, 1); }

@@ -1,9 +1,75 @@
 #include "menu/compute_driver.h"
 
+#include "dialog_support.h"
+#include "menu/define_line.h"
+#include "menu/define_time.h"
+#include "menu/file_box.h"
+#include "menu/line_matrices.h"
+#include "menu/units.h"
+#include "networks/network_dialog.h"
+#include "platform/process.h"
+
 namespace menu {
 
-// The problem-definition dialogue is not written yet: back to the banner.
-void compute_driver() {}
-void output_menu() {}
+namespace {
+
+using detail::put_text;
+
+// Runs `step` until it succeeds; after an abandoned pass "Exit?" decides:
+// NO runs it again from its beginning, YES or Esc gives up.
+template <typename Step>
+bool until_done(Step step) {
+  while (!step())
+    if (screen::ask_yes_no(8, 33, "Exit?") != 1) return false;
+  return true;
+}
+
+void run_solver() {
+  screen::block_cursor();
+  put_text(0, 22, "** COMPUTING TIME-DOMAIN RESPONSE **");
+  put_text(1, 22, std::string(36, ' '));
+  screen::hide_cursor();
+  screen::TextWindow* box = detail::open_working_box();
+  platform::run_program("response.exe", " ");
+  screen::close_window(box);
+  screen::clear_screen();
+}
+
+}  // namespace
+
+void compute_driver() {
+  const UnitConfig u = read_unit_config();
+  int n = 0;
+  if (!ask_conductor_count(n)) return;
+  if (!until_done([&] { return define_line(n, u.length) == 1; })) return;
+  if (!until_done([&] { return define_time(u.time) == 1; })) return;
+  if (!until_done([&] {
+        return networks::define_networks(n, u.capacitance, u.inductance, u.time, u.current, u.voltage,
+                                         u.resistance, u.conductance) == 1;
+      }))
+    return;
+  run_solver();
+}
+
+void output_menu() {
+  for (;;) {
+    put_text(1, 32, "** OUTPUT FILE **");
+    screen::TextWindow* win = screen::open_window(10, 33, 4, 16, 0x17);
+    screen::hide_cursor();
+    screen::draw_frame(win);
+    screen::put_title(win, 7, "Choice:");
+    const int choice = screen::menu_select(win, 2, {"     LIST     ", "     SAVE     "});
+    screen::close_window(win);
+    if (choice == 0) return;
+    if (choice == 1) {
+      platform::run_program("outview.exe", "lresout.dat");
+      continue;
+    }
+    screen::clear_screen();
+    put_text(1, 32, "** SAVE LRESOUT **");
+    save_as(10, 27, "lresout.dat", "out");
+    return;
+  }
+}
 
 }  // namespace menu

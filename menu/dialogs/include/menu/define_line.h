@@ -1,0 +1,20 @@
+// The line definition of the F3 dialogue: a saved modal report, or the
+// matrices, the length and a run of the modal analysis.
+#pragma once
+
+#include <string>
+
+#include "menu/line_matrices.h"
+#include "menu/units.h"
+
+namespace menu {
+
+// 1 when the line is defined (modan.tmp holds its modal report), 0 when
+// the user abandoned it with Esc.
+int define_line(int n, UnitChoice length_unit);
+
+// matrix.tmp for the modal analysis: n, [L], [C] in SI units, the length
+// in metres ("%12.8f"), with empty lines between and CR LF line ends.
+std::string matrix_file_text(const LineMatrices& m, int n, float length);
+
+}  // namespace menu

@@ -1,0 +1,46 @@
+// The conductor count and the per-unit-length matrices [L] and [C] of the
+// line: their screen, typed entry, import from a saved line file and the
+// line-matrix file lc.tmp.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace menu {
+
+inline constexpr int kMaxConductors = 9;
+
+// Indexed 1..9 as the screen numbers them; only rows and columns 1..n are
+// used.  Single precision, SI units (H/m, F/m).
+using Matrix = std::array<std::array<float, kMaxConductors + 1>, kMaxConductors + 1>;
+
+struct LineMatrices {
+  Matrix l{};
+  Matrix c{};
+};
+
+// The number of signal conductors: 1 with `n` in 1..9, 0 for Esc.
+int ask_conductor_count(int& n);
+
+// The matrix step of the line definition: typed or imported from *.lc<n>,
+// checked and optionally saved.  1 done, 0 abandoned with Esc (or a save
+// that failed).
+int define_matrices(LineMatrices& m, int n);
+
+// Symmetrise and sign-correct imported matrices, then show them.
+void show_l_matrix(Matrix& l, int n);
+void show_c_matrix(Matrix& c, int n);
+// Typed entry of the lower triangle with its symmetric copy: 1 done, 0 Esc.
+int edit_l_matrix(Matrix& l, int n);
+int edit_c_matrix(Matrix& c, int n);
+
+// The text of a line-matrix file: n rows of [L], an empty line, n rows of
+// [C], every value "% 12.8e" with one blank between, CR LF line ends.
+std::string line_matrix_text(const LineMatrices& m, int n);
+// The rows of one matrix in that form (also used by matrix.tmp).
+std::string matrix_rows_text(const Matrix& a, int n);
+// Reads a line-matrix file free-form, [L] row by row then [C]; elements
+// beyond the values found keep their value.  The number of values read.
+int read_line_matrices(const std::string& name, LineMatrices& m, int n);
+
+}  // namespace menu

@@ -1,0 +1,141 @@
+#include "menu/define_line.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "dialog_support.h"
+#include "menu/file_box.h"
+#include "platform/process.h"
+
+namespace menu {
+
+namespace {
+
+using detail::put_text;
+
+constexpr const char* kTitle = "** DEFINING TRANSMISSION LINE **";
+constexpr const char* kImporting = "** IMPORTING CHARACTERISTICS **";
+constexpr const char* kEigen = "** EIGENVALUE ANALYSIS **";
+
+// Removes a working file whatever the case of its name.
+void remove_working_file(const std::string& name) {
+  std::error_code ec;
+  for (std::string found = platform::resolve_name(name); !found.empty(); found = platform::resolve_name(name)) {
+    if (!std::filesystem::remove(found, ec)) break;
+  }
+}
+
+enum class Outcome { kDefined, kAbandoned, kAgain };
+
+// The road of a saved modal report (*.ev<n>).
+Outcome import_characteristics(int n) {
+  screen::hide_cursor();
+  std::string entry;
+  if (pick_file(8, 33, 0x17, "*.ev" + std::to_string(n), entry) == 0) return Outcome::kAgain;
+  const std::string name = listed_name(entry);
+  const int list = screen::ask_yes_no(10, 32, "List?");
+  if (list == 0) return Outcome::kAbandoned;
+  if (list == 2) {
+    platform::run_program("outview.exe", name);
+    screen::block_cursor();
+    put_text(0, 24, kTitle);
+    put_text(1, 24, kImporting);
+    const int ok = screen::ask_yes_no(10, 32, "Is it OK?");
+    if (ok == 0) return Outcome::kAbandoned;
+    if (ok == 1) return Outcome::kAgain;
+  }
+  if (!copy_file(name, "modan.tmp")) {
+    detail::file_failure();
+    return Outcome::kAbandoned;
+  }
+  return Outcome::kDefined;
+}
+
+// Line length in the configured unit: 1 done (length in metres), 0 Esc.
+int ask_length(float& length, UnitChoice unit) {
+  screen::clear_screen();
+  screen::block_cursor();
+  put_text(0, 24, kTitle);
+  put_text(1, 31, "** LINE LENGTH **");
+  put_text(7, 28, "Line length ( m):");
+  put_text(7, 41, std::string(1, static_cast<char>(unit.prefix)));
+  float shown = static_cast<float>(length / unit.scale);
+  screen::move_cursor(7, 46);
+  if (screen::input_real(screen::field_buffer(2), 8, &shown, 1e-6, 1e7) == 0) return 0;
+  length = static_cast<float>(shown * unit.scale);
+  screen::hide_cursor();
+  return 1;
+}
+
+// Runs the modal analysis on matrix.tmp and copies its report to
+// modan.tmp.  A report left from an earlier run is removed first, so that
+// a missing or failing program never passes an old line on as this one.
+void run_modal_analysis() {
+  screen::block_cursor();
+  put_text(1, 27, kEigen);
+  put_text(7, 28, std::string(38, ' '));
+  screen::hide_cursor();
+  remove_working_file("modan.dat");
+  screen::TextWindow* box = detail::open_working_box();
+  platform::run_program("modan.exe", " ");
+  screen::close_window(box);
+  if (!copy_file("modan.dat", "modan.tmp")) remove_working_file("modan.tmp");
+}
+
+}  // namespace
+
+std::string matrix_file_text(const LineMatrices& m, int n, float length) {
+  char head[8];
+  std::snprintf(head, sizeof head, "%1d", n);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "%12.8f", static_cast<double>(length));
+  return std::string(head) + "\r\n\r\n" + matrix_rows_text(m.l, n) + "\r\n" + matrix_rows_text(m.c, n) + "\r\n" +
+         tail + "\r\n";
+}
+
+int define_line(int n, UnitChoice length_unit) {
+  LineMatrices m;
+  float length = static_cast<float>(length_unit.scale);  // one displayed unit
+  for (;;) {
+    screen::clear_screen();
+    screen::block_cursor();
+    put_text(0, 24, kTitle);
+    put_text(1, 24, kImporting);
+    screen::hide_cursor();
+    const int import = screen::ask_yes_no(10, 32, "Import?");
+    if (import == 0) return 0;
+    if (import == 2) {
+      const Outcome o = import_characteristics(n);
+      if (o == Outcome::kAgain) continue;
+      return o == Outcome::kDefined ? 1 : 0;
+    }
+
+    if (!define_matrices(m, n)) return 0;
+    if (!ask_length(length, length_unit)) return 0;
+    if (!detail::write_working_file("matrix.tmp", matrix_file_text(m, n, length))) {
+      detail::file_failure();
+      return 0;
+    }
+    run_modal_analysis();
+
+    const int list = screen::ask_yes_no(10, 32, "List?");
+    if (list == 0) return 0;
+    if (list == 2) {
+      screen::clear_screen();
+      platform::run_program("outview.exe", "modan.dat");
+      screen::block_cursor();
+      put_text(0, 24, kTitle);
+      put_text(1, 27, kEigen);
+      const int ok = screen::ask_yes_no(11, 32, "Is it OK?");
+      if (ok == 0) return 0;
+      if (ok == 1) continue;
+    }
+    screen::block_cursor();
+    const int save = screen::ask_yes_no(12, 32, "Save?");
+    if (save == 0) return 0;
+    if (save == 2 && !save_as(17, 27, "modan.dat", "ev" + std::to_string(n))) return 0;
+    return 1;
+  }
+}
+
+}  // namespace menu

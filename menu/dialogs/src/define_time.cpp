@@ -1,0 +1,121 @@
+#include "menu/define_time.h"
+
+#include <cstdio>
+
+#include "dialog_support.h"
+#include "menu/file_box.h"
+#include "textio/number_format.h"
+#include "textio/number_reader.h"
+
+namespace menu {
+
+namespace {
+
+using detail::put_text;
+
+constexpr int kMaxCount = 9999;
+
+struct TimeParameters {
+  float step = 1.0f;  // in the displayed unit
+  std::int16_t steps = 100;
+  std::int16_t interval = 1;
+};
+
+// An integer field re-edited until its value lies in lo..hi: 0 for Esc.
+int input_count(int row, int col, std::int16_t& value, int lo, int hi) {
+  std::string& buf = screen::field_buffer(3);
+  for (;;) {
+    screen::move_cursor(row, col);
+    if (screen::input_int(buf, 4, &value) == 0) return 0;
+    if (value >= lo && value <= hi) return 1;
+    screen::beep();
+  }
+}
+
+// Typed entry until the user accepts: 1 accepted, 0 Esc.
+int type_parameters(TimeParameters& t) {
+  for (;;) {
+    screen::move_cursor(10, 31);
+    screen::block_cursor();
+    if (screen::input_real(screen::field_buffer(3), 8, &t.step, 1e-6, 1e7) == 0) return 0;
+    if (!input_count(12, 32, t.steps, 0, kMaxCount)) return 0;
+    if (!input_count(14, 62, t.interval, 1, kMaxCount)) return 0;
+    const int ok = screen::ask_yes_no(4, 33, "Is it OK?");
+    if (ok == 0) return 0;
+    if (ok == 2) return 1;
+  }
+}
+
+bool fits_16_bits(long v) { return v >= INT16_MIN && v <= INT16_MAX; }
+
+// Reads a saved time file; values not found keep what the fields held.
+void read_time_file(const std::string& name, TimeParameters& t, UnitChoice unit) {
+  std::string text;
+  if (!platform::read_whole_file(name, text)) return;
+  textio::NumberReader reader(text);
+  double step = 0;
+  if (reader.next(step) != textio::ReadStatus::kOk) return;
+  t.step = static_cast<float>(step / unit.scale);
+  long count = 0;
+  if (reader.next_int(count) != textio::ReadStatus::kOk || !fits_16_bits(count)) return;
+  t.steps = static_cast<std::int16_t>(count);
+  if (reader.next_int(count) != textio::ReadStatus::kOk || !fits_16_bits(count)) return;
+  t.interval = static_cast<std::int16_t>(count);
+}
+
+}  // namespace
+
+std::string time_file_text(double step_seconds, int steps, int interval) {
+  char counts[32];
+  std::snprintf(counts, sizeof counts, "%7d\r\n%7d\r\n", steps, interval);
+  return textio::format_e8(step_seconds) + "\r\n" + counts;
+}
+
+int define_time(UnitChoice time_unit) {
+  TimeParameters t;
+  screen::clear_screen();
+  put_text(0, 25, "** DEFINING TIME PARAMETERS **");
+  put_text(10, 15, "Time step ( s):");
+  put_text(10, 26, std::string(1, static_cast<char>(time_unit.prefix)));
+  put_text(12, 15, "Number of steps:");
+  put_text(14, 15, "Number of steps after which printout is made:");
+
+  bool typed = false;
+  for (;;) {
+    const int import = screen::ask_yes_no(8, 32, "Import?");
+    if (import == 0) return 0;
+    if (import == 1) {
+      if (!type_parameters(t)) return 0;
+      typed = true;
+      break;
+    }
+    std::string entry;
+    if (pick_file(8, 33, 0x17, "*.tim", entry) == 0) continue;
+    read_time_file(listed_name(entry), t, time_unit);
+    detail::show_at(10, 31, detail::format_f(t.step), 8);
+    detail::show_at(12, 32, detail::format_d(t.steps), 7);
+    detail::show_at(14, 62, detail::format_d(t.interval), 7);
+    const int ok = screen::ask_yes_no(4, 33, "Is it OK?");
+    if (ok == 0) return 0;
+    if (ok == 1) {
+      if (!type_parameters(t)) return 0;
+      typed = true;
+    }
+    break;
+  }
+
+  if (!detail::write_working_file("time.tmp",
+                                  time_file_text(static_cast<double>(t.step) * time_unit.scale, t.steps,
+                                                 t.interval))) {
+    detail::file_failure();
+    return 0;
+  }
+  if (typed) {
+    const int save = screen::ask_yes_no(12, 33, "Save?");
+    if (save == 0) return 0;
+    if (save == 2 && !save_as(17, 27, "time.tmp", "tim")) return 0;
+  }
+  return 1;
+}
+
+}  // namespace menu

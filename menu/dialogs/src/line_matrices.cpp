@@ -1,0 +1,211 @@
+#include "menu/line_matrices.h"
+
+#include <cstdint>
+
+#include "dialog_support.h"
+#include "menu/file_box.h"
+#include "textio/number_format.h"
+#include "textio/number_reader.h"
+
+namespace menu {
+
+namespace {
+
+using detail::put_text;
+
+// What tells the two matrices apart on the screen and in their checks.
+struct MatrixKind {
+  double unit;        // display unit in SI: nH/m or pF/m
+  int row_offset;     // element (i, j) sits on screen row i + row_offset
+  double mutual_lo;   // bounds of a typed off-diagonal element
+  double mutual_hi;
+  bool mutual_positive;  // sign a mutual element must have (else it becomes 0)
+};
+
+constexpr MatrixKind kInductance{1e-9, 3, 0.0, 1e6, true};
+constexpr MatrixKind kCapacitance{1e-12, 15, -1e6, 0.0, false};
+constexpr double kDiagonalLo = 1e-5;
+constexpr double kDiagonalHi = 1e6;
+constexpr int kFieldWidth = 7;
+
+int field_col(int j) { return 8 * j - 4; }
+
+void to_display(Matrix& a, int n, const MatrixKind& k) {
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) a[i][j] = static_cast<float>(a[i][j] / k.unit);
+}
+
+void to_si(Matrix& a, int n, const MatrixKind& k) {
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) a[i][j] = static_cast<float>(a[i][j] * k.unit);
+}
+
+void show_element(const Matrix& a, int i, int j, const MatrixKind& k) {
+  detail::show_at(i + k.row_offset, field_col(j), detail::format_f(a[i][j]), kFieldWidth);
+}
+
+void show_matrix(Matrix& a, int n, const MatrixKind& k) {
+  to_display(a, n, k);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j < i; ++j) {
+      float x = (a[i][j] + a[j][i]) * 0.5f;
+      if (k.mutual_positive ? x < 0 : x > 0) x = 0;
+      a[i][j] = a[j][i] = x;
+    }
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) show_element(a, i, j, k);
+  to_si(a, n, k);
+}
+
+// Lower triangle row by row, the diagonal last in each row; each mutual
+// element is copied to its mirror at once.
+int edit_matrix(Matrix& a, int n, const MatrixKind& k) {
+  to_display(a, n, k);
+  screen::block_cursor();
+  std::string& buf = screen::field_buffer(2);
+  for (;;) {
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= i; ++j) {
+        screen::move_cursor(i + k.row_offset, field_col(j));
+        const bool mutual = j < i;
+        const int key = screen::input_real(buf, kFieldWidth, &a[i][j], mutual ? k.mutual_lo : kDiagonalLo,
+                                           mutual ? k.mutual_hi : kDiagonalHi);
+        if (key == 0) {
+          to_si(a, n, k);
+          return 0;
+        }
+        if (mutual) {
+          a[j][i] = a[i][j];
+          show_element(a, j, i, k);
+        }
+      }
+    const int ok = screen::ask_yes_no(k.row_offset, 56, "Is it OK?");
+    if (ok == 0) {
+      to_si(a, n, k);
+      return 0;
+    }
+    if (ok == 2) break;
+  }
+  screen::hide_cursor();
+  to_si(a, n, k);
+  return 1;
+}
+
+void draw_matrix_screen(int n) {
+  screen::clear_screen();
+  screen::block_cursor();
+  put_text(0, 24, "** DEFINING TRANSMISSION LINE **");
+  put_text(1, 27, "** MATRICES [L] AND [C] **");
+  put_text(2, 31, "MATRIX [L] (nH/m)");
+  for (int i = 1; i <= n; ++i) {
+    const std::string digit(1, static_cast<char>('0' + i));
+    put_text(i + 3, 0, digit);
+    put_text(3, 8 * i - 1, digit);
+  }
+  put_text(14, 31, "MATRIX [C] (pF/m)");
+  for (int i = 1; i <= n; ++i) {
+    const std::string digit(1, static_cast<char>('0' + i));
+    put_text(i + 15, 0, digit);
+    put_text(15, 8 * i - 1, digit);
+  }
+}
+
+// Writes lc.tmp and offers it under a typed name: 1 saved, 0 abandoned.
+int save_line_matrices(const LineMatrices& m, int n, int box_row) {
+  if (!detail::write_working_file("lc.tmp", line_matrix_text(m, n))) {
+    detail::file_failure();
+    return 0;
+  }
+  return save_as(box_row, 45, "lc.tmp", "lc" + std::to_string(n));
+}
+
+}  // namespace
+
+int ask_conductor_count(int& n) {
+  screen::block_cursor();
+  put_text(0, 24, "** DEFINING TRANSMISSION LINE **");
+  put_text(1, 23, "** NUMBER OF SIGNAL CONDUCTORS **");
+  put_text(7, 24, "Number of conductors (MAX 9):");
+  std::int16_t value = 0;
+  std::string& buf = screen::field_buffer(1);
+  for (;;) {
+    screen::move_cursor(7, 54);
+    if (screen::input_int(buf, 2, &value) == 0) return 0;
+    if (value >= 1 && value <= kMaxConductors) break;
+    screen::beep();
+  }
+  n = value;
+  return 1;
+}
+
+void show_l_matrix(Matrix& l, int n) { show_matrix(l, n, kInductance); }
+void show_c_matrix(Matrix& c, int n) { show_matrix(c, n, kCapacitance); }
+int edit_l_matrix(Matrix& l, int n) { return edit_matrix(l, n, kInductance); }
+int edit_c_matrix(Matrix& c, int n) { return edit_matrix(c, n, kCapacitance); }
+
+std::string matrix_rows_text(const Matrix& a, int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      if (j > 1) out += ' ';
+      out += textio::format_e8_space(a[i][j]);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string line_matrix_text(const LineMatrices& m, int n) {
+  return matrix_rows_text(m.l, n) + "\r\n" + matrix_rows_text(m.c, n);
+}
+
+int read_line_matrices(const std::string& name, LineMatrices& m, int n) {
+  std::string text;
+  if (!platform::read_whole_file(name, text)) return 0;
+  textio::NumberReader reader(text);
+  int count = 0;
+  for (Matrix* a : {&m.l, &m.c})
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        double v = 0;
+        if (reader.next(v) != textio::ReadStatus::kOk) return count;
+        (*a)[i][j] = static_cast<float>(v);
+        ++count;
+      }
+  return count;
+}
+
+int define_matrices(LineMatrices& m, int n) {
+  draw_matrix_screen(n);
+  const std::string pattern = "*.lc" + std::to_string(n);
+  for (;;) {
+    const int import = screen::ask_yes_no(10, 32, "Import?");
+    if (import == 0) return 0;
+    if (import == 1) {
+      if (!edit_l_matrix(m.l, n) || !edit_c_matrix(m.c, n)) return 0;
+      const int save = screen::ask_yes_no(7, 54, "Save?");
+      if (save == 0) return 0;
+      if (save == 2 && !save_line_matrices(m, n, 7)) return 0;
+      return 1;
+    }
+    std::string name;
+    if (pick_file(8, 33, 0x17, pattern, name) == 0) continue;
+    read_line_matrices(listed_name(name), m, n);
+    show_l_matrix(m.l, n);
+    const int l_ok = screen::ask_yes_no(3, 56, "Is it OK?");
+    if (l_ok == 0) return 0;
+    if (l_ok == 1 && !edit_l_matrix(m.l, n)) return 0;
+    show_c_matrix(m.c, n);
+    const int c_ok = screen::ask_yes_no(15, 56, "Is it OK?");
+    if (c_ok == 0) return 0;
+    if (c_ok == 1 && !edit_c_matrix(m.c, n)) return 0;
+    if (l_ok == 1 || c_ok == 1) {
+      const int save = screen::ask_yes_no(7, 54, "Save?");
+      if (save == 0) return 0;
+      if (save == 2 && !save_line_matrices(m, n, 5)) return 0;
+    }
+    return 1;
+  }
+}
+
+}  // namespace menu
