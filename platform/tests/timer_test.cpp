@@ -1,0 +1,27 @@
+#include "platform/timer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_console.h"
+
+namespace {
+
+TEST(OneSecondTimer, FiresOncePerSecondAndNeverCatchesUpInBursts) {
+  platform::MemoryConsole con;
+  platform::set_console(&con);
+  con.push_key(0x1C0D);  // keeps the scripted console from running dry
+  platform::OneSecondTimer timer;
+  con.wait_input(999);
+  EXPECT_FALSE(timer.fired());
+  con.wait_input(1);
+  EXPECT_TRUE(timer.fired());
+  EXPECT_FALSE(timer.fired());
+  con.wait_input(3500);  // busy for three and a half seconds
+  EXPECT_TRUE(timer.fired());
+  EXPECT_FALSE(timer.fired());
+  con.wait_input(1000);
+  EXPECT_TRUE(timer.fired());
+  platform::set_console(nullptr);
+}
+
+}  // namespace
