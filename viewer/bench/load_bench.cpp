@@ -60,8 +60,12 @@ void BM_OutviewRun(benchmark::State& state) {
     con.set_mouse_present(false);
     platform::set_console(&con);
     con.push_keys({platform::keys::kEnd, platform::keys::kHome, platform::keys::kEsc});
-    benchmark::DoNotOptimize(viewer::run_outview(path));
+    const int status = viewer::run_outview(path);
     platform::set_console(nullptr);
+    if (status != viewer::kShown) {
+      state.SkipWithError("outview did not show the file");
+      break;
+    }
   }
 }
 BENCHMARK(BM_OutviewRun)->Unit(benchmark::kMillisecond);
