@@ -1,1 +1,190 @@
+// The line definition on the memory console.  The test programs' folder
+// holds no modan or outview, so both are absent here: what the dialogue
+// does around a real analysis is proven by the end-to-end tests.
 #include <gtest/gtest.h>
+
+#include "dialog_fixture.h"
+#include "menu/define_line.h"
+
+namespace {
+
+using menu_testing::DialogTest;
+using menu_testing::SnapConsole;
+namespace keys = platform::keys;
+
+constexpr menu::UnitChoice kMetre{' ', 1.0};
+constexpr menu::UnitChoice kMillimetre{'m', 1e-3};
+constexpr menu::UnitChoice kMicrometre{0xE6, 1e-6};
+
+void type_example_matrices(SnapConsole& con) {
+  con.no();  // Import? (characteristics)
+  con.no();  // Import? (matrices)
+  for (const char* v : {"250", "50", "250"}) con.field(v);
+  con.yes();
+  for (const char* v : {"100", "-20", "100"}) con.field(v);
+  con.yes();
+  con.no();  // Save? (matrices)
+}
+
+TEST_F(DialogTest, MatrixFileOfTheTwoConductorExample) {
+  type_example_matrices(con);
+  con.field("1500");
+  con.no();  // List?
+  con.no();  // Save?
+  EXPECT_EQ(menu::define_line(2, kMillimetre), 1);
+  EXPECT_EQ(read_file("matrix.tmp"),
+            "2\r\n"
+            "\r\n"
+            " 2.49999999e-007  5.00000006e-008\r\n"
+            " 5.00000006e-008  2.49999999e-007\r\n"
+            "\r\n"
+            " 1.00000001e-010 -1.99999999e-011\r\n"
+            "-1.99999999e-011  1.00000001e-010\r\n"
+            "\r\n"
+            "  1.50000000\r\n");
+  // The length screen, in millimetres, starting from one unit.
+  const auto* v = con.at_cursor(7, 46);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(SnapConsole::row_text(*v, 0, 24, 32), "** DEFINING TRANSMISSION LINE **");
+  EXPECT_EQ(SnapConsole::row_text(*v, 1, 31, 17), "** LINE LENGTH **");
+  EXPECT_EQ(SnapConsole::row_text(*v, 7, 28, 26), "Line length (mm): 1.000000");
+  EXPECT_EQ(SnapConsole::row_text(*v, 7, 46, 9), "1.000000 ");
+  // The analysis heading and the working box were up while modan ran;
+  // afterwards "List?" stands over the erased length line.
+  const auto* list = con.find(10, 32, "\xC9\xCD\xCD\xCD\xCD" "List?");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(SnapConsole::row_text(*list, 1, 27, 25), "** EIGENVALUE ANALYSIS **");
+  EXPECT_EQ(SnapConsole::row_text(*list, 7, 28, 38), std::string(38, ' '));
+}
+
+TEST_F(DialogTest, LengthTakesTheConfiguredUnit) {
+  const struct {
+    menu::UnitChoice unit;
+    const char* typed;
+    const char* label;
+    const char* written;
+  } cases[] = {
+      {kMetre, "1500", "Line length ( m):", "1500.00000000"},
+      {kMillimetre, "1500", "Line length (mm):", "  1.50000000"},
+      {kMicrometre, "250", "Line length (\xE6m):", "  0.00025000"},
+      {kMetre, "10000000", "Line length ( m):", "10000000.00000000"},
+  };
+  for (const auto& c : cases) {
+    SnapConsole fresh;
+    platform::set_console(&fresh);
+    type_example_matrices(fresh);
+    fresh.field(c.typed);
+    fresh.no();
+    fresh.no();
+    EXPECT_EQ(menu::define_line(2, c.unit), 1) << c.typed;
+    const std::string file = read_file("matrix.tmp");
+    const std::string last = file.substr(file.rfind("\r\n", file.size() - 3) + 2);
+    EXPECT_EQ(last, std::string(c.written) + "\r\n") << c.label;
+    EXPECT_EQ(SnapConsole::row_text(*fresh.at_cursor(7, 46), 7, 28, 17), c.label);
+    EXPECT_EQ(fresh.beeps(), 0);
+  }
+  platform::set_console(&con);
+}
+
+TEST_F(DialogTest, LengthFieldRefusesZero) {
+  type_example_matrices(con);
+  con.field("0");
+  con.field("2");
+  con.no();
+  con.no();
+  EXPECT_EQ(menu::define_line(2, kMetre), 1);
+  EXPECT_EQ(con.beeps(), 1);
+  EXPECT_NE(read_file("matrix.tmp").find("  2.00000000\r\n"), std::string::npos);
+}
+
+TEST_F(DialogTest, AnAnalysisThatLeftNoReportPassesNoOldOneOn) {
+  write_file("MODAN.DAT", "report of another line");
+  write_file("modan.tmp", "report of another line");
+  type_example_matrices(con);
+  con.field("1");
+  con.no();
+  con.no();
+  EXPECT_EQ(menu::define_line(2, kMetre), 1);
+  EXPECT_FALSE(exists("MODAN.DAT"));
+  EXPECT_FALSE(exists("modan.tmp"));
+  EXPECT_TRUE(exists("matrix.tmp"));
+}
+
+TEST_F(DialogTest, RejectedReportStartsTheLineDefinitionAgain) {
+  type_example_matrices(con);
+  con.field("1");
+  con.yes();  // List? (the viewer is absent and returns at once)
+  con.no();   // Is it OK?
+  con.esc();  // the very first Import? again
+  EXPECT_EQ(menu::define_line(2, kMetre), 0);
+  EXPECT_EQ(con.pending(), 0u);
+  const auto* ok = con.find(11, 32, "\xC9\xCD\xCD" "Is it OK?");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(SnapConsole::row_text(*ok, 0, 24, 32), "** DEFINING TRANSMISSION LINE **");
+  EXPECT_EQ(SnapConsole::row_text(*ok, 1, 27, 25), "** EIGENVALUE ANALYSIS **");
+  const auto& again = con.snaps().back();
+  EXPECT_EQ(SnapConsole::row_text(again, 1, 24, 31), "** IMPORTING CHARACTERISTICS **");
+  EXPECT_EQ(SnapConsole::row_text(again, 10, 32, 14), "\xC9\xCD\xCD\xCD" "Import?\xCD\xCD\xBB");
+}
+
+TEST_F(DialogTest, SavingTheReportWithoutOneFails) {
+  type_example_matrices(con);
+  con.field("1");
+  con.no();
+  con.yes();  // Save?
+  con.field("line");
+  EXPECT_EQ(menu::define_line(2, kMetre), 0);
+  EXPECT_EQ(con.beeps(), 2);
+  EXPECT_FALSE(exists("line.ev2"));
+}
+
+TEST_F(DialogTest, ImportedCharacteristicsBecomeModanTmp) {
+  write_file("pair.ev2", "saved report\r\n");
+  write_file("other.ev3", "");
+  con.yes();    // Import?
+  con.enter();  // pair.ev2
+  con.no();     // List?
+  EXPECT_EQ(menu::define_line(2, kMetre), 1);
+  EXPECT_EQ(read_file("modan.tmp"), "saved report\r\n");
+  EXPECT_FALSE(exists("matrix.tmp"));
+  EXPECT_EQ(con.pending(), 0u);  // no length asked
+  const auto* list = con.find(9, 34, "pair.ev2    ");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(SnapConsole::row_text(*list, 10, 33, 1), "\xC8");  // one name only
+}
+
+TEST_F(DialogTest, ImportListedAndRejectedLeavesModanTmpAlone) {
+  write_file("pair.ev2", "saved report\r\n");
+  write_file("modan.tmp", "current");
+  con.yes();
+  con.enter();
+  con.yes();  // List?
+  con.no();   // Is it OK?
+  con.yes();  // Import? again
+  con.enter();
+  con.yes();
+  con.yes();  // accepted this time
+  EXPECT_EQ(menu::define_line(2, kMetre), 1);
+  EXPECT_EQ(read_file("modan.tmp"), "saved report\r\n");
+  const auto* ok = con.find(10, 32, "\xC9\xCD\xCD" "Is it OK?");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(SnapConsole::row_text(*ok, 1, 24, 31), "** IMPORTING CHARACTERISTICS **");
+}
+
+TEST_F(DialogTest, NoSavedReportReturnsToTheFirstQuestion) {
+  con.yes();
+  con.flush_barrier();
+  con.enter();
+  con.esc();
+  EXPECT_EQ(menu::define_line(3, kMetre), 0);
+  EXPECT_EQ(con.pending(), 0u);
+}
+
+TEST_F(DialogTest, EscInTheLengthAbandonsTheLine) {
+  type_example_matrices(con);
+  con.esc();
+  EXPECT_EQ(menu::define_line(2, kMetre), 0);
+  EXPECT_FALSE(exists("matrix.tmp"));
+}
+
+}  // namespace
