@@ -1,0 +1,179 @@
+// Whole reports, byte for byte, from the library and from the real
+// program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "modan/modal_analysis.h"
+#include "modan_test_util.h"
+
+namespace {
+
+using modan_test::crlf;
+using modan_test::fixture;
+
+std::string report_of(const std::string& matrix_text) {
+  const std::string_view view(matrix_text);
+  return modan::modal_report(&view);
+}
+
+// The fixtures and their hand-checked reports.
+const char* const kGoldenCases[] = {
+    "single",        // one conductor, 50 ohm, 2e8 m/s
+    "two_conductors",  // the symmetric pair written by menu
+    "asymmetric_l",  // L(1,2) = 2e-7, L(2,1) = 4e-7 echoed as 3e-7
+    "nonphysical",   // partial row sum of [C] negative
+    "zero_length",   // length 0: analysis runs, times 0
+    "singular_l",    // [L] with two equal rows
+    "indefinite_c",  // negative eigenvalue: velocity failure block
+};
+
+TEST(ModalReport, GoldenReportsFromTheLibrary) {
+  for (const char* name : kGoldenCases) {
+    EXPECT_EQ(report_of(fixture(std::string(name) + ".tmp")), fixture(std::string(name) + ".dat")) << name;
+  }
+}
+
+TEST(ModalReport, MissingMatrixFile) {
+  EXPECT_EQ(modan::modal_report(nullptr), fixture("missing.dat"));
+}
+
+// The opening block, one message and the verdict of a fatal condition.
+std::string fatal_report(const std::string& message) {
+  return crlf({"", "", " CHARACTERISTICS OF TRANSMISSION LINE", "", "", " " + message, " EXECUTION TERMINATED",
+               " RESPONSE CANNOT BE EVALUATED"});
+}
+
+TEST(ModalReport, ReadFailures) {
+  const std::string kN = "ERROR OR END OF FILE WHILE READING NUMBER OF SIGNAL CONDUCTORS";
+  const std::string kRange = "NUMBER OF SIGNAL CONDUCTORS NONPOSITIVE OR GREATER THAN 9";
+  const std::string kLC = "ERROR OR END OF FILE WHILE READING MATRICES [L] AND [C]";
+  const std::string kLength = "ERROR OR END OF FILE WHILE READING LINE LENGTH";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty file", "", kN},
+      {"blank lines only", "\r\n  \r\n\r\n", kN},
+      {"word for N", "two\r\n", kN},
+      {"real for N", "2.0\r\n", kN},
+      {"N beyond long", "99999999999999999999999\r\n", kN},
+      {"binary junk", std::string("\x01\x02\xff\0\x80", 5), kN},
+      {"N = 0", "0\r\n", kRange},
+      {"N = 10", "10\r\n\r\n1 2 3\r\n", kRange},
+      {"N = -1", "-1\r\n", kRange},
+      // [L] one number short: its read takes the first number of [C], the
+      // read of [C] starts on the next line and runs out.
+      {"[L] one short", "2\r\n\r\n 2.5e-7 5e-8\r\n 5e-8\r\n\r\n 1e-10 -2e-11\r\n-2e-11 1e-10\r\n\r\n 1.5\r\n", kLC},
+      {"[C] cut off", "1\r\n\r\n 2.5e-7\r\n", kLC},
+      {"word in [C]", "1\r\n2.5e-7\r\nabc\r\n1\r\n", kLC},
+      {"NaN in [L]", "1\r\nNaN\r\n1e-10\r\n1\r\n", kLC},
+      {"Inf in [C]", "1\r\n2.5e-7\r\nInf\r\n1\r\n", kLC},
+      {"beyond single range", "1\r\n1e39\r\n1e-10\r\n1\r\n", kLC},
+      {"beyond double range", "1\r\n2.5e-7\r\n1e400\r\n1\r\n", kLC},
+      {"length missing", "1\r\n2.5e-7\r\n1e-10\r\n", kLength},
+      {"length on the [C] line is ignored", "1\r\n2.5e-7\r\n1e-10 1.0\r\n", kLength},
+      {"length a word", "1\r\n2.5e-7\r\n1e-10\r\nlong\r\n", kLength},
+      {"length infinite", "1\r\n2.5e-7\r\n1e-10\r\n-Infinity\r\n", kLength},
+  };
+  for (const auto& c : cases) EXPECT_EQ(report_of(c.text), fatal_report(c.message)) << c.what;
+}
+
+TEST(ModalReport, ReadOperationsStartOnNewLinesAndIgnoreTheRestOfTheirLastLine) {
+  // The pair of the golden fixture laid out differently: values spread
+  // over lines, commas, D exponents, LF line ends and comments after the
+  // last value of each read.
+  const std::string text =
+      "2 conductors\n"
+      "2.5D-7,\n"
+      "  5e-8, 5.0e-8\n\n 2.5e-7 rest of [L]\n"
+      "1e-10 -2e-11 -2e-11\n1.0e-10 99 99\n"
+      "1.5 m\n";
+  EXPECT_EQ(report_of(text), fixture("two_conductors.dat"));
+}
+
+TEST(ModalReport, NineConductorsFillOneLinePerRow) {
+  std::string text = "9\r\n\r\n";
+  for (int block = 0; block < 2; ++block) {
+    for (int i = 0; i < 9; ++i) {
+      for (int j = 0; j < 9; ++j) {
+        if (block == 0) text += i == j ? " 5.0e-7" : " 5.0e-8";
+        else text += i == j ? " 2.0e-10" : " -1.0e-11";
+      }
+      text += "\r\n";
+    }
+    text += "\r\n";
+  }
+  text += "  2.00000000\r\n";
+  const std::string report = report_of(text);
+  ASSERT_EQ(report.find("RESPONSE CANNOT BE EVALUATED"), std::string::npos) << report;
+  EXPECT_NE(report.find(" NUMBER OF SIGNAL CONDUCTORS  9\r\n"), std::string::npos);
+  // Every number line holds 9 fields of 12 characters: 108 characters.
+  std::size_t start = 0, number_lines = 0;
+  while (start < report.size()) {
+    const std::size_t end = report.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "unterminated last line";
+    const std::string line = report.substr(start, end - start);
+    if (!line.empty() && line[0] == ' ' && line.size() > 2 && (line[2] == '.' || line[3] == '.')) {
+      EXPECT_EQ(line.size(), 108u) << line;
+      ++number_lines;
+    }
+    start = end + 2;
+  }
+  // [L], [C], Mv, Mi, Zc rows, the velocities and the times.
+  EXPECT_EQ(number_lines, 5u * 9u + 2u);
+}
+
+TEST(ModalReport, ImpedanceHeadingCarriesTheOhmByte) {
+  const std::string report = report_of(fixture("single.tmp"));
+  const std::string heading = " CHARACTERISTIC IMPEDANCE MATRIX (\xEA)";
+  EXPECT_EQ(heading.size(), 36u);
+  EXPECT_NE(report.find("\r\n" + heading + "\r\n"), std::string::npos);
+}
+
+// The real program in a folder of its own.
+class ModanProgram : public ::testing::Test {
+ protected:
+  modan_test::TempDir dir;
+  std::filesystem::path at(const char* name) const { return dir.path() / name; }
+};
+
+TEST_F(ModanProgram, ReadsMatrixTmpWhateverItsCaseAndWritesTheReport) {
+  for (const char* name : kGoldenCases) {
+    std::filesystem::remove(at("matrix.tmp"));
+    modan_test::write_file(at("matrix.tmp"), fixture(std::string(name) + ".tmp"));
+    ASSERT_EQ(modan_test::run_modan_in(dir.path()), 0) << name;
+    EXPECT_EQ(modan_test::read_file(at("modan.dat")), fixture(std::string(name) + ".dat")) << name;
+  }
+}
+
+TEST_F(ModanProgram, MissingMatrixFileIsReported) {
+  ASSERT_EQ(modan_test::run_modan_in(dir.path()), 0);
+  EXPECT_EQ(modan_test::read_file(at("modan.dat")), fixture("missing.dat"));
+}
+
+TEST_F(ModanProgram, OverwritesAnOldReportOfAnyCase) {
+  modan_test::write_file(at("MODAN.DAT"), std::string(5000, 'x'));
+  modan_test::write_file(at("MATRIX.TMP"), fixture("single.tmp"));
+  ASSERT_EQ(modan_test::run_modan_in(dir.path()), 0);
+  EXPECT_EQ(modan_test::read_file(at("MODAN.DAT")), fixture("single.dat"));
+  // No second report under another case, no temporary file left behind.
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 2u);
+}
+
+TEST_F(ModanProgram, DirectoryNamedMatrixTmpCannotBeRead) {
+  std::filesystem::create_directory(at("matrix.tmp"));
+  ASSERT_EQ(modan_test::run_modan_in(dir.path()), 0);
+  EXPECT_EQ(modan_test::read_file(at("modan.dat")), fixture("missing.dat"));
+}
+
+}  // namespace
