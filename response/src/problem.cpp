@@ -1,0 +1,352 @@
+#include "response/problem.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "textio/number_format.h"
+#include "textio/number_reader.h"
+
+namespace response {
+
+namespace {
+
+using textio::NumberReader;
+using textio::ReadStatus;
+
+// Values beyond these bounds cannot come from the package's own forms and
+// would overflow the companion models; they are refused.
+constexpr double kLargest = 1e20;
+constexpr double kSmallest = 1e-30;
+
+std::string num(double v) { return textio::format_exp("%.4E", v, 2); }
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (end == text.size() && line.empty()) break;
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// Index of the first line at or after `from` whose trimmed text starts
+// with `heading`, or -1.
+long find_heading(const std::vector<std::string_view>& lines, std::size_t from,
+                  std::string_view heading) {
+  for (std::size_t i = from; i < lines.size(); ++i)
+    if (starts_with(trim(lines[i]), heading)) return static_cast<long>(i);
+  return -1;
+}
+
+// Reads the n rows of a matrix from the first non-empty lines after line
+// `at`; each row must hold exactly n numbers.
+bool read_matrix_rows(const std::vector<std::string_view>& lines, std::size_t& at, int n,
+                      Matrix& m, const char* name, std::string& error) {
+  for (int i = 0; i < n; ++i) {
+    while (at < lines.size() && trim(lines[at]).empty()) ++at;
+    if (at >= lines.size()) {
+      error = std::string("THE MODAL REPORT MODAN.TMP ENDS INSIDE MATRIX ") + name;
+      return false;
+    }
+    NumberReader reader(lines[at]);
+    int count = 0;
+    double v;
+    ReadStatus st;
+    while ((st = reader.next_on_line(v)) == ReadStatus::kOk) {
+      if (count < n) m[i * kMaxConductors + count] = v;
+      ++count;
+    }
+    if (st == ReadStatus::kBad || count != n) {
+      error = std::string("THE MODAL REPORT MODAN.TMP: ROW ") + std::to_string(i + 1) +
+              " OF MATRIX " + name + " DOES NOT HOLD " + std::to_string(n) + " NUMBERS";
+      return false;
+    }
+    ++at;
+  }
+  return true;
+}
+
+// The number that follows `prefix` on a line.
+bool number_after(std::string_view line, std::string_view prefix, double& value) {
+  std::string_view rest = trim(line).substr(prefix.size());
+  NumberReader reader(rest);
+  return reader.next_on_line(value) == ReadStatus::kOk;
+}
+
+}  // namespace
+
+std::string node_name(int slot, int n) {
+  return "NETWORK #" + std::to_string(slot < n ? 1 : 2) + " NODE " + std::to_string(slot % n + 1);
+}
+
+bool read_modal_report(std::string_view text, LineData& line, std::string& error) {
+  const std::vector<std::string_view> lines = split_lines(text);
+  for (std::string_view l : lines) {
+    if (l.find("RESPONSE CANNOT BE EVALUATED") == std::string_view::npos) continue;
+    error = "THE MODAL ANALYSIS IN MODAN.TMP ENDS WITH \"RESPONSE CANNOT BE EVALUATED\"";
+    for (std::string_view m : lines) {
+      std::string_view t = trim(m);
+      for (const char* key : {"NONPHYSICAL", "NONPOSITIVE", "SINGULAR", "COULD NOT BE COMPUTED",
+                              "ERROR OR END OF FILE", "CANNOT READ"})
+        if (t.find(key) != std::string_view::npos) {
+          error += "\nIT REPORTS: ";
+          error += t;
+          break;
+        }
+    }
+    return false;
+  }
+
+  const long at_n = find_heading(lines, 0, "NUMBER OF SIGNAL CONDUCTORS");
+  if (at_n < 0) {
+    error = "MODAN.TMP IS NOT A MODAL REPORT: \"NUMBER OF SIGNAL CONDUCTORS\" IS MISSING";
+    return false;
+  }
+  double nv;
+  if (!number_after(lines[at_n], "NUMBER OF SIGNAL CONDUCTORS", nv) || nv != std::floor(nv) ||
+      nv < 1 || nv > kMaxConductors) {
+    error = "THE MODAL REPORT MODAN.TMP DOES NOT GIVE A NUMBER OF SIGNAL CONDUCTORS FROM 1 TO 9";
+    return false;
+  }
+  LineData out;
+  out.n = static_cast<int>(nv);
+
+  const long at_l = find_heading(lines, at_n + 1, "MATRIX [L]");
+  if (at_l < 0) {
+    error = "THE MODAL REPORT MODAN.TMP LACKS THE SECTION \"MATRIX [L] (H/m)\"";
+    return false;
+  }
+  std::size_t at = at_l + 1;
+  if (!read_matrix_rows(lines, at, out.n, out.l, "[L]", error)) return false;
+  const long at_c = find_heading(lines, at, "MATRIX [C]");
+  if (at_c < 0) {
+    error = "THE MODAL REPORT MODAN.TMP LACKS THE SECTION \"MATRIX [C] (F/m)\"";
+    return false;
+  }
+  at = at_c + 1;
+  if (!read_matrix_rows(lines, at, out.n, out.c, "[C]", error)) return false;
+  const long at_len = find_heading(lines, at, "LINE LENGTH");
+  if (at_len < 0 || !number_after(lines[at_len], "LINE LENGTH", out.length)) {
+    error = "THE MODAL REPORT MODAN.TMP LACKS THE LINE LENGTH";
+    return false;
+  }
+  if (!(out.length > 0) || out.length > kLargest) {
+    error = "THE LINE LENGTH IN MODAN.TMP (" + num(out.length) + " m) IS NOT POSITIVE";
+    return false;
+  }
+  if (find_heading(lines, at_len + 1, "MODAL PROPAGATION TIMES") < 0) {
+    error =
+        "THE MODAL REPORT MODAN.TMP IS INCOMPLETE: THE SECTION \"MODAL PROPAGATION TIMES (s)\" "
+        "IS MISSING";
+    return false;
+  }
+  // The report echoes symmetrized matrices; a hand-edited one is made
+  // symmetric the same way.
+  for (int i = 0; i < out.n; ++i)
+    for (int j = i + 1; j < out.n; ++j) {
+      double& lij = out.l[i * kMaxConductors + j];
+      double& lji = out.l[j * kMaxConductors + i];
+      lij = lji = (lij + lji) / 2;
+      double& cij = out.c[i * kMaxConductors + j];
+      double& cji = out.c[j * kMaxConductors + i];
+      cij = cji = (cij + cji) / 2;
+    }
+  line = out;
+  return true;
+}
+
+bool read_time_file(std::string_view text, TimeData& time, std::string& error) {
+  NumberReader reader(text);
+  TimeData out;
+  if (reader.next(out.step) != ReadStatus::kOk) {
+    error = "FILE TIME.TMP: THE TIME STEP IS MISSING OR NOT A NUMBER";
+    return false;
+  }
+  if (!(out.step >= kSmallest) || out.step > 1e6) {
+    error = "FILE TIME.TMP: THE TIME STEP (" + num(out.step) + " s) MUST BE POSITIVE";
+    return false;
+  }
+  if (reader.next_int(out.steps) != ReadStatus::kOk) {
+    error = "FILE TIME.TMP: THE NUMBER OF STEPS IS MISSING OR NOT AN INTEGER";
+    return false;
+  }
+  if (out.steps < 0 || out.steps > kMaxSteps) {
+    error = "FILE TIME.TMP: THE NUMBER OF STEPS (" + std::to_string(out.steps) +
+            ") MUST BE FROM 0 TO " + std::to_string(kMaxSteps);
+    return false;
+  }
+  if (reader.next_int(out.interval) != ReadStatus::kOk) {
+    error = "FILE TIME.TMP: THE PRINTOUT INTERVAL IS MISSING OR NOT AN INTEGER";
+    return false;
+  }
+  if (out.interval < 1 || out.interval > kMaxInterval) {
+    error = "FILE TIME.TMP: THE PRINTOUT INTERVAL (" + std::to_string(out.interval) +
+            ") MUST BE FROM 1 TO " + std::to_string(kMaxInterval);
+    return false;
+  }
+  time = out;
+  return true;
+}
+
+namespace {
+
+class RecordReader {
+ public:
+  RecordReader(std::string_view text, int n) : reader_(text), n_(n) {}
+
+  // Reads one number of the record of `slot`; `what` names it in a message.
+  bool real(int slot, const char* what, double& v, std::string& error) {
+    ReadStatus st = reader_.next(v);
+    if (st == ReadStatus::kOk) return true;
+    error = "FILE NETWORK.TMP, " + node_name(slot, n_) + ": " + what +
+            (st == ReadStatus::kEnd ? " IS MISSING (THE FILE ENDS)"
+                                    : " IS NOT A NUMBER (\"" + reader_.current_item() + "\")");
+    return false;
+  }
+  bool integer(int slot, const char* what, long lo, long hi, long& v, std::string& error) {
+    double d;
+    if (!real(slot, what, d, error)) return false;
+    if (d != std::floor(d) || d < lo || d > hi) {
+      error = "FILE NETWORK.TMP, " + node_name(slot, n_) + ": " + what + " (" + num(d) +
+              ") MUST BE AN INTEGER FROM " + std::to_string(lo) + " TO " + std::to_string(hi);
+      return false;
+    }
+    v = static_cast<long>(d);
+    return true;
+  }
+  bool rest_is_empty() const { return reader_.only_separators_left(); }
+
+ private:
+  NumberReader reader_;
+  int n_;
+};
+
+bool check_value(int slot, int n, const char* what, double v, std::string& error) {
+  if (v == 0 || (v >= kSmallest && v <= kLargest)) return true;
+  error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": " + what + " (" + num(v) + ") " +
+          (v < 0 ? "MUST NOT BE NEGATIVE" : "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20");
+  return false;
+}
+
+bool read_points(RecordReader& rec, int slot, int n, Element& e, std::string& error) {
+  long count;
+  if (!rec.integer(slot, "THE NUMBER OF POINTS", 2, kMaxPoints, count, error)) return false;
+  const bool gen = e.kind == GENERATOR;
+  if (gen) {
+    if (!rec.real(slot, "THE GENERATOR RESISTANCE", e.r, error)) return false;
+    if (!check_value(slot, n, "THE GENERATOR RESISTANCE", e.r, error)) return false;
+  }
+  e.x.resize(count);
+  e.y.resize(count);
+  for (long j = 0; j < count; ++j) {
+    const std::string p = " OF POINT " + std::to_string(j + 1);
+    const std::string wx = std::string(gen ? "THE TIME" : "THE VOLTAGE") + p;
+    const std::string wy = std::string(gen ? "THE EMF" : "THE CURRENT") + p;
+    if (!rec.real(slot, wx.c_str(), e.x[j], error)) return false;
+    if (!rec.real(slot, wy.c_str(), e.y[j], error)) return false;
+    if (std::fabs(e.x[j]) > kLargest || std::fabs(e.y[j]) > kLargest) {
+      error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": POINT " + std::to_string(j + 1) +
+              " IS OUT OF THE RANGE -1.0E+20 TO 1.0E+20";
+      return false;
+    }
+    if (j > 0 && !(e.x[j] > e.x[j - 1])) {
+      error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": " +
+              (gen ? "THE TIMES OF THE EMF" : "THE VOLTAGES OF THE CURVE") +
+              " DO NOT INCREASE AT POINT " + std::to_string(j + 1);
+      return false;
+    }
+    if (!gen && j > 0 && !(e.y[j] > e.y[j - 1])) {
+      error = "FILE NETWORK.TMP, " + node_name(slot, n) +
+              ": THE CURRENTS OF THE CURVE DO NOT INCREASE AT POINT " + std::to_string(j + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_network_file(std::string_view text, int n, std::vector<Element>& elements,
+                       std::string& error) {
+  RecordReader rec(text, n);
+  std::vector<Element> out(2 * n);
+  for (int slot = 0; slot < 2 * n; ++slot) {
+    Element& e = out[slot];
+    long kind;
+    if (!rec.integer(slot, "THE ELEMENT CODE", 1, 9, kind, error)) return false;
+    e.kind = static_cast<int>(kind);
+    switch (e.kind) {
+      case SHORT_CIRCUIT:
+      case OPEN_CIRCUIT:
+        break;
+      case RESISTOR_R:
+        if (!rec.real(slot, "THE RESISTANCE", e.r, error) ||
+            !check_value(slot, n, "THE RESISTANCE", e.r, error))
+          return false;
+        break;
+      case RESISTOR_G:
+        if (!rec.real(slot, "THE CONDUCTANCE", e.g, error) ||
+            !check_value(slot, n, "THE CONDUCTANCE", e.g, error))
+          return false;
+        break;
+      case INDUCTOR:
+        if (!rec.real(slot, "THE INDUCTANCE", e.l, error) ||
+            !rec.real(slot, "THE SERIES RESISTANCE", e.r, error) ||
+            !rec.real(slot, "THE CONDUCTANCE", e.g, error) ||
+            !check_value(slot, n, "THE INDUCTANCE", e.l, error) ||
+            !check_value(slot, n, "THE SERIES RESISTANCE", e.r, error) ||
+            !check_value(slot, n, "THE CONDUCTANCE", e.g, error))
+          return false;
+        break;
+      case CAPACITOR:
+        if (!rec.real(slot, "THE CAPACITANCE", e.c, error) ||
+            !rec.real(slot, "THE CONDUCTANCE", e.g, error) ||
+            !rec.real(slot, "THE SERIES RESISTANCE", e.r, error) ||
+            !check_value(slot, n, "THE CAPACITANCE", e.c, error) ||
+            !check_value(slot, n, "THE CONDUCTANCE", e.g, error) ||
+            !check_value(slot, n, "THE SERIES RESISTANCE", e.r, error))
+          return false;
+        break;
+      case GENERATOR:
+      case NONLINEAR_RESISTOR:
+        if (!read_points(rec, slot, n, e, error)) return false;
+        break;
+      case INTERCONNECTION: {
+        long m;
+        if (!rec.integer(slot, "THE NODE OF THE INTERCONNECTION", 1, n, m, error)) return false;
+        if (m == slot % n + 1) {
+          error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": THE NODE IS CONNECTED TO ITSELF";
+          return false;
+        }
+        e.target = static_cast<int>(m);
+        break;
+      }
+    }
+  }
+  if (!rec.rest_is_empty()) {
+    error = "FILE NETWORK.TMP HOLDS MORE THAN THE " + std::to_string(2 * n) +
+            " ELEMENT RECORDS OF A LINE WITH " + std::to_string(n) +
+            " SIGNAL CONDUCTOR" + (n == 1 ? "" : "S");
+    return false;
+  }
+  elements = std::move(out);
+  return true;
+}
+
+}  // namespace response

@@ -1,0 +1,66 @@
+#include "response/run.h"
+
+#include "platform/files.h"
+#include "response/modal.h"
+#include "response/problem.h"
+#include "response/report.h"
+#include "response/solver.h"
+
+namespace response {
+
+Outcome compute_report(std::string_view modal_report, std::string_view time_file,
+                       std::string_view network_file) {
+  Outcome out;
+  std::string error;
+  Problem p;
+  if (!read_modal_report(modal_report, p.line, error) || !read_time_file(time_file, p.time, error) ||
+      !read_network_file(network_file, p.line.n, p.elements, error)) {
+    out.code = kBadInput;
+    out.report = error_report(error);
+    return out;
+  }
+  ModalLine modes;
+  if (!compute_modes(p.line, modes, error)) {
+    out.code = kBadInput;
+    out.report = error_report(error);
+    return out;
+  }
+  StepPlan plan;
+  if (!plan_steps(p, modes, plan, error)) {
+    out.code = kBadInput;
+    out.report = error_report(error);
+    return out;
+  }
+  std::string text = report_header(p, modes, plan);
+  const int n = p.line.n;
+  const bool ok = simulate(p, modes, plan, [&](const Sample& s) { append_block(text, n, s); }, error);
+  if (!ok) {
+    out.code = kFailed;
+    out.report = error_report(error);
+    return out;
+  }
+  out.report = std::move(text);
+  return out;
+}
+
+int run_response() {
+  std::string modal, time, network;
+  std::string missing;
+  if (!platform::read_whole_file("modan.tmp", modal)) missing = "MODAN.TMP";
+  else if (!platform::read_whole_file("time.tmp", time)) missing = "TIME.TMP";
+  else if (!platform::read_whole_file("network.tmp", network)) missing = "NETWORK.TMP";
+  Outcome out;
+  if (!missing.empty()) {
+    out.code = kBadInput;
+    out.report = error_report("THE FILE " + missing + " CANNOT BE READ");
+  } else {
+    out = compute_report(modal, time, network);
+  }
+  // Write over the name lresout.dat has now, whatever its case.
+  std::string name = platform::resolve_name("lresout.dat");
+  if (name.empty()) name = "lresout.dat";
+  if (!platform::write_whole_file(name, out.report)) return kCannotWrite;
+  return out.code;
+}
+
+}  // namespace response
