@@ -6,6 +6,7 @@
 // dimension kLd); the eigen-solver's arrays are n x n doubles with leading
 // dimension n.
 #include <cmath>
+#include <limits>
 
 #include "modan/eigen.h"
 #include "modan/modal_analysis.h"
@@ -112,8 +113,8 @@ void compute_modal_parameters(ModalRun& run, int& status) {
   // Velocities, ascending since the eigenvalues descend.
   float velocity[kMaxConductors] = {};
   for (int k = 0; k < n; ++k) {
-    const float vk = lambda[k] > 0.0 ? static_cast<float>(1.0 / std::sqrt(lambda[k])) : 0.0f;
-    if (!(lambda[k] > 0.0) || !std::isfinite(vk)) {
+    const double vk = lambda[k] > 0.0 ? 1.0 / std::sqrt(lambda[k]) : 0.0;
+    if (!(lambda[k] > 0.0) || !(vk <= std::numeric_limits<float>::max())) {
       status = kStatusFatal;
       report.empty(2);
       report.text(" MODAL VELOCITIES COULD NOT BE COMPUTED");
@@ -124,7 +125,7 @@ void compute_modal_parameters(ModalRun& run, int& status) {
       report.empty(2);
       return;
     }
-    velocity[k] = vk;
+    velocity[k] = static_cast<float>(vk);
   }
 
   if (invert_matrix(mv_inv, n, kLd, pivots) != 0 || !all_finite(mv_inv, n)) {

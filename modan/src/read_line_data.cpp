@@ -2,6 +2,7 @@
 // section of the report.
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "modan/modal_analysis.h"
 #include "textio/number_reader.h"
@@ -16,9 +17,8 @@ namespace {
 bool read_single(textio::NumberReader& reader, float& out) {
   double v = 0.0;
   if (reader.next(v) != textio::ReadStatus::kOk) return false;
-  const float f = static_cast<float>(v);
-  if (!std::isfinite(f)) return false;
-  out = f;
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
+  out = static_cast<float>(v);
   return true;
 }
 

@@ -1,7 +1,10 @@
 // Reading numbers back from a modal report, for the property tests.
 #pragma once
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 

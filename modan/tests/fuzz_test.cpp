@@ -1,0 +1,177 @@
+// Random, mutated and extreme MATRIX.TMP files: every one gives a whole
+// report that says what happened, and never a value that is not a number.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modan/modal_analysis.h"
+#include "modan_test_util.h"
+#include "report_parse.h"
+#include "textio/number_format.h"
+
+namespace {
+
+const char* const kFixtures[] = {"single", "two_conductors", "asymmetric_l", "nonphysical",
+                                 "zero_length", "singular_l", "indefinite_c"};
+
+// The properties every report has, whatever the input.
+void check_report(const std::string& report, const std::string& input) {
+  const auto shown = [&input] { return "input (" + std::to_string(input.size()) + " bytes): " + input.substr(0, 200); };
+  ASSERT_GE(report.size(), 2u) << shown();
+  const std::string opening = "\r\n\r\n CHARACTERISTICS OF TRANSMISSION LINE\r\n\r\n\r\n";
+  ASSERT_EQ(report.substr(0, opening.size()), opening) << shown();
+  ASSERT_EQ(report.substr(report.size() - 2), "\r\n") << shown();
+  const auto lines = modan_test::report_lines(report);
+  bool fatal = false, verdict = false;
+  std::vector<double> values;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    ASSERT_EQ(l.find_first_of("\r\n"), std::string::npos) << shown();
+    if (l.empty()) continue;
+    ASSERT_EQ(l[0], ' ') << l << "\n" << shown();
+    if (l == " EXECUTION TERMINATED") fatal = true;
+    if (l == " RESPONSE CANNOT BE EVALUATED") {
+      verdict = true;
+      EXPECT_EQ(i + 1, lines.size()) << "the verdict ends the report\n" << shown();
+    }
+    const bool numbers = l.size() % 12 == 0 && l.find('E') != std::string::npos && l.find("  ") != std::string::npos &&
+                         l.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+    if (numbers) {
+      ASSERT_TRUE(modan_test::parse_fields(l, values)) << l << "\n" << shown();
+      for (double v : values) ASSERT_TRUE(std::isfinite(v)) << l << "\n" << shown();
+    }
+    EXPECT_EQ(l.find("NaN"), std::string::npos) << l << "\n" << shown();
+    EXPECT_EQ(l.find("Infinity"), std::string::npos) << l << "\n" << shown();
+  }
+  if (fatal) {
+    EXPECT_TRUE(verdict) << shown();
+    EXPECT_EQ(lines[lines.size() - 2], " EXECUTION TERMINATED") << shown();
+  }
+}
+
+std::string report_of(const std::string& text) {
+  const std::string_view view(text);
+  return modan::modal_report(&view);
+}
+
+std::string random_bytes(std::mt19937& rng, std::size_t max_len) {
+  std::uniform_int_distribution<std::size_t> len(0, max_len);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string s(len(rng), '\0');
+  for (char& c : s) c = static_cast<char>(byte(rng));
+  return s;
+}
+
+// A number of any magnitude the file can hold, or a special spelling.
+std::string wild_number(std::mt19937& rng) {
+  static const char* const kSpecial[] = {"0", "-0", "1e-45", "-1e-45", "3.4e38", "-3.4e38", "3.5e38",
+                                         "1e308", "1e-320", "NaN", "Inf", "-Infinity", "1.#INF", "1e",
+                                         ".", "-", "+5", "1,5", "2.5D-7", "9", "10"};
+  std::uniform_int_distribution<int> pick(0, 9);
+  if (pick(rng) == 0) return kSpecial[std::uniform_int_distribution<std::size_t>(0, std::size(kSpecial) - 1)(rng)];
+  std::uniform_real_distribution<double> mant(-9.99, 9.99);
+  std::uniform_int_distribution<int> exp10(-46, 39);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.6e", mant(rng) * std::pow(10.0, exp10(rng)));
+  return buf;
+}
+
+std::string mutate(std::mt19937& rng, std::string s) {
+  std::uniform_int_distribution<int> kind(0, 5);
+  const int rounds = std::uniform_int_distribution<int>(1, 4)(rng);
+  for (int r = 0; r < rounds; ++r) {
+    const std::size_t at = s.empty() ? 0 : std::uniform_int_distribution<std::size_t>(0, s.size() - 1)(rng);
+    switch (kind(rng)) {
+      case 0:  // flip a byte
+        if (!s.empty()) s[at] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+        break;
+      case 1:  // insert a number of any kind
+        s.insert(at, " " + wild_number(rng) + " ");
+        break;
+      case 2:  // delete a span
+        s.erase(at, std::uniform_int_distribution<std::size_t>(1, 30)(rng));
+        break;
+      case 3:  // insert a line end or a separator
+        s.insert(at, std::string(1, "\n\r, \t"[std::uniform_int_distribution<int>(0, 4)(rng)]));
+        break;
+      case 4:  // cut the file
+        s.resize(at);
+        break;
+      default:  // duplicate a span
+        s.insert(at, s.substr(at, std::uniform_int_distribution<std::size_t>(1, 40)(rng)));
+        break;
+    }
+  }
+  return s;
+}
+
+// A well-formed file of wild values: the numerical paths of every size.
+std::string wild_line(std::mt19937& rng) {
+  const int n = std::uniform_int_distribution<int>(1, 9)(rng);
+  std::string s = std::to_string(n) + "\r\n\r\n";
+  for (int block = 0; block < 2; ++block) {
+    for (int i = 0; i < n * n; ++i) s += wild_number(rng) + (i % n == n - 1 ? "\r\n" : " ");
+    s += "\r\n";
+  }
+  return s + wild_number(rng) + "\r\n";
+}
+
+TEST(ModanFuzz, RandomBytes) {
+  std::mt19937 rng(1);
+  for (int k = 0; k < 2000; ++k) {
+    const std::string text = random_bytes(rng, k < 1000 ? 64 : 4000);
+    check_report(report_of(text), text);
+    const std::string prefixed = std::to_string(k % 11) + "\r\n" + text;  // past the read of N
+    check_report(report_of(prefixed), prefixed);
+  }
+}
+
+TEST(ModanFuzz, MutatedFixtures) {
+  std::mt19937 rng(2);
+  std::vector<std::string> seeds;
+  for (const char* name : kFixtures) seeds.push_back(modan_test::fixture(std::string(name) + ".tmp"));
+  for (int k = 0; k < 3000; ++k) {
+    const std::string text = mutate(rng, seeds[k % seeds.size()]);
+    check_report(report_of(text), text);
+  }
+}
+
+TEST(ModanFuzz, WildValues) {
+  std::mt19937 rng(3);
+  for (int k = 0; k < 3000; ++k) {
+    const std::string text = wild_line(rng);
+    check_report(report_of(text), text);
+  }
+}
+
+TEST(ModanFuzz, LongLinesAndLargeFiles) {
+  const std::string single = modan_test::fixture("single.tmp");
+  const std::string cases[] = {
+      std::string(1 << 20, ' ') + single,                                // a megabyte of blanks first
+      "1" + std::string(1 << 20, ' ') + "junk\r\n2.5e-7\r\n1e-10\r\n1\r\n",  // a long first line
+      "1\r\n" + std::string(1 << 20, '7') + "\r\n1e-10\r\n1\r\n",        // a million-digit number
+      std::string(200000, '\n') + single,                               // many empty lines
+  };
+  for (const auto& text : cases) check_report(report_of(text), text.substr(0, 0));
+}
+
+TEST(ModanFuzz, ThroughTheRealProgram) {
+  std::mt19937 rng(4);
+  modan_test::TempDir dir;
+  for (int k = 0; k < 12; ++k) {
+    const std::string text = k % 3 == 0 ? random_bytes(rng, 2000)
+                             : k % 3 == 1 ? wild_line(rng)
+                                          : mutate(rng, modan_test::fixture("two_conductors.tmp"));
+    modan_test::write_file(dir.path() / "MATRIX.TMP", text);
+    ASSERT_EQ(modan_test::run_modan_in(dir.path()), 0);
+    const std::string report = modan_test::read_file(dir.path() / "modan.dat");
+    check_report(report, text);
+    EXPECT_EQ(report, report_of(text));
+  }
+}
+
+}  // namespace
