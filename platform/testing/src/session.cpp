@@ -1,0 +1,304 @@
+#include "e2e/session.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+constexpr const char* kSessionName = "surge";
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+// Settings that must not leak from the test's own environment into the
+// programs under test.
+bool inherited_setting_to_drop(const char* entry) {
+  static const char* const kDrop[] = {"TMUX=", "TMUX_PANE=", "SURGE_SCREEN_OWNER=", "SURGE_VIDEO_FD=",
+                                      "SURGE_VIDEO_FILE=", "SURGE_HEADLESS="};
+  for (const char* d : kDrop)
+    if (std::strncmp(entry, d, std::strlen(d)) == 0) return true;
+  return false;
+}
+
+std::string shell_quote(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
+  }
+  return q + "'";
+}
+
+}  // namespace
+
+std::string run_capture(const std::vector<std::string>& argv, int* status) {
+  if (status) *status = -1;
+  if (argv.empty()) return {};
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (!inherited_setting_to_drop(*e)) env.push_back(*e);
+  env.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return {};
+  }
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    if (null_in >= 0) ::dup2(null_in, STDIN_FILENO);
+    ::execvpe(args[0], args.data(), env.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n > 0) {
+      text.append(buf, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  ::close(out[0]);
+  int st = 0;
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return text;
+}
+
+// --- TempDir ---------------------------------------------------------------
+
+TempDir::TempDir(const std::string& prefix) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& data) const {
+  std::ofstream f(file(name), std::ios::binary);
+  f << data;
+}
+
+std::string TempDir::read(const std::string& name) const {
+  std::ifstream f(file(name), std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+
+// --- Screen ------------------------------------------------------------------
+
+std::string Screen::text(int row, int col, int len) const {
+  std::string s;
+  if (row < 0 || row >= platform::kRows || col < 0) return s;
+  const int end = len < 0 ? platform::kCols : std::min(platform::kCols, col + len);
+  for (int c = col; c < end; ++c) s.push_back(static_cast<char>(v_.cells[row][c].ch));
+  return s;
+}
+
+int Screen::find_row(const std::string& needle) const {
+  for (int r = 0; r < platform::kRows; ++r)
+    if (text(r).find(needle) != std::string::npos) return r;
+  return -1;
+}
+
+bool Screen::contains(const std::string& needle) const { return find_row(needle) >= 0; }
+
+std::string Screen::dump() const {
+  std::string s;
+  for (int r = 0; r < platform::kRows; ++r) {
+    std::string line = text(r);
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '.';
+    s += line;
+    s += '\n';
+  }
+  return s;
+}
+
+// --- Session -----------------------------------------------------------------
+
+Session::Session(const std::string& command, const std::string& workdir, std::vector<std::string> args)
+    : control_("surge-tmux") {
+  Options o;
+  o.command = command;
+  o.args = std::move(args);
+  o.workdir = workdir;
+  start(o);
+}
+
+Session::Session(const Options& options) : control_("surge-tmux") { start(options); }
+
+void Session::start(const Options& o) {
+  socket_ = control_.file("tmux.sock");
+  video_file_ = control_.file("video.bin");
+  workdir_ = o.workdir.empty() ? control_.path() : o.workdir;
+  // No user configuration; no status line, so the pane is the whole
+  // window; a dead pane stays so that its end and status can be read.
+  control_.write("tmux.conf",
+                 "set -g status off\n"
+                 "set -g remain-on-exit on\n"
+                 "set -g default-terminal xterm-256color\n"
+                 "set -s escape-time 0\n");
+  std::vector<std::string> args = {"tmux", "-S", socket_, "-f", control_.file("tmux.conf"), "new-session", "-d",
+                                    "-s", kSessionName, "-x", std::to_string(o.cols), "-y", std::to_string(o.rows),
+                                    "-c", workdir_, "-e", "SURGE_VIDEO_FILE=" + video_file_};
+  for (const auto& [name, value] : o.env) {
+    args.push_back("-e");
+    args.push_back(name + "=" + value);
+  }
+  // One shell line, every word quoted, that runs the program and records
+  // its exit status (tmux itself does not always collect it).
+  status_file_ = control_.file("status");
+  std::string line = shell_quote(o.command);
+  for (const auto& a : o.args) line += " " + shell_quote(a);
+  line += "; echo $? > " + shell_quote(status_file_);
+  args.push_back(line);
+  int status = 0;
+  run_capture(args, &status);
+  if (status != 0) throw std::runtime_error("tmux could not start " + o.command);
+}
+
+Session::~Session() {
+  int status = 0;
+  tmux({"kill-server"}, &status);
+}
+
+std::string Session::tmux(const std::vector<std::string>& args, int* status) const {
+  std::vector<std::string> argv = {"tmux", "-S", socket_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_capture(argv, status);
+}
+
+void Session::send_keys(std::initializer_list<std::string> keys) {
+  std::vector<std::string> args = {"send-keys", "-t", kSessionName};
+  args.insert(args.end(), keys.begin(), keys.end());
+  tmux(args);
+}
+
+void Session::type(const std::string& text) {
+  if (text.empty()) return;
+  tmux({"send-keys", "-t", kSessionName, "-l", text});
+}
+
+void Session::send_bytes(const std::string& bytes) {
+  if (bytes.empty()) return;
+  std::vector<std::string> args = {"send-keys", "-t", kSessionName, "-H"};
+  char hex[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    args.push_back(hex);
+  }
+  tmux(args);
+}
+
+void Session::click(int row, int col, int button) {
+  const std::string where = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+  send_bytes("\x1b[<" + std::to_string(button) + ";" + where + "M");
+  send_bytes("\x1b[<" + std::to_string(button) + ";" + where + "m");
+}
+
+void Session::resize(int rows, int cols) {
+  tmux({"resize-window", "-t", kSessionName, "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+Screen Session::screen() const {
+  platform::VideoState v{};
+  const int fd = ::open(video_file_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    const ssize_t n = ::pread(fd, &v, sizeof v, 0);
+    ::close(fd);
+    if (n != static_cast<ssize_t>(sizeof v)) v = platform::VideoState{};
+  }
+  return Screen(v);
+}
+
+bool Session::wait_until(const std::function<bool(const Screen&)>& pred, std::chrono::milliseconds timeout) const {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const Screen s = screen();
+    if (s.valid() && pred(s)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+bool Session::wait_for_text(const std::string& text, std::chrono::milliseconds timeout) const {
+  return wait_until([&](const Screen& s) { return s.contains(text); }, timeout);
+}
+
+std::string Session::capture() const { return tmux({"capture-pane", "-p", "-t", kSessionName}); }
+
+bool Session::wait_for_terminal_text(const std::string& text, std::chrono::milliseconds timeout) const {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (capture().find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+bool Session::ended() const {
+  const std::string s = control_.read("status");
+  return !s.empty() && s.back() == '\n';
+}
+
+bool Session::wait_ended(std::chrono::milliseconds timeout) const {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (ended()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+int Session::exit_status() const {
+  return ended() ? std::atoi(control_.read("status").c_str()) : -1;
+}
+
+int Session::program_pid() const {
+  const std::string pane = tmux({"display-message", "-p", "-t", kSessionName, "#{pane_pid}"});
+  const int shell = std::atoi(pane.c_str());
+  if (shell <= 0) return -1;
+  const std::string path = "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
+  std::ifstream f(path);
+  int pid = -1;
+  f >> pid;
+  return pid > 0 ? pid : -1;
+}
+
+}  // namespace e2e

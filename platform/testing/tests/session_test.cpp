@@ -1,0 +1,133 @@
+// The terminal console, shared video memory and child programs, driven in
+// a real terminal through the harness.
+#include "e2e/session.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class DemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = std::make_unique<e2e::Session>(SCREEN_DEMO, work_.path());
+    ASSERT_TRUE(session_->wait_for_text("PLATFORM DEMO")) << session_->capture();
+  }
+  e2e::Session& s() { return *session_; }
+
+  e2e::TempDir work_;
+  std::unique_ptr<e2e::Session> session_;
+};
+
+TEST_F(DemoTest, ScreenReachesVideoMemoryAndTerminal) {
+  const e2e::Screen sc = s().screen();
+  EXPECT_EQ(sc.text(0, 0, 13), "PLATFORM DEMO");
+  EXPECT_EQ(sc.attr(0, 0), 0x17);
+  EXPECT_EQ(sc.ch(1, 0), 0xC9);
+  EXPECT_EQ(sc.attr(1, 1), 0x1F);
+  EXPECT_EQ(sc.cursor_row(), 5);
+  EXPECT_EQ(sc.cursor_col(), 10);
+  EXPECT_TRUE(s().wait_for_terminal_text("╔═╗")) << s().capture();
+  const std::string styled = s().tmux({"capture-pane", "-p", "-e", "-t", "surge"});
+  EXPECT_NE(styled.find("\x1b[37m\x1b[44mPLATFORM DEMO"), std::string::npos) << styled;
+}
+
+TEST_F(DemoTest, KeysArriveAsBiosCodes) {
+  struct Case {
+    const char* key;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"F1", "KEY 3B00"},  {"F10", "KEY 4400"},  {"Enter", "KEY 1C0D"}, {"Up", "KEY 4800"},
+      {"NPage", "KEY 5100"}, {"Home", "KEY 4700"}, {"DC", "KEY 5300"},  {"BSpace", "KEY 0E08"},
+      {"Tab", "KEY 0F09"}, {"C-a", "KEY 1E01"},   {"F5", "KEY 3F00"},
+  };
+  for (const Case& c : cases) {
+    s().send_keys({c.key});
+    EXPECT_TRUE(s().wait_for_text(c.shown)) << c.key << "\n" << s().screen().dump();
+  }
+  s().type("q");
+  EXPECT_TRUE(s().wait_for_text("KEY 1071"));
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(s().wait_ended(2s)) << "a lone Esc ends the demo at once";
+  EXPECT_EQ(s().exit_status(), 0);
+  // The alternate screen is gone: the terminal shows what it had before.
+  EXPECT_EQ(s().capture().find("PLATFORM DEMO"), std::string::npos) << s().capture();
+}
+
+TEST_F(DemoTest, ChildSharesTheScreenAndHandsTheTerminalBack) {
+  s().send_keys({"F2"});
+  ASSERT_TRUE(s().wait_for_terminal_text("CHILD WAS HERE")) << s().capture();
+  const e2e::Screen during = s().screen();
+  EXPECT_EQ(during.text(0, 0, 13), "PLATFORM DEMO") << "the child sees the parent's screen";
+  EXPECT_EQ(during.attr(10, 0), 0x4E);
+  EXPECT_NE(s().capture().find("PLATFORM DEMO"), std::string::npos) << "no flash of the shell's screen";
+  s().send_keys({"Enter"});  // ends the child
+  ASSERT_TRUE(s().wait_for_text("BACK 0")) << s().screen().dump();
+  EXPECT_TRUE(s().wait_for_terminal_text("BACK 0"));
+  const std::string shown = s().capture();
+  EXPECT_NE(shown.find("CHILD WAS HERE"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("PLATFORM DEMO"), std::string::npos) << shown;
+  s().send_keys({"F1"});
+  EXPECT_TRUE(s().wait_for_text("KEY 3B00")) << "the parent reads keys again";
+}
+
+TEST_F(DemoTest, MouseClicksInDriverUnits) {
+  // Press and release come together: the press still counts once.
+  s().click(7, 12, 0);
+  EXPECT_TRUE(s().wait_for_text("PRESS 1 AT 96 56 #1 ")) << s().screen().dump();
+  EXPECT_TRUE(s().wait_for_text("MOUSE 0 96 56 ")) << "released after one poll";
+  s().click(24, 79, 2);
+  EXPECT_TRUE(s().wait_for_text("PRESS 2 AT 632 192 #2 ")) << s().screen().dump();
+  EXPECT_TRUE(s().wait_for_text("MOUSE 0 632 192 "));
+}
+
+TEST_F(DemoTest, SmallTerminalShowsTheMessageAndRedraws) {
+  s().resize(20, 70);
+  EXPECT_TRUE(s().wait_for_terminal_text("Please enlarge the terminal to at least 80 x 25")) << s().capture();
+  s().resize(25, 80);
+  EXPECT_TRUE(s().wait_for_terminal_text("PLATFORM DEMO")) << s().capture();
+}
+
+TEST_F(DemoTest, TerminationSignalRestoresTheTerminal) {
+  const int pid = s().program_pid();
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGTERM);
+  ASSERT_TRUE(s().wait_ended());
+  EXPECT_EQ(s().exit_status(), 128 + SIGTERM) << "ended by the signal itself";
+  EXPECT_EQ(s().capture().find("PLATFORM DEMO"), std::string::npos) << s().capture();
+}
+
+TEST(Headless, PipedKeysDriveTheProgramAndTheEndOfInputEndsIt) {
+  e2e::TempDir dir;
+  struct Case {
+    const char* input;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"\\033OP\\033", "KEY 3B00"},   // F1, then Esc ends it
+      {"\\033[21~", "KEY 4400"},      // F10, then the input ends
+  };
+  for (const Case& c : cases) {
+    const std::string video = dir.file("video.bin");
+    std::remove(video.c_str());
+    int status = -1;
+    e2e::run_capture({"sh", "-c",
+                      std::string("printf '") + c.input + "' | SURGE_VIDEO_FILE='" + video + "' '" SCREEN_DEMO "'"},
+                     &status);
+    EXPECT_EQ(status, 0) << c.input;
+    const std::string bytes = dir.read("video.bin");
+    ASSERT_EQ(bytes.size(), sizeof(platform::VideoState));
+    platform::VideoState v;
+    std::memcpy(&v, bytes.data(), sizeof v);
+    EXPECT_EQ(e2e::Screen(v).text(3, 0, 8), c.shown) << c.input;
+  }
+}
+
+}  // namespace
