@@ -1,0 +1,65 @@
+// Test problems written as the package writes them: matrix.tmp run through
+// the real modan for modan.tmp, time.tmp and network.tmp in their layouts.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace response_test {
+
+// A fresh folder that is the current directory for the test's lifetime.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_, previous_;
+};
+
+using Points = std::vector<std::pair<double, double>>;
+
+// One element record; fields used by its kind as in network.tmp.
+struct Spec {
+  int kind = 5;
+  double a = 0, b = 0, c = 0;  // R | G | L,R,G | C,G,R | generator R
+  int target = 0;
+  Points points;
+};
+Spec shorted();
+Spec open_end();
+Spec resistor(double r);
+Spec conductance(double g);
+Spec inductor(double l, double r = 0, double g = 0);
+Spec capacitor(double c, double g = 0, double r = 0);
+Spec generator(double r, Points emf);
+Spec nonlinear(Points curve);
+Spec interconnection(int node);
+
+// A ramp from 0 at t0 to `volts` at t0 + rise.
+Points ramp(double volts, double rise, double t0 = 0);
+
+struct Line {
+  int n = 1;
+  std::vector<double> l, c;  // n x n by rows
+  double length = 1;
+};
+
+std::string network_text(const std::vector<Spec>& specs);
+std::string time_text(double step, int steps, int interval);
+std::string matrix_text(const Line& line);
+
+// Runs a program of the build in the current directory; its exit code.
+int run_built(const std::string& program);
+
+// The modal report of `line`, made by the real modan in a scratch folder.
+std::string modal_report(const Line& line);
+
+void write_file(const std::string& name, const std::string& text);
+std::string read_file(const std::string& name);
+
+}  // namespace response_test
