@@ -44,10 +44,9 @@ int run_modan() {
   const bool readable = read_matrix_file(text);
   const std::string_view view(text);
   const std::string report = modal_report(readable ? &view : nullptr);
-  // Overwrite the report whatever the case of its name, else create it.
-  std::string name = platform::resolve_name(kReportFile);
-  if (name.empty()) name = kReportFile;
-  return platform::write_whole_file(name, report) ? 0 : 1;
+  // Written whole (an old report of any case is replaced): a failed write
+  // leaves the old file as it was, never a part of the new one.
+  return platform::write_whole_file(kReportFile, report) ? 0 : 1;
 }
 
 }  // namespace modan

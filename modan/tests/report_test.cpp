@@ -128,6 +128,18 @@ TEST(ModalReport, NineConductorsFillOneLinePerRow) {
   EXPECT_EQ(number_lines, 5u * 9u + 2u);
 }
 
+TEST(ModalReport, UncoupledEqualConductorsAreNotRotated) {
+  const std::string report = report_of(
+      "3\r\n\r\n 4e-7 0 0\r\n 0 4e-7 0\r\n 0 0 4e-7\r\n\r\n 1e-10 0 0\r\n 0 1e-10 0\r\n 0 0 1e-10\r\n\r\n 3\r\n");
+  const std::string rows = crlf({"  1.0000E+00  0.0000E+00  0.0000E+00", "  0.0000E+00  1.0000E+00  0.0000E+00",
+                                 "  0.0000E+00  0.0000E+00  1.0000E+00"});
+  EXPECT_NE(report.find(crlf({" MODAL VOLTAGE MATRIX (V)", ""}) + rows), std::string::npos) << report;
+  EXPECT_NE(report.find(crlf({" MODAL VELOCITIES (m/s)", "", "  1.5811E+08  1.5811E+08  1.5811E+08"})),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("EVALUATED"), std::string::npos) << report;
+}
+
 TEST(ModalReport, ImpedanceHeadingCarriesTheOhmByte) {
   const std::string report = report_of(fixture("single.tmp"));
   const std::string heading = " CHARACTERISTIC IMPEDANCE MATRIX (\xEA)";
@@ -174,6 +186,13 @@ TEST_F(ModanProgram, DirectoryNamedMatrixTmpCannotBeRead) {
   std::filesystem::create_directory(at("matrix.tmp"));
   ASSERT_EQ(modan_test::run_modan_in(dir.path()), 0);
   EXPECT_EQ(modan_test::read_file(at("modan.dat")), fixture("missing.dat"));
+}
+
+TEST_F(ModanProgram, ReportThatCannotBeWrittenEndsWithExitCodeOne) {
+  std::filesystem::create_directory(at("modan.dat"));
+  modan_test::write_file(at("matrix.tmp"), fixture("single.tmp"));
+  EXPECT_EQ(modan_test::run_modan_in(dir.path()), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(at("modan.dat")));
 }
 
 }  // namespace
