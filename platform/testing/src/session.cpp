@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -181,12 +182,10 @@ void Session::start(const Options& o) {
     args.push_back("-e");
     args.push_back(name + "=" + value);
   }
-  // One shell line, every word quoted, that runs the program and records
-  // its exit status (tmux itself does not always collect it).
-  status_file_ = control_.file("status");
-  std::string line = shell_quote(o.command);
+  // One shell line that execs the program, every word quoted: the pane's
+  // process is the program itself.
+  std::string line = "exec " + shell_quote(o.command);
   for (const auto& a : o.args) line += " " + shell_quote(a);
-  line += "; echo $? > " + shell_quote(status_file_);
   args.push_back(line);
   int status = 0;
   run_capture(args, &status);
@@ -272,9 +271,55 @@ bool Session::wait_for_terminal_text(const std::string& text, std::chrono::milli
   }
 }
 
+// The end of the program and its status (128 + N after signal N).  tmux
+// records the status when it reaps the process, but now and then leaves it
+// a zombie: then the kernel still has the status of the zombie.
+bool Session::query_end(int& status) const {
+  const std::string q =
+      tmux({"display-message", "-p", "-t", kSessionName, "#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}|#{pane_pid}"});
+  std::vector<std::string> f;
+  std::string cur;
+  for (char c : q) {
+    if (c == '|' || c == '\n') {
+      f.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (f.size() < 4 || f[0] != "1") return false;
+  if (!f[1].empty()) {
+    status = std::atoi(f[1].c_str());
+    return true;
+  }
+  if (!f[2].empty()) {
+    status = 128 + std::atoi(f[2].c_str());
+    return true;
+  }
+  std::ifstream in("/proc/" + f[3] + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z') return false;
+  // Field 52, the wait status; fields after the name start at field 3.
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  int number = 3;
+  long wait_status = -1;
+  while (rest >> field) {
+    if (number++ == 52) {
+      wait_status = std::atol(field.c_str());
+      break;
+    }
+  }
+  if (wait_status < 0) return false;
+  const int w = static_cast<int>(wait_status);
+  status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+  return true;
+}
+
 bool Session::ended() const {
-  const std::string s = control_.read("status");
-  return !s.empty() && s.back() == '\n';
+  int status = 0;
+  return query_end(status);
 }
 
 bool Session::wait_ended(std::chrono::milliseconds timeout) const {
@@ -287,17 +332,13 @@ bool Session::wait_ended(std::chrono::milliseconds timeout) const {
 }
 
 int Session::exit_status() const {
-  return ended() ? std::atoi(control_.read("status").c_str()) : -1;
+  int status = -1;
+  return query_end(status) ? status : -1;
 }
 
 int Session::program_pid() const {
   const std::string pane = tmux({"display-message", "-p", "-t", kSessionName, "#{pane_pid}"});
-  const int shell = std::atoi(pane.c_str());
-  if (shell <= 0) return -1;
-  const std::string path = "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
-  std::ifstream f(path);
-  int pid = -1;
-  f >> pid;
+  const int pid = std::atoi(pane.c_str());
   return pid > 0 ? pid : -1;
 }
 

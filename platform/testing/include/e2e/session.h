@@ -133,7 +133,7 @@ class Session {
   bool ended() const;
   bool wait_ended(std::chrono::milliseconds timeout = 10s) const;
   int exit_status() const;
-  // Process id of the running command, -1 when there is none.
+  // Process id of the command (tmux's #{pane_pid}), -1 when unknown.
   int program_pid() const;
 
   const std::string& video_file() const { return video_file_; }
@@ -144,11 +144,11 @@ class Session {
 
  private:
   void start(const Options& options);
+  bool query_end(int& status) const;
 
   TempDir control_;
   std::string socket_;
   std::string video_file_;
-  std::string status_file_;
   std::string workdir_;
 };
 
