@@ -1,0 +1,113 @@
+// lresout.dat byte by byte where people and the plot-data program read it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "response/report.h"
+#include "response/run.h"
+#include "support/problem_files.h"
+#include "support/trcgen_reader.h"
+
+namespace response_test {
+namespace {
+
+std::vector<std::string> crlf_lines(const std::string& text, bool& all_crlf) {
+  std::vector<std::string> out;
+  all_crlf = true;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      all_crlf = false;
+      end = text.size();
+    }
+    std::string l = text.substr(start, end - start);
+    if (l.empty() || l.back() != '\r')
+      all_crlf = false;
+    else
+      l.pop_back();
+    out.push_back(l);
+    start = end + 1;
+  }
+  return out;
+}
+
+Line nine_conductors() {
+  Line ln{9, std::vector<double>(81), std::vector<double>(81), 0.75};
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j) {
+      const int d = std::abs(i - j);
+      ln.l[i * 9 + j] = d == 0 ? 3e-7 : d == 1 ? 6e-8 : d == 2 ? 2e-8 : 1e-8;
+      ln.c[i * 9 + j] = d == 0 ? 1.2e-10 : d == 1 ? -2e-11 : d == 2 ? -4e-12 : -1e-12;
+    }
+  return ln;
+}
+
+TEST(Report, HeaderFieldsAndBlocksSitInTheirColumns) {
+  std::vector<Spec> specs(18, resistor(60));
+  specs[0] = generator(0, ramp(-2, 5e-10));  // a negative EMF fixes node 1 of end 1
+  specs[4] = interconnection(1);
+  specs[17] = capacitor(1e-11);
+  const response::Outcome out = response::compute_report(modal_report(nine_conductors()),
+                                                         time_text(1e-10, 25, 5), network_text(specs));
+  ASSERT_EQ(out.code, response::kDone) << out.report;
+  bool all_crlf = false;
+  const auto lines = crlf_lines(out.report, all_crlf);
+  EXPECT_TRUE(all_crlf);
+
+  std::size_t has = 0;
+  while (has < lines.size() && lines[has].find("LINE HAS") == std::string::npos) ++has;
+  ASSERT_LT(has + 2, lines.size());
+  EXPECT_EQ(lines[has].substr(22, 3), "  9");
+  ASSERT_NE(lines[has + 1].find("TIME STEP"), std::string::npos);
+  EXPECT_EQ(lines[has + 1].substr(11, 10), "1.0000E-10");
+  EXPECT_EQ(lines[has + 1].substr(40, 6), "    25");
+  ASSERT_NE(lines[has + 2].find("PRINTOUT MADE"), std::string::npos);
+  EXPECT_EQ(lines[has + 2].substr(26, 5), "    5");
+
+  const std::regex field(R"( [ -]\d\.\d{4}E[+-]\d\d)");
+  int blocks = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("LINE VOLTAGES (V)") == std::string::npos) continue;
+    ++blocks;
+    ASSERT_LT(i + 8, lines.size());
+    for (std::size_t row : {i + 3, i + 4, i + 7, i + 8}) {
+      ASSERT_GE(lines[row].size(), 108u) << lines[row];
+      for (int j = 0; j < 9; ++j)
+        EXPECT_TRUE(std::regex_match(lines[row].substr(12 * j, 12), field))
+            << "field " << j + 1 << " of \"" << lines[row] << "\"";
+    }
+    EXPECT_NE(lines[i + 5].find("LINE CURRENTS (A)"), std::string::npos);
+  }
+  EXPECT_EQ(blocks, 6);
+
+  const PlotData d = read_as_plot_data(out.report);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.n, 9);
+  EXPECT_FLOAT_EQ(d.step, 1e-10f);
+  EXPECT_EQ(d.steps, 25);
+  EXPECT_EQ(d.interval, 5);
+  ASSERT_EQ(d.blocks.size(), 6u);
+  EXPECT_FLOAT_EQ(d.blocks[0][0], 0.0f);
+  EXPECT_FLOAT_EQ(d.blocks[1][0], -2.0f);  // 0.5 ns: the EMF has reached -2 V
+  EXPECT_FLOAT_EQ(d.blocks[1][4], -2.0f);  // node 5 is joined to node 1
+}
+
+TEST(Report, FieldsHoldFiveSignificantDigitsInTwelveColumns) {
+  struct Case { double value; const char* text; };
+  for (const Case& c : {Case{0, "  0.0000E+00"}, Case{-0.0, "  0.0000E+00"},
+                        Case{1.23456e-7, "  1.2346E-07"}, Case{-5, " -5.0000E+00"},
+                        Case{1e-120, "  0.0000E+00"}, Case{-1.5e150, " -1.500E+150"}})
+    EXPECT_EQ(response::field(c.value), c.text) << c.value;
+}
+
+TEST(Report, ErrorReportCarriesTheMessageAndNoResultFields) {
+  const std::string r = response::error_report("FIRST LINE\nSECOND LINE");
+  EXPECT_NE(r.find("\r\n FIRST LINE\r\n SECOND LINE\r\n"), std::string::npos);
+  EXPECT_EQ(r.find("LINE HAS"), std::string::npos);
+  EXPECT_FALSE(read_as_plot_data(r).ok);
+}
+
+}  // namespace
+}  // namespace response_test
