@@ -1,0 +1,187 @@
+// F3 and F5 driven through the real menu program in a real terminal, with
+// the real modal program, viewer and solver beside it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "e2e/session.h"
+#include "networks/network_table.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kMenu = SURGE_BIN_DIR "/menu";
+
+class MenuE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(kMenu)) << kMenu << " is not built";
+  }
+  void start() {
+    s_ = std::make_unique<e2e::Session>(kMenu, work_.path());
+    ASSERT_TRUE(s_->wait_for_text("SURGE ANALYSIS")) << s_->capture();
+  }
+  e2e::Session& s() { return *s_; }
+  // Waits until `text` stands at (row, col).
+  ::testing::AssertionResult at(int row, int col, const std::string& text, std::chrono::milliseconds t = 10s) {
+    if (s().wait_until([&](const e2e::Screen& sc) { return sc.text(row, col, static_cast<int>(text.size())) == text; },
+                       t))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << text << "\" at " << row << "," << col << "\n"
+                                         << s().screen().dump();
+  }
+  // Sent as raw bytes, so that a leading '-' is text and not an option.
+  void field(const std::string& text) {
+    s().send_bytes(text);
+    s().send_keys({"Enter"});
+  }
+  void yes() { s().send_keys({"Down", "Enter"}); }
+  void no() { s().send_keys({"Enter"}); }
+  void back_to_banner() {
+    ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS OF COUPLED MULTIWIRE CONDUCTOR SYSTEMS")) << s().screen().dump();
+    s().send_keys({"F10"});
+    ASSERT_TRUE(s().wait_ended(20s)) << s().screen().dump();
+  }
+
+  e2e::TempDir work_;
+  std::unique_ptr<e2e::Session> s_;
+};
+
+// The two-conductor example, from the banner through the modal analysis,
+// its listing and saving, the time step, an imported network and the
+// solver, back to the banner.
+TEST_F(MenuE2E, ComputeTheTwoConductorExample) {
+  networks::NetworkTable t;
+  t.clear();
+  for (int i = 1; i <= 4; ++i) {
+    t.slot(i).kind = networks::RESISTOR_R;
+    t.slot(i).value(1) = 50;
+  }
+  ASSERT_TRUE(networks::write_network_file(2, t, work_.file("ends.nw2")));
+  start();
+
+  s().send_keys({"F3"});
+  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
+  field("2");
+  ASSERT_TRUE(at(1, 24, "** IMPORTING CHARACTERISTICS **"));
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  no();
+  ASSERT_TRUE(at(2, 31, "MATRIX [L] (nH/m)"));
+  no();
+  for (const char* v : {"250", "50", "250"}) field(v);
+  ASSERT_TRUE(at(3, 59, "Is it OK?"));
+  yes();
+  for (const char* v : {"100", "-20", "100"}) field(v);
+  ASSERT_TRUE(at(15, 59, "Is it OK?"));
+  yes();
+  ASSERT_TRUE(at(7, 59, "Save?"));
+  no();
+
+  // No config.dat: millimetres.
+  ASSERT_TRUE(at(7, 28, "Line length (mm):"));
+  const e2e::Screen length = s().screen();
+  EXPECT_EQ(length.text(7, 28, 26), "Line length (mm): 1.000000");
+  field("1500");
+
+  ASSERT_TRUE(at(10, 37, "List?", 30s));
+  EXPECT_EQ(work_.read("matrix.tmp"),
+            "2\r\n\r\n"
+            " 2.49999999e-007  5.00000006e-008\r\n"
+            " 5.00000006e-008  2.49999999e-007\r\n\r\n"
+            " 1.00000001e-010 -1.99999999e-011\r\n"
+            "-1.99999999e-011  1.00000001e-010\r\n\r\n"
+            "  1.50000000\r\n");
+  EXPECT_EQ(s().screen().text(1, 27, 25), "** EIGENVALUE ANALYSIS **");
+  const std::string report = work_.read("modan.dat");
+  ASSERT_NE(report.find("CHARACTERISTICS OF TRANSMISSION LINE"), std::string::npos) << report;
+  EXPECT_EQ(work_.read("modan.tmp"), report);
+
+  yes();  // List?: the real report in the viewer
+  ASSERT_TRUE(s().wait_for_text("NUMBER OF SIGNAL CONDUCTORS  2")) << s().screen().dump();
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(11, 35, "Is it OK?"));
+  EXPECT_EQ(s().screen().text(0, 24, 32), "** DEFINING TRANSMISSION LINE **");
+  EXPECT_EQ(s().screen().text(1, 27, 25), "** EIGENVALUE ANALYSIS **");
+  yes();
+  ASSERT_TRUE(at(12, 37, "Save?"));
+  yes();
+  ASSERT_TRUE(at(17, 32, "Enter file name:"));
+  field("pair");
+
+  ASSERT_TRUE(at(0, 25, "** DEFINING TIME PARAMETERS **"));
+  EXPECT_TRUE(work_.exists("pair.ev2"));
+  EXPECT_EQ(work_.read("pair.ev2"), report);
+  ASSERT_TRUE(at(8, 36, "Import?"));
+  EXPECT_EQ(s().screen().text(10, 15, 15), "Time step (ns):");
+  no();
+  field("0.5");
+  s().send_keys({"Enter", "Enter"});
+  ASSERT_TRUE(at(4, 36, "Is it OK?"));
+  yes();
+  ASSERT_TRUE(at(12, 38, "Save?"));
+  no();
+  const std::string time = work_.read("time.tmp");
+  EXPECT_EQ(time, "5.00000000e-010\r\n    100\r\n      1\r\n");
+
+  // The networks: the saved pair of ends.
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  yes();
+  ASSERT_TRUE(at(9, 34, "ends.nw2    "));
+  no();  // Enter chooses it
+  ASSERT_TRUE(at(4, 36, "Is it OK?"));
+  yes();
+
+  back_to_banner();
+  EXPECT_EQ(work_.read("network.tmp"), work_.read("ends.nw2"));
+  EXPECT_TRUE(work_.exists("lresout.dat"));
+}
+
+// Esc at the first question of each step leads to "Exit?"; NO repeats the
+// step, YES goes back to the banner.  Esc in the conductor count goes back
+// at once.
+TEST_F(MenuE2E, EscapeRoutes) {
+  start();
+  s().send_keys({"F3"});
+  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS OF COUPLED")) << s().screen().dump();
+
+  s().send_keys({"F3"});
+  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
+  field("1");
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(8, 38, "Exit?"));
+  no();
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  EXPECT_EQ(s().screen().text(1, 24, 31), "** IMPORTING CHARACTERISTICS **");
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(8, 38, "Exit?"));
+  yes();
+  back_to_banner();
+}
+
+// F5: LIST shows lresout.dat in the viewer and the choice comes back; SAVE
+// with an empty name writes noname.out.
+TEST_F(MenuE2E, OutputListAndSave) {
+  work_.write("lresout.dat", "  SOME RESULTS OF THE SOLVER\r\n");
+  start();
+  s().send_keys({"F5"});
+  ASSERT_TRUE(at(11, 34, "     LIST     "));
+  EXPECT_EQ(s().screen().text(1, 32, 17), "** OUTPUT FILE **");
+  no();
+  ASSERT_TRUE(s().wait_for_text("SOME RESULTS OF THE SOLVER")) << s().screen().dump();
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(11, 34, "     LIST     "));
+  EXPECT_EQ(s().screen().text(1, 32, 17), "** OUTPUT FILE **");
+  yes();
+  ASSERT_TRUE(at(10, 32, "Enter file name:"));
+  EXPECT_EQ(s().screen().text(1, 32, 18), "** SAVE LRESOUT **");
+  s().send_keys({"Enter"});
+  back_to_banner();
+  EXPECT_EQ(work_.read("noname.out"), "  SOME RESULTS OF THE SOLVER\r\n");
+}
+
+}  // namespace
