@@ -163,6 +163,52 @@ TEST_F(MenuE2E, EscapeRoutes) {
   back_to_banner();
 }
 
+// Import of a saved [L] and [C]: only the files of this n are listed, the
+// asymmetric pair is shown averaged, the edited pair is saved under
+// "noname" after a refused name.
+TEST_F(MenuE2E, ImportEditAndSaveLineMatrices) {
+  work_.write("pair.lc2",
+              " 2.5e-7 2.0e-7\r\n 3.0e-7 2.5e-7\r\n\r\n 1e-10 -2e-11\r\n-2e-11 1e-10\r\n");
+  work_.write("three.lc3", "");
+  start();
+  s().send_keys({"F3"});
+  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
+  field("2");
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  no();
+  ASSERT_TRUE(at(2, 31, "MATRIX [L] (nH/m)"));
+  yes();
+  ASSERT_TRUE(at(9, 34, "pair.lc2    "));
+  EXPECT_EQ(s().screen().ch(10, 33), 0xC8) << "one name only";
+  no();
+  ASSERT_TRUE(at(3, 59, "Is it OK?"));
+  const e2e::Screen shown = s().screen();
+  EXPECT_EQ(shown.text(4, 0, 19), "1   250.000 250.000");
+  EXPECT_EQ(shown.text(5, 0, 19), "2   250.000 250.000");
+  no();  // edit [L]: keep every value
+  s().send_keys({"Enter", "Enter", "Enter"});
+  ASSERT_TRUE(at(3, 59, "Is it OK?"));
+  yes();
+  ASSERT_TRUE(at(15, 59, "Is it OK?"));
+  yes();
+  ASSERT_TRUE(at(7, 59, "Save?"));
+  yes();
+  ASSERT_TRUE(at(5, 50, "Enter file name:"));
+  field("a.b");
+  ASSERT_TRUE(s().wait_until([](const e2e::Screen& sc) { return sc.text(6, 46, 24) == std::string(24, ' '); }))
+      << s().screen().dump();
+  s().send_keys({"Enter"});
+  ASSERT_TRUE(at(7, 28, "Line length (mm):"));
+  EXPECT_EQ(work_.read("noname.lc2"),
+            " 2.49999999e-007  2.49999999e-007\r\n 2.49999999e-007  2.49999999e-007\r\n\r\n"
+            " 1.00000001e-010 -1.99999999e-011\r\n-1.99999999e-011  1.00000001e-010\r\n");
+  EXPECT_FALSE(work_.exists("a.lc2"));
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(8, 38, "Exit?"));
+  yes();
+  back_to_banner();
+}
+
 // F5: LIST shows lresout.dat in the viewer and the choice comes back; SAVE
 // with an empty name writes noname.out.
 TEST_F(MenuE2E, OutputListAndSave) {
