@@ -1,5 +1,7 @@
 #include "menu/define_time.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 #include "dialog_support.h"
@@ -54,7 +56,7 @@ void read_time_file(const std::string& name, TimeParameters& t, UnitChoice unit)
   if (!platform::read_whole_file(name, text)) return;
   textio::NumberReader reader(text);
   double step = 0;
-  if (reader.next(step) != textio::ReadStatus::kOk) return;
+  if (reader.next(step) != textio::ReadStatus::kOk || !(std::fabs(step / unit.scale) <= FLT_MAX)) return;
   t.step = static_cast<float>(step / unit.scale);
   long count = 0;
   if (reader.next_int(count) != textio::ReadStatus::kOk || !fits_16_bits(count)) return;

@@ -1,5 +1,7 @@
 #include "menu/line_matrices.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "dialog_support.h"
@@ -168,7 +170,8 @@ int read_line_matrices(const std::string& name, LineMatrices& m, int n) {
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) {
         double v = 0;
-        if (reader.next(v) != textio::ReadStatus::kOk) return count;
+        // A value beyond single precision is as unreadable as a bad one.
+        if (reader.next(v) != textio::ReadStatus::kOk || !(std::fabs(v) <= FLT_MAX)) return count;
         (*a)[i][j] = static_cast<float>(v);
         ++count;
       }

@@ -83,6 +83,15 @@ TEST_F(DialogTest, ImportedTimeFileIsNotOfferedForSavingAgain) {
   EXPECT_EQ(SnapConsole::row_text(shown, 14, 62, 8), "5       ");
 }
 
+TEST_F(DialogTest, ImportedTimeBeyondSinglePrecisionIsNotTaken) {
+  write_file("huge.tim", "1e300 300 5");
+  con.yes();
+  con.enter();
+  con.yes();
+  EXPECT_EQ(menu::define_time(kNano), 1);
+  EXPECT_EQ(read_file("time.tmp"), "1.00000000e-009\r\n    100\r\n      1\r\n");
+}
+
 TEST_F(DialogTest, EditedImportIsOfferedForSaving) {
   write_file("fast.tim", "2.5e-10 300 5");
   con.yes();

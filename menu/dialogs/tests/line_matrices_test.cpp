@@ -252,7 +252,7 @@ TEST_F(DialogTest, ImportEditedIsOfferedForSaving) {
 }
 
 TEST_F(DialogTest, ImportOfAShortFileKeepsTheOtherElements) {
-  write_file("short.lc2", "3e-7 1e-7 1e-7");
+  write_file("short.lc2", "3e-7 1e-7 1e-7 1e300 5e-7");
   menu::LineMatrices m;
   m.l[2][2] = 6e-7f;
   m.c[1][1] = 1e-10f;
