@@ -92,7 +92,7 @@ TEST(ViewerEndToEnd, OutviewMouseCorners) {
   s.click(0, 0);  // top left corner: first page
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return page_is(sc, f, 1); }));
   s.send_keys({"Escape"});
-  ASSERT_TRUE(s.wait_ended());
+  ASSERT_TRUE(s.wait_ended()) << s.screen().dump();
 }
 
 TEST(ViewerEndToEnd, HelpFromTheBannerAndBack) {
@@ -125,7 +125,7 @@ TEST(ViewerEndToEnd, HelpFromTheBannerAndBack) {
                       [](const platform::Cell& a, const platform::Cell& b) { return a.ch == b.ch && a.attr == b.attr; });
   })) << s.screen().dump();
   s.send_keys({"F10"});
-  EXPECT_TRUE(s.wait_ended());
+  EXPECT_TRUE(s.wait_ended()) << s.screen().dump();
 }
 
 }  // namespace
