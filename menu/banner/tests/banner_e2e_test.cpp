@@ -2,6 +2,7 @@
 // programs, many repaints and the end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,7 +46,15 @@ TEST(BannerProgram, BannerAbsentChildrenRepaintsAndExit) {
   const std::string program = bin.file("menu");
   std::filesystem::copy_file(SURGE_BIN_DIR "/menu", program);
 
-  e2e::Session s(program, work.path());
+  e2e::Session::Options options;
+  options.command = program;
+  options.workdir = work.path();
+  // Under AddressSanitizer freed blocks are held back for a while, which
+  // would look like growth; have them reused at once (ignored otherwise).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                             ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"});
+  e2e::Session s(options);
   ASSERT_TRUE(s.wait_until(banner_shown)) << s.screen().dump();
 
   const e2e::Screen v = s.screen();
