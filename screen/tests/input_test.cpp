@@ -174,6 +174,15 @@ TEST_F(InputTest, HeldButtonsRepeat) {
   EXPECT_EQ(screen::menu_select(w, 8, items), 1);
 }
 
+TEST_F(InputTest, PollingWaitsBetweenPolls) {
+  screen::TextWindow* w = screen::open_window(5, 20, 4, 12, 0x17);
+  con.push_mouse(0, 6, 25, 5);  // the pointer rests there, no button, five polls
+  con.push_key(keys::kEnter);
+  const std::uint64_t start = con.now_ms();
+  EXPECT_EQ(screen::menu_select(w, 2, numbered(2, 10)), 1);
+  EXPECT_GE(con.now_ms() - start, 5u);
+}
+
 TEST_F(InputTest, WithoutAMouseTheMenusWorkWithKeys) {
   con.set_mouse_present(false);
   screen::TextWindow* w = screen::open_window(5, 20, 4, 12, 0x17);
