@@ -1,0 +1,30 @@
+// The same problem as an ngspice netlist: one lossless line per mode
+// (modes from Eigen's generalized symmetric solver), behavioural sources
+// that couple the modal and conductor voltages and currents, and the
+// terminal elements as ordinary circuit elements.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "problem_files.h"
+
+namespace response_test {
+
+struct SpiceRun {
+  bool ok = false;
+  std::string log;
+  std::vector<double> time;
+  // curves[e * n + j][i]: line end e, conductor j, output point i.
+  std::vector<std::vector<double>> curves;
+  // Linear interpolation of a curve at time t.
+  double at(std::size_t curve, double t) const;
+};
+
+std::string spice_netlist(const Line& line, const std::vector<Spec>& specs, double stop, double max_step,
+                          const std::string& output);
+
+// Runs ngspice in batch mode in the current directory.
+SpiceRun run_spice(const Line& line, const std::vector<Spec>& specs, double stop, double max_step);
+
+}  // namespace response_test

@@ -1,0 +1,113 @@
+// The solver against ngspice on the same problems: line-end voltages at
+// every printed time within 0.5 % of the peak voltage for linear networks
+// and 2 % with nonlinear resistors, for 1, 2, 3 and 9 conductors and every
+// element kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "response/run.h"
+#include "support/problem_files.h"
+#include "support/spice.h"
+#include "support/trcgen_reader.h"
+
+namespace response_test {
+namespace {
+
+struct Problem {
+  const char* name;
+  Line line;
+  std::vector<Spec> specs;
+  double step;
+  int steps;
+  double tolerance;  // share of the peak voltage
+};
+
+Line banded(int n, double length) {
+  Line ln{n, std::vector<double>(n * n), std::vector<double>(n * n), length};
+  const double l[] = {3e-7, 6e-8, 2e-8, 1e-8}, c[] = {1.2e-10, -2e-11, -4e-12, -1e-12};
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const int d = std::min(std::abs(i - j), 3);
+      ln.l[i * n + j] = l[d] * (d == 0 ? 1 + 0.1 * i : 1);  // unequal conductors: distinct modes
+      ln.c[i * n + j] = c[d];
+    }
+  return ln;
+}
+
+const Points kClamp{{-3, -5}, {-1.5, -1e-3}, {1.5, 1e-3}, {3, 5}};
+// Both curves pass through the origin, so that the operating point from which
+// ngspice starts is the state of rest from which the solver starts.
+const Points kDiode{{-1, -1e-6}, {0, 0}, {0.6, 1e-4}, {0.8, 0.05}, {1.0, 0.5}};
+
+std::vector<Problem> problems() {
+  return {
+      {"1 conductor, capacitor with G and R", Line{1, {2.5e-7}, {1e-10}, 1.0},
+       {generator(30, ramp(1, 5e-10)), capacitor(10e-12, 2e-3, 5)}, 5e-11, 600, 0.005},
+      {"2 conductors, inductor, conductance, open", banded(2, 0.8),
+       {generator(50, ramp(2, 4e-10)), conductance(0.01), inductor(20e-9, 10, 1e-3), open_end()}, 5e-11, 600,
+       0.005},
+      {"3 conductors, ideal source, short, interconnection", banded(3, 0.6),
+       {generator(0, {{0, 0}, {3e-10, 1}, {2e-9, 1}, {2.5e-9, 0}}), shorted(), resistor(100), resistor(50),
+        capacitor(5e-12), interconnection(1)},
+       5e-11, 500, 0.005},
+      {"9 conductors, every linear kind", banded(9, 0.5),
+       {generator(50, ramp(1, 5e-10)), resistor(75), conductance(0.02), inductor(15e-9, 5, 0), capacitor(8e-12, 0, 2),
+        open_end(), shorted(), interconnection(2), generator(25, ramp(-0.5, 8e-10, 1e-9)),
+        resistor(40), inductor(30e-9, 0, 2e-3), capacitor(3e-12, 1e-3, 0), open_end(), resistor(120),
+        interconnection(4), shorted(), conductance(0.005), resistor(60)},
+       5e-11, 400, 0.005},
+      {"1 conductor, clamp", Line{1, {2.5e-7}, {1e-10}, 1.0},
+       {generator(50, ramp(8, 5e-10)), nonlinear(kClamp)}, 5e-11, 500, 0.02},
+      {"3 conductors, clamps and a diode", banded(3, 0.6),
+       {generator(20, {{0, 0}, {4e-10, 6}, {3e-9, 6}, {3.5e-9, -6}}), nonlinear(kDiode), resistor(50),
+        nonlinear(kClamp), capacitor(5e-12, 0, 10), nonlinear(kClamp)},
+       5e-11, 500, 0.02},
+      {"9 conductors, clamps among linear elements", banded(9, 0.5),
+       {generator(20, ramp(5, 5e-10)), nonlinear(kClamp), resistor(50), nonlinear(kDiode), conductance(0.01),
+        open_end(), inductor(10e-9, 2, 0), capacitor(4e-12), interconnection(3),
+        nonlinear(kClamp), resistor(50), nonlinear(kClamp), shorted(), nonlinear(kDiode), resistor(80),
+        interconnection(1), open_end(), generator(0, {{0, 0}, {1e-9, -2}, {4e-9, -2}, {5e-9, 0}})},
+       5e-11, 400, 0.02},
+  };
+}
+
+TEST(Validation, LineEndVoltagesAgreeWithNgspice) {
+  for (const Problem& p : problems()) {
+    SCOPED_TRACE(p.name);
+    TempDir dir;
+    const response::Outcome out = response::compute_report(
+        modal_report(p.line), time_text(p.step, p.steps, 1), network_text(p.specs));
+    ASSERT_EQ(out.code, response::kDone) << out.report;
+    const PlotData d = read_as_plot_data(out.report);
+    ASSERT_TRUE(d.ok);
+    const double stop = p.step * p.steps;
+    const SpiceRun s = run_spice(p.line, p.specs, stop, p.step / 20);
+    ASSERT_TRUE(s.ok) << s.log;
+    double peak = 0;
+    for (const auto& c : s.curves)
+      for (double v : c) peak = std::max(peak, std::fabs(v));
+    ASSERT_GT(peak, 0.1);
+    double worst = 0;
+    std::string where;
+    for (std::size_t k = 0; k < d.blocks.size(); ++k) {
+      const double t = static_cast<double>(k) * p.step;
+      for (int c = 0; c < 2 * p.line.n; ++c) {
+        const double diff = std::fabs(d.blocks[k][c] - s.at(c, t));
+        if (diff > worst) {
+          worst = diff;
+          where = "end " + std::to_string(c / p.line.n + 1) + " conductor " + std::to_string(c % p.line.n + 1) +
+                  " at t = " + std::to_string(t * 1e9) + " ns: " + std::to_string(d.blocks[k][c]) + " against " +
+                  std::to_string(s.at(c, t));
+        }
+      }
+    }
+    EXPECT_LE(worst, p.tolerance * peak) << "worst difference " << worst / peak * 100 << " % of the peak " << peak
+                                         << " V, " << where;
+    std::printf("[ %s ] worst difference %.3f %% of the peak %.3f V\n", p.name, worst / peak * 100, peak);
+  }
+}
+
+}  // namespace
+}  // namespace response_test
