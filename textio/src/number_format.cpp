@@ -1,6 +1,8 @@
 #include "textio/number_format.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace textio {
@@ -53,5 +55,13 @@ std::string format_exp(const char* printf_format, double value, int exp_digits) 
 std::string format_e8(double value) { return format_exp("%12.8e", value, 3); }
 
 std::string format_e8_space(double value) { return format_exp("% 12.8e", value, 3); }
+
+std::string format_e8_space_decimal(float value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value);
+  if (ec != std::errc()) return format_e8_space(value);
+  *end = '\0';
+  return format_e8_space(std::strtod(buf, nullptr));
+}
 
 }  // namespace textio

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct Case {
@@ -24,6 +26,16 @@ TEST(NumberFormat, ThreeDigitExponent) {
     EXPECT_EQ(textio::format_e8(c.value), c.e8) << c.value;
     EXPECT_EQ(textio::format_e8_space(c.value), c.e8_space) << c.value;
   }
+}
+
+TEST(NumberFormat, ShortestDecimalOfAFloat) {
+  EXPECT_EQ(textio::format_e8_space_decimal(static_cast<float>(250 * 1e-9)), " 2.50000000e-007");
+  EXPECT_EQ(textio::format_e8_space_decimal(static_cast<float>(-20 * 1e-12)), "-2.00000000e-011");
+  EXPECT_EQ(textio::format_e8_space_decimal(1e-9f), " 1.00000000e-009");
+  EXPECT_EQ(textio::format_e8_space_decimal(0.0f), " 0.00000000e+000");
+  // The decimal reads back as the same float.
+  const float odd = 1.2345678e-7f;
+  EXPECT_EQ(static_cast<float>(std::strtod(textio::format_e8_space_decimal(odd).c_str(), nullptr)), odd);
 }
 
 TEST(NumberFormat, WidthCountsTheWideExponent) {

@@ -150,7 +150,7 @@ std::string matrix_rows_text(const Matrix& a, int n) {
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       if (j > 1) out += ' ';
-      out += textio::format_e8_space(a[i][j]);
+      out += textio::format_e8_space_decimal(a[i][j]);
     }
     out += "\r\n";
   }

@@ -35,11 +35,11 @@ TEST_F(DialogTest, MatrixFileOfTheTwoConductorExample) {
   EXPECT_EQ(read_file("matrix.tmp"),
             "2\r\n"
             "\r\n"
-            " 2.49999999e-007  5.00000006e-008\r\n"
-            " 5.00000006e-008  2.49999999e-007\r\n"
+            " 2.50000000e-007  5.00000000e-008\r\n"
+            " 5.00000000e-008  2.50000000e-007\r\n"
             "\r\n"
-            " 1.00000001e-010 -1.99999999e-011\r\n"
-            "-1.99999999e-011  1.00000001e-010\r\n"
+            " 1.00000000e-010 -2.00000000e-011\r\n"
+            "-2.00000000e-011  1.00000000e-010\r\n"
             "\r\n"
             "  1.50000000\r\n");
   // The length screen, in millimetres, starting from one unit.

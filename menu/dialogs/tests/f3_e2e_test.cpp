@@ -88,10 +88,10 @@ TEST_F(MenuE2E, ComputeTheTwoConductorExample) {
   ASSERT_TRUE(at(10, 37, "List?", 30s));
   EXPECT_EQ(work_.read("matrix.tmp"),
             "2\r\n\r\n"
-            " 2.49999999e-007  5.00000006e-008\r\n"
-            " 5.00000006e-008  2.49999999e-007\r\n\r\n"
-            " 1.00000001e-010 -1.99999999e-011\r\n"
-            "-1.99999999e-011  1.00000001e-010\r\n\r\n"
+            " 2.50000000e-007  5.00000000e-008\r\n"
+            " 5.00000000e-008  2.50000000e-007\r\n\r\n"
+            " 1.00000000e-010 -2.00000000e-011\r\n"
+            "-2.00000000e-011  1.00000000e-010\r\n\r\n"
             "  1.50000000\r\n");
   EXPECT_EQ(s().screen().text(1, 27, 25), "** EIGENVALUE ANALYSIS **");
   const std::string report = work_.read("modan.dat");
@@ -200,8 +200,8 @@ TEST_F(MenuE2E, ImportEditAndSaveLineMatrices) {
   s().send_keys({"Enter"});
   ASSERT_TRUE(at(7, 28, "Line length (mm):"));
   EXPECT_EQ(work_.read("noname.lc2"),
-            " 2.49999999e-007  2.49999999e-007\r\n 2.49999999e-007  2.49999999e-007\r\n\r\n"
-            " 1.00000001e-010 -1.99999999e-011\r\n-1.99999999e-011  1.00000001e-010\r\n");
+            " 2.50000000e-007  2.50000000e-007\r\n 2.50000000e-007  2.50000000e-007\r\n\r\n"
+            " 1.00000000e-010 -2.00000000e-011\r\n-2.00000000e-011  1.00000000e-010\r\n");
   EXPECT_FALSE(work_.exists("a.lc2"));
   s().send_keys({"Escape"});
   ASSERT_TRUE(at(8, 38, "Exit?"));

@@ -63,11 +63,11 @@ void type_example(SnapConsole& con) {
 }
 
 const char* const kExampleLc =
-    " 2.49999999e-007  5.00000006e-008\r\n"
-    " 5.00000006e-008  2.49999999e-007\r\n"
+    " 2.50000000e-007  5.00000000e-008\r\n"
+    " 5.00000000e-008  2.50000000e-007\r\n"
     "\r\n"
-    " 1.00000001e-010 -1.99999999e-011\r\n"
-    "-1.99999999e-011  1.00000001e-010\r\n";
+    " 1.00000000e-010 -2.00000000e-011\r\n"
+    "-2.00000000e-011  1.00000000e-010\r\n";
 
 TEST_F(DialogTest, TypedMatricesAreSymmetricAndInSiUnits) {
   type_example(con);
@@ -119,7 +119,7 @@ TEST_F(DialogTest, OneConductorLineFile) {
   con.enter();  // noname
   menu::LineMatrices m;
   ASSERT_EQ(menu::define_matrices(m, 1), 1);
-  EXPECT_EQ(read_file("noname.lc1"), " 3.00000011e-007\r\n\r\n 7.99999997e-011\r\n");
+  EXPECT_EQ(read_file("noname.lc1"), " 3.00000000e-007\r\n\r\n 8.00000000e-011\r\n");
 }
 
 TEST_F(DialogTest, TypedBoundsBeepAndReedit) {
@@ -247,7 +247,7 @@ TEST_F(DialogTest, ImportEditedIsOfferedForSaving) {
   con.field("b");
   menu::LineMatrices m;
   ASSERT_EQ(menu::define_matrices(m, 1), 1);
-  EXPECT_EQ(read_file("b.lc1"), " 4.49999987e-007\r\n\r\n 2.00000003e-010\r\n");
+  EXPECT_EQ(read_file("b.lc1"), " 4.50000000e-007\r\n\r\n 2.00000000e-010\r\n");
   EXPECT_NE(con.find(5, 45, "\xC9\xCD\xCD\xCD\xCD" "Enter file name:"), nullptr);
 }
 

@@ -13,6 +13,11 @@ std::string format_e8(double value);
 // "% 12.8e": the same with a blank in front of a non-negative value.
 std::string format_e8_space(double value);
 
+// "% 12.8e" of the shortest decimal that reads back as the same float:
+// a value typed as 250 nH/m and held in single precision is written as
+// 2.50000000e-007, not as its binary neighbour 2.49999999e-007.
+std::string format_e8_space_decimal(float value);
+
 // Any printf exponent form ("%.4E", "%12.8e", ...) with the exponent
 // widened to `exp_digits` digits (glibc writes at least two).
 std::string format_exp(const char* printf_format, double value, int exp_digits);
