@@ -29,6 +29,9 @@ void MemoryConsole::push_mouse(int buttons, int row, int col, int polls) {
 
 bool MemoryConsole::key_waiting() {
   present();
+  // Without a mouse, scripted mouse events never happen.
+  if (!mouse_present_)
+    while (!script_.empty() && !script_.front().is_key) script_.pop_front();
   if (!script_.empty() && script_.front().is_key) return true;
   if (script_.empty() && ++idle_polls_ > 100000) throw ScriptExhausted();
   return false;

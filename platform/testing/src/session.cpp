@@ -211,7 +211,7 @@ void Session::send_keys(std::initializer_list<std::string> keys) {
 
 void Session::type(const std::string& text) {
   if (text.empty()) return;
-  tmux({"send-keys", "-t", kSessionName, "-l", text});
+  tmux({"send-keys", "-t", kSessionName, "-l", "--", text});
 }
 
 void Session::send_bytes(const std::string& bytes) {
