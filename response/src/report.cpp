@@ -1,7 +1,13 @@
 #include "response/report.h"
 
+#include <array>
+#include <charconv>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "textio/number_format.h"
 
@@ -12,6 +18,8 @@ namespace {
 constexpr int K = kMaxConductors;
 constexpr const char* kEol = "\r\n";
 constexpr const char* kOhm = "\xEA";  // the ohm sign of the PC character set
+
+void put_field(char* out, double value);
 
 std::string e4(double v) { return textio::format_exp("%.4E", v, 2); }
 
@@ -70,27 +78,72 @@ void describe(std::string& out, const Element& e, int node) {
   }
 }
 
-std::string conductor_heading(int n) {
-  std::string h;
-  for (int j = 1; j <= n; ++j) {
-    std::string f = "COND. " + std::to_string(j);
-    h += std::string(12 - f.size(), ' ') + f;
-  }
-  return h;
+
+void put_values(std::string& out, int n, const double* v, const char* label) {
+  char buf[12 * kMaxConductors + 16];
+  for (int j = 0; j < n; ++j) put_field(buf + 12 * j, v[j]);
+  out.append(buf, 12 * n);
+  out += "   ";
+  out += label;
+  out += kEol;
 }
 
-std::string values(int n, const double* v, const char* label) {
-  std::string s;
-  for (int j = 0; j < n; ++j) s += field(v[j]);
-  return s + "   " + label;
+// Powers of ten 1e-130 .. 1e130 for the field writer.
+const std::array<double, 261> kPowers = [] {
+  std::array<double, 261> p{};
+  for (int k = -130; k <= 130; ++k) p[k + 130] = std::pow(10.0, k);
+  return p;
+}();
+
+// Writes field(value) into out[0..11].  The result blocks hold hundreds of
+// thousands of fields, so the usual case is done here by integer digits;
+// values near a rounding tie and the rare wide exponents go to printf.
+void put_field(char* out, double value) {
+  const double a = std::fabs(value);
+  if (!(a >= 1e-99)) {
+    std::memcpy(out, "  0.0000E+00", 12);
+    return;
+  }
+  if (a < 1e99) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1023;  // a = 1.f * 2^e2
+    int e = (e2 * 78913) >> 18;  // floor(e2 log10(2)), one too low at most
+    double scaled = a * kPowers[4 - e + 130];
+    if (scaled >= 99999.5) scaled = a * kPowers[4 - ++e + 130];
+    if (scaled < 9999.5) scaled = a * kPowers[4 - --e + 130];
+    const long whole = static_cast<long>(scaled);
+    const double frac = scaled - static_cast<double>(whole);
+    if (std::fabs(frac - 0.5) > 1e-6 && scaled >= 9999.5 && scaled < 99999.5) {
+      const long r = whole + (frac > 0.5 ? 1 : 0);
+      if (e >= -99 && e <= 99) {
+        out[0] = ' ';
+        out[1] = value < 0 ? '-' : ' ';
+        out[2] = static_cast<char>('0' + r / 10000);
+        out[3] = '.';
+        out[4] = static_cast<char>('0' + r / 1000 % 10);
+        out[5] = static_cast<char>('0' + r / 100 % 10);
+        out[6] = static_cast<char>('0' + r / 10 % 10);
+        out[7] = static_cast<char>('0' + r % 10);
+        out[8] = 'E';
+        out[9] = e < 0 ? '-' : '+';
+        out[10] = static_cast<char>('0' + std::abs(e) / 10);
+        out[11] = static_cast<char>('0' + std::abs(e) % 10);
+        return;
+      }
+    }
+  }
+  const std::string s = a >= 9.99995e99 ? textio::format_exp("%12.3E", value, 2)
+                                        : textio::format_exp("%12.4E", value, 2);
+  std::memcpy(out, s.data(), 12);
 }
 
 }  // namespace
 
 std::string field(double value) {
-  if (!(std::fabs(value) >= 1e-99)) value = 0;  // also turns -0 into 0
-  if (std::fabs(value) >= 1e100) return textio::format_exp("%12.3E", value, 2);
-  return textio::format_exp("%12.4E", value, 2);
+  char buf[12];
+  put_field(buf, value);
+  return std::string(buf, 12);
 }
 
 std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& plan) {
@@ -136,16 +189,27 @@ std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& 
 }
 
 void append_block(std::string& out, int n, const Sample& s) {
-  const std::string heading = conductor_heading(n);
-  line(out, " LINE VOLTAGES (V)");
-  line(out, " TIME " + textio::format_exp("%.5E", s.time, 2) + " s");
-  line(out, heading);
-  line(out, values(n, s.v1, "END 1"));
-  line(out, values(n, s.v2, "END 2"));
-  line(out, " LINE CURRENTS (A)");
-  line(out, heading);
-  line(out, values(n, s.i1, "END 1"));
-  line(out, values(n, s.i2, "END 2"));
+  static constexpr std::string_view kVoltages = " LINE VOLTAGES (V)\r\n";
+  static constexpr std::string_view kCurrents = " LINE CURRENTS (A)\r\n";
+  // "     COND. 1     COND. 2 ...": twelve columns per conductor.
+  char heading[12 * kMaxConductors + 2];
+  for (int j = 0; j < n; ++j) std::memcpy(heading + 12 * j, "     COND. 1", 12), heading[12 * j + 11] = static_cast<char>('1' + j);
+  heading[12 * n] = '\r';
+  heading[12 * n + 1] = '\n';
+  char time[48] = " TIME ";
+  char* end = std::to_chars(time + 6, time + 40, s.time, std::chars_format::scientific, 5).ptr;
+  for (char* c = time + 6; c < end; ++c)
+    if (*c == 'e') *c = 'E';
+  std::memcpy(end, " s\r\n", 4);
+  out += kVoltages;
+  out.append(time, static_cast<std::size_t>(end + 4 - time));
+  out.append(heading, 12 * n + 2);
+  put_values(out, n, s.v1, "END 1");
+  put_values(out, n, s.v2, "END 2");
+  out += kCurrents;
+  out.append(heading, 12 * n + 2);
+  put_values(out, n, s.i1, "END 1");
+  put_values(out, n, s.i2, "END 2");
   line(out);
 }
 

@@ -33,6 +33,9 @@ Outcome compute_report(std::string_view modal_report, std::string_view time_file
   }
   std::string text = report_header(p, modes, plan);
   const int n = p.line.n;
+  // Every block is ten lines of at most 12 N + 10 characters.
+  text.reserve(text.size() + static_cast<std::size_t>(p.time.steps / p.time.interval + 1) *
+                                 (10 * (12 * static_cast<std::size_t>(n) + 10)));
   const bool ok = simulate(p, modes, plan, [&](const Sample& s) { append_block(text, n, s); }, error);
   if (!ok) {
     out.code = kFailed;
@@ -56,10 +59,8 @@ int run_response() {
   } else {
     out = compute_report(modal, time, network);
   }
-  // Write over the name lresout.dat has now, whatever its case.
-  std::string name = platform::resolve_name("lresout.dat");
-  if (name.empty()) name = "lresout.dat";
-  if (!platform::write_whole_file(name, out.report)) return kCannotWrite;
+  // Replaces lresout.dat whatever the case of its name now.
+  if (!platform::write_whole_file("lresout.dat", out.report)) return kCannotWrite;
   return out.code;
 }
 

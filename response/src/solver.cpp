@@ -149,6 +149,18 @@ class EndNetwork {
     for (int j = 0; j < n_; ++j) {
       const Element& e = element(j);
       if (e.kind == GENERATOR || e.kind == NONLINEAR_RESISTOR) curve_[j].set(e.x, e.y);
+      Coefficients& c = coef_[j];
+      if (e.kind == GENERATOR && e.r > 0) c.g = 1 / e.r;
+      if (e.kind == INDUCTOR && e.l > 0) {
+        const double a = h_ / (2 * e.l);
+        c.kv = a / (1 + a * e.r);
+        c.ki = (1 - a * e.r) / (1 + a * e.r);
+      }
+      if (e.kind == CAPACITOR && e.c > 0) {
+        c.c2 = 2 * e.c / h_;
+        c.gc = e.g + c.c2;
+        c.den = 1 / (1 + e.r * c.gc);
+      }
     }
   }
 
@@ -182,8 +194,11 @@ class EndNetwork {
       u[f] = last_[g];
     }
     if (cfg.nonlinear.empty()) {
-      for (int f = 0; f < cfg.nf; ++f) u[f] = rhs[f];
-      cholesky_solve(cfg.chol, cfg.nf, u);
+      for (int f = 0; f < cfg.nf; ++f) {
+        double x = 0;
+        for (int k = 0; k < cfg.nf; ++k) x += cfg.inverse[f * K + k] * rhs[k];
+        u[f] = x;
+      }
     } else if (!newton(cfg, rhs, u, t, error)) {
       return false;
     }
@@ -203,12 +218,8 @@ class EndNetwork {
       State& s = state_[j];
       const double vj = v[j];
       if (e.kind == INDUCTOR && e.l > 0) {
-        if (start) {
-          s.il = 0;
-        } else {
-          const double a = h_ / (2 * e.l);
-          s.il = (a * vj + (1 - a * e.r) * s.il + a * s.vprev) / (1 + a * e.r);
-        }
+        const Coefficients& c = coef_[j];
+        s.il = start ? 0 : c.kv * (vj + s.vprev) + c.ki * s.il;
         s.vprev = vj;
       } else if (e.kind == CAPACITOR && e.c > 0) {
         double i;
@@ -223,8 +234,8 @@ class EndNetwork {
           s.vc = 0;
           s.ic = i;
         } else {
-          const double c2 = 2 * e.c / h_, gc = e.g + c2, jc = c2 * s.vc + s.ic;
-          i = (gc * vj - jc) / (1 + e.r * gc);
+          const Coefficients& c = coef_[j];
+          i = (c.gc * vj - c.c2 * s.vc - s.ic) * c.den;
           s.vc = vj - e.r * i;
           s.ic = i - e.g * s.vc;
         }
@@ -239,6 +250,12 @@ class EndNetwork {
   }
 
  private:
+  // Companion-model constants of each element for the step h.
+  struct Coefficients {
+    double g = 0;              // generator: 1 / R
+    double kv = 0, ki = 0;     // inductor: i = kv (v + v_prev) + ki i_prev
+    double c2 = 0, gc = 0, den = 0;  // capacitor: 2C/h, G + 2C/h, 1 / (1 + R gc)
+  };
   struct State {
     double vc = 0, ic = 0;     // capacitor voltage and current
     double il = 0, vprev = 0;  // inductor branch current, node voltage
@@ -250,6 +267,7 @@ class EndNetwork {
     int free_group[K] = {};
     Matrix a{};     // group matrix: line admittance plus element conductances
     Matrix chol{};  // Cholesky factor of its free block
+    Matrix inverse{};  // and the inverse of that block
     Matrix afree{};
     // Nonlinear resistors: free index and node of each.
     std::vector<std::pair<int, int>> nonlinear;
@@ -312,18 +330,17 @@ class EndNetwork {
     const Element& e = element(j);
     const State& s = state_[j];
     jsrc = fixed = 0;
+    const Coefficients& c = coef_[j];
     if (e.kind == GENERATOR) {
       const double emf = curve_[j].held(t);
       if (e.r > 0)
-        jsrc = emf / e.r;
+        jsrc = emf * c.g;
       else
         fixed = emf;
     } else if (!start && e.kind == INDUCTOR && e.l > 0) {
-      const double a = h_ / (2 * e.l);
-      jsrc = -((1 - a * e.r) * s.il + a * s.vprev) / (1 + a * e.r);
+      jsrc = -(c.ki * s.il + c.kv * s.vprev);
     } else if (!start && e.kind == CAPACITOR && e.c > 0) {
-      const double c2 = 2 * e.c / h_, gc = e.g + c2;
-      jsrc = (c2 * s.vc + s.ic) / (1 + e.r * gc);
+      jsrc = (c.c2 * s.vc + s.ic) * c.den;
     }
   }
 
@@ -349,6 +366,15 @@ class EndNetwork {
       for (int x = 0; x < cfg.nf; ++x)
         cfg.afree[f * K + x] = cfg.a[cfg.free_group[f] * K + cfg.free_group[x]];
     factor(cfg.afree, cfg.nf, cfg.chol);
+    // The linear networks are solved with the explicit inverse: one
+    // product per step.
+    cfg.inverse = Matrix{};
+    for (int c = 0; c < cfg.nf; ++c) {
+      double col[K] = {};
+      col[c] = 1;
+      cholesky_solve(cfg.chol, cfg.nf, col);
+      for (int r = 0; r < cfg.nf; ++r) cfg.inverse[r * K + c] = col[r];
+    }
     cfg.ready = true;
   }
 
@@ -447,6 +473,7 @@ class EndNetwork {
   Groups groups_;
   Matrix line_{};
   Curve curve_[K];
+  Coefficients coef_[K];
   State state_[K];
   double last_[K] = {};
   Config start_cfg_, run_cfg_;
@@ -459,6 +486,18 @@ struct History {
   long size = 0;
   long whole = 0;      // delay in internal steps: whole part ...
   double frac = 0;     // ... and fraction
+  long head = 0;       // where the sample of the current step goes
+
+  // Sample `back` steps before the current one (1 <= back < size).
+  double before(long back) const {
+    long i = head - back;
+    if (i < 0) i += size;
+    return w[static_cast<std::size_t>(i)];
+  }
+  void push(double value) {
+    w[static_cast<std::size_t>(head)] = value;
+    if (++head == size) head = 0;
+  }
 };
 
 }  // namespace
@@ -553,7 +592,7 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
   double v[2][K] = {}, cur[2][K] = {}, inject[2][K] = {}, arriving[2][K] = {};
   for (long long step = 0; step <= total; ++step) {
     const bool start = step == 0;
-    const double t = static_cast<double>(step) / static_cast<double>(sub) * dt;
+    const double t = static_cast<double>(step) * h;
     // Waves arriving now at end e left the other end one delay ago.
     for (int e = 0; e < 2; ++e) {
       const int o = 1 - e;
@@ -564,10 +603,9 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
           // Position step - delay = step - whole - frac.
           const long long q = step - hs.whole;
           if (hs.frac == 0) {
-            if (q >= 0) a = hs.w[static_cast<std::size_t>(q % hs.size)];
+            if (q >= 0) a = hs.before(hs.whole);
           } else if (q - 1 >= 0) {
-            a = (1 - hs.frac) * hs.w[static_cast<std::size_t>(q % hs.size)] +
-                hs.frac * hs.w[static_cast<std::size_t>((q - 1) % hs.size)];
+            a = (1 - hs.frac) * hs.before(hs.whole) + hs.frac * hs.before(hs.whole + 1);
           }
           // q - 1 < 0: the wave left before t = 0, when the line was at rest.
         }
@@ -594,8 +632,7 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
       for (int k = 0; k < n; ++k) {
         double vm = 0;
         for (int j = 0; j < n; ++j) vm += m.tv_inv[k * K + j] * v[e][j];
-        History& hs = hist[e][k];
-        hs.w[static_cast<std::size_t>(step % hs.size)] = 2 * vm / m.z[k] - arriving[e][k];
+        hist[e][k].push(2 * vm / m.z[k] - arriving[e][k]);
       }
     }
     if (print) {
@@ -606,7 +643,7 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
             return false;
           }
       Sample s;
-      s.time = t;
+      s.time = static_cast<double>(step / sub) * dt;  // exactly k p dt
       s.v1 = v[0];
       s.v2 = v[1];
       s.i1 = cur[0];
