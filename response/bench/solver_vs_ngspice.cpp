@@ -2,6 +2,7 @@
 // 9-conductor problems of 9999 steps, the agreement of the two results,
 // and the peak memory of each run.  Prints a table; not a test.
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,24 +21,32 @@ using namespace response_test;
 namespace {
 
 struct Timing {
-  double seconds = 0;
+  double seconds = 0;      // wall clock
+  double cpu_seconds = 0;  // user and system time of the child
   long max_rss_kb = 0;
   int code = -1;
 };
 
-// Runs a command line through /bin/sh and measures that child alone.
-Timing measure(const std::string& command) {
+// Runs one program with its output to `log` and measures that child alone.
+Timing measure(const std::vector<std::string>& argv, const char* log) {
   Timing t;
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    const int fd = open(log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 1), dup2(fd, 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
     _exit(127);
   }
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                  1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
   t.max_rss_kb = usage.ru_maxrss;
   t.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return t;
@@ -62,22 +71,22 @@ std::vector<Spec> networks(int n) {
   return s;
 }
 
-void bench(int n, int steps, double step) {
+void bench(int n, int steps, double step, int interval) {
   TempDir dir;
   const Line line = banded(n, 0.5);
   const auto specs = networks(n);
   write_file("modan.tmp", modal_report(line));
-  write_file("time.tmp", time_text(step, steps, 1));
+  write_file("time.tmp", time_text(step, steps, interval));
   write_file("network.tmp", network_text(specs));
   write_file("line.cir", spice_netlist(line, specs, step * steps, step, "spice.txt"));
 
   Timing ours{1e9}, spice{1e9};
-  for (int i = 0; i < 3; ++i) {
-    Timing t = measure(std::string(SURGE_BIN_DIR) + "/response");
+  for (int i = 0; i < 5; ++i) {
+    Timing t = measure({std::string(SURGE_BIN_DIR) + "/response"}, "response.log");
     if (t.seconds < ours.seconds) ours = t;
   }
   for (int i = 0; i < 2; ++i) {
-    Timing t = measure("ngspice -b line.cir > spice.log 2>&1");
+    Timing t = measure({"ngspice", "-b", "line.cir"}, "spice.log");
     if (t.seconds < spice.seconds) spice = t;
   }
   // Agreement of the two results at the printed times.
@@ -116,19 +125,23 @@ void bench(int n, int steps, double step) {
     for (double v : c) peak = std::max(peak, std::fabs(v));
   for (std::size_t k = 0; k < d.blocks.size() && !s.time.empty(); ++k)
     for (int c = 0; c < 2 * n; ++c)
-      worst = std::max(worst, std::fabs(d.blocks[k][c] - s.at(c, static_cast<double>(k) * step)));
-  std::printf("%2d conductors, %5d steps of %.0e s: response %7.3f s (%6ld kB), ngspice %7.3f s (%6ld kB), "
-              "ratio %6.1f, difference %.3f %% of the peak\n",
-              n, steps, step, ours.seconds, ours.max_rss_kb, spice.seconds, spice.max_rss_kb,
-              spice.seconds / ours.seconds, peak > 0 ? worst / peak * 100 : 0.0);
+      worst = std::max(worst, std::fabs(d.blocks[k][c] - s.at(c, static_cast<double>(k) * interval * step)));
+  std::printf("%d conductors  %5d steps  printout %4d | response %6.1f ms (cpu %6.1f) %6ld kB | ngspice %7.1f ms "
+              "(cpu %7.1f) %6ld kB | ratio %5.1f (cpu %5.1f) | difference %.3f %% of peak\n",
+              n, steps, interval, ours.seconds * 1e3, ours.cpu_seconds * 1e3, ours.max_rss_kb, spice.seconds * 1e3,
+              spice.cpu_seconds * 1e3, spice.max_rss_kb, spice.seconds / ours.seconds,
+              spice.cpu_seconds / std::max(ours.cpu_seconds, 1e-6), peak > 0 ? worst / peak * 100 : 0.0);
   if (ours.code != 0) std::printf("   response ended with code %d\n", ours.code);
 }
 
 }  // namespace
 
 int main() {
-  for (int n : {3, 9}) bench(n, 9999, 1e-11);
-  // Memory against the number of steps: the same problem, 10 times fewer steps.
-  for (int n : {3, 9}) bench(n, 999, 1e-11);
+  std::printf("Time step 10 ps, EMF rise 0.5 ns; ngspice with the same maximum step.\n");
+  for (int n : {3, 9})
+    for (int interval : {1, 10}) bench(n, 9999, 1e-11, interval);
+  // Memory against the number of steps: the same problems with 10 times
+  // fewer steps, and with 10 times fewer printed results.
+  for (int n : {3, 9}) bench(n, 999, 1e-11, 1);
   return 0;
 }

@@ -590,6 +590,7 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
     }
 
   double v[2][K] = {}, cur[2][K] = {}, inject[2][K] = {}, arriving[2][K] = {};
+  long long until_print = 1;
   for (long long step = 0; step <= total; ++step) {
     const bool start = step == 0;
     const double t = static_cast<double>(step) * h;
@@ -619,7 +620,8 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
     }
     for (int e = 0; e < 2; ++e)
       if (!ends[e].solve(start, t, inject[e], v[e], error)) return false;
-    const bool print = step % print_every == 0;
+    const bool print = --until_print == 0 || start;
+    if (print) until_print = print_every;
     for (int e = 0; e < 2; ++e) {
       if (print || start) {
         for (int i = 0; i < n; ++i) {
