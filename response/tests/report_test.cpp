@@ -97,6 +97,22 @@ TEST(Report, HeaderFieldsAndBlocksSitInTheirColumns) {
   EXPECT_FLOAT_EQ(d.blocks[1][4], -2.0f);  // node 5 is joined to node 1
 }
 
+TEST(Report, OneBlockAtTimeZeroAndOneAfterEveryPrintoutInterval) {
+  struct Case { int steps, interval; std::size_t blocks; };
+  const std::string modal = modal_report(Line{1, {2.5e-7}, {1e-10}, 1.0});
+  for (const Case& c : {Case{0, 1, 1}, Case{5, 10, 1}, Case{10, 3, 4}, Case{12, 4, 4}}) {
+    const response::Outcome out = response::compute_report(
+        modal, time_text(1e-10, c.steps, c.interval), network_text({generator(50, ramp(1, 1e-10)), resistor(50)}));
+    ASSERT_EQ(out.code, response::kDone) << out.report;
+    std::size_t blocks = 0;
+    for (std::size_t at = 0; (at = out.report.find("LINE VOLTAGES (V)", at)) != std::string::npos; ++at) ++blocks;
+    EXPECT_EQ(blocks, c.blocks) << c.steps << " steps, printout " << c.interval;
+    // The last block is at the last multiple of the interval.
+    const std::string last = "TIME " + textio::format_exp("%.5E", (c.steps / c.interval) * c.interval * 1e-10, 2);
+    EXPECT_NE(out.report.rfind(last), std::string::npos) << last;
+  }
+}
+
 TEST(Report, FieldsHoldFiveSignificantDigitsInTwelveColumns) {
   struct Case { double value; const char* text; };
   for (const Case& c : {Case{0, "  0.0000E+00"}, Case{-0.0, "  0.0000E+00"},

@@ -116,10 +116,7 @@ std::string spice_netlist(const Line& ln, const std::vector<Spec>& specs, double
       case 8: {
         // Continue the end segments far out, whatever ngspice does past the ends.
         auto p = e.points;
-        const auto& f0 = p[0];
-        const auto& f1 = p[1];
-        const auto& g0 = p[p.size() - 2];
-        const auto& g1 = p[p.size() - 1];
+        const auto f0 = p[0], f1 = p[1], g0 = p[p.size() - 2], g1 = p[p.size() - 1];
         const double far = 1e4;
         p.insert(p.begin(), {f0.first - far, f0.second - far * (f1.second - f0.second) / (f1.first - f0.first)});
         p.push_back({g1.first + far, g1.second + far * (g1.second - g0.second) / (g1.first - g0.first)});
