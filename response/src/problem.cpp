@@ -171,6 +171,39 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
   return true;
 }
 
+bool refine_from_matrix_file(std::string_view text, LineData& line) {
+  NumberReader reader(text);
+  long n;
+  if (reader.next_int(n) != ReadStatus::kOk || n != line.n) return false;
+  LineData m = line;
+  for (Matrix* x : {&m.l, &m.c})
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        if (reader.next((*x)[i * kMaxConductors + j]) != ReadStatus::kOk) return false;
+  if (reader.next(m.length) != ReadStatus::kOk) return false;
+  auto same = [](double precise, double printed, double absolute) {
+    return std::fabs(precise - printed) <= 5.1e-5 * std::fabs(printed) + absolute;
+  };
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const int a = i * kMaxConductors + j, b = j * kMaxConductors + i;
+      const double l = (m.l[a] + m.l[b]) / 2, c = (m.c[a] + m.c[b]) / 2;
+      if (!same(l, line.l[a], 0) || !same(c, line.c[a], 0)) return false;
+    }
+  // The length is written with eight decimals in fixed point: it carries
+  // more digits than the report only from 0.1 m up.
+  if (!same(m.length, line.length, 5e-9)) return false;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const int a = i * kMaxConductors + j, b = j * kMaxConductors + i;
+      line.l[a] = (m.l[a] + m.l[b]) / 2;
+      line.c[a] = (m.c[a] + m.c[b]) / 2;
+    }
+  if (m.length >= 0.1) line.length = m.length;
+  line.refined = true;
+  return true;
+}
+
 bool read_time_file(std::string_view text, TimeData& time, std::string& error) {
   NumberReader reader(text);
   TimeData out;

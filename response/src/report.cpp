@@ -155,6 +155,8 @@ std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& 
   line(out);
   line(out, " NUMBER OF SIGNAL CONDUCTORS" + padded_int(n, 3));
   line(out, " LENGTH " + e4(p.line.length) + " m");
+  line(out, p.line.refined ? " [L] AND [C] FROM MATRIX.TMP, WHICH AGREES WITH THE MODAL REPORT MODAN.TMP"
+                           : " [L] AND [C] FROM THE MODAL REPORT MODAN.TMP");
   line(out);
   line(out, " MODE   VELOCITY (m/s)   PROPAGATION TIME (s)");
   for (int k = 0; k < n; ++k)

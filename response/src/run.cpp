@@ -9,7 +9,7 @@
 namespace response {
 
 Outcome compute_report(std::string_view modal_report, std::string_view time_file,
-                       std::string_view network_file) {
+                       std::string_view network_file, std::string_view matrix_file) {
   Outcome out;
   std::string error;
   Problem p;
@@ -19,6 +19,7 @@ Outcome compute_report(std::string_view modal_report, std::string_view time_file
     out.report = error_report(error);
     return out;
   }
+  if (!matrix_file.empty()) refine_from_matrix_file(matrix_file, p.line);
   ModalLine modes;
   if (!compute_modes(p.line, modes, error)) {
     out.code = kBadInput;
@@ -57,7 +58,9 @@ int run_response() {
     out.code = kBadInput;
     out.report = error_report("THE FILE " + missing + " CANNOT BE READ");
   } else {
-    out = compute_report(modal, time, network);
+    std::string matrix;  // optional: the line as typed, when it is this line
+    if (!platform::read_whole_file("matrix.tmp", matrix)) matrix.clear();
+    out = compute_report(modal, time, network, matrix);
   }
   // Replaces lresout.dat whatever the case of its name now.
   if (!platform::write_whole_file("lresout.dat", out.report)) return kCannotWrite;

@@ -2,6 +2,7 @@
 // lresout.dat that the plot-data program cannot mistake for results.
 #include <gtest/gtest.h>
 
+#include "response/problem.h"
 #include "response/run.h"
 #include "support/problem_files.h"
 #include "support/trcgen_reader.h"
@@ -88,6 +89,54 @@ TEST(Input, TooMuchWorkForTheShortestDelayIsRefusedWithTheLargestUsableStep) {
   EXPECT_EQ(out.code, response::kBadInput);
   EXPECT_NE(out.report.find("THE SHORTEST MODAL DELAY (5.0000E-12 s)"), std::string::npos) << out.report;
   EXPECT_NE(out.report.find("USE A TIME STEP OF AT MOST"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace response_test
+
+namespace response_test {
+namespace {
+
+TEST(Input, MatrixFileRefinesTheReportOnlyWhenItDescribesTheSameLine) {
+  const Line precise{2, {2.53456789e-7, 5.0123456e-8, 5.0123456e-8, 3.1234567e-7},
+                     {1.0123456e-10, -2.0123456e-11, -2.0123456e-11, 1.1234567e-10}, 1.23456789};
+  response::LineData base;
+  std::string error;
+  ASSERT_TRUE(response::read_modal_report(modal_report(precise), base, error)) << error;
+  EXPECT_DOUBLE_EQ(base.l[0], 2.5346e-7);  // five digits in the report
+
+  response::LineData line = base;
+  ASSERT_TRUE(response::refine_from_matrix_file(matrix_text(precise), line));
+  EXPECT_TRUE(line.refined);
+  EXPECT_DOUBLE_EQ(line.l[0], 2.53456789e-7);
+  EXPECT_DOUBLE_EQ(line.c[1], -2.0123456e-11);
+  EXPECT_DOUBLE_EQ(line.c[response::kMaxConductors], -2.0123456e-11);
+  EXPECT_DOUBLE_EQ(line.length, 1.23456789);
+
+  struct Stale { const char* what; Line line; };
+  Line other = precise;
+  other.l[3] = 3.2e-7;
+  Line longer = precise;
+  longer.length = 1.3;
+  Line three{3, std::vector<double>(9, 0), std::vector<double>(9, 0), 1.0};
+  for (const Stale& s : {Stale{"another [L]", other}, Stale{"another length", longer}, Stale{"another N", three}}) {
+    response::LineData kept = base;
+    EXPECT_FALSE(response::refine_from_matrix_file(matrix_text(s.line), kept)) << s.what;
+    EXPECT_FALSE(kept.refined);
+    EXPECT_EQ(kept.l, base.l) << s.what;
+    EXPECT_EQ(kept.length, base.length) << s.what;
+  }
+  EXPECT_FALSE(response::refine_from_matrix_file("2\r\n 1.0 garbage", line = base));
+
+  // A short line keeps the report's length: eight fixed decimals hold
+  // fewer digits than its five significant ones.
+  Line short_line = precise;
+  short_line.length = 1.2345678e-4;
+  ASSERT_TRUE(response::read_modal_report(modal_report(short_line), line, error));
+  const double printed = line.length;
+  ASSERT_TRUE(response::refine_from_matrix_file(matrix_text(short_line), line));
+  EXPECT_EQ(line.length, printed);
+  EXPECT_DOUBLE_EQ(line.l[0], 2.53456789e-7);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct LineData {
   Matrix l{};         // [L], H/m
   Matrix c{};         // [C], F/m
   double length = 0;  // m
+  bool refined = false;  // [L] and [C] taken from matrix.tmp
 };
 
 struct TimeData {
@@ -72,6 +73,12 @@ struct Problem {
 // the line length.  A report that carries the verdict "RESPONSE CANNOT BE
 // EVALUATED", or lacks one of its sections, is refused.
 bool read_modal_report(std::string_view text, LineData& line, std::string& error);
+
+// The report echoes [L], [C] and the length with five digits.  matrix.tmp,
+// the line as typed, holds them with eight but may belong to an earlier
+// line.  Replaces the values of `line` by those of matrix.tmp when that file
+// describes the same line to the report's five digits; true when it did.
+bool refine_from_matrix_file(std::string_view text, LineData& line);
 
 // time.tmp: the time step (s), the number of steps and the printout
 // interval, in free form.

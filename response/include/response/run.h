@@ -19,8 +19,10 @@ struct Outcome {
 };
 
 // Computes the report from the texts of modan.tmp, time.tmp and network.tmp.
+// `matrix_file`, the text of matrix.tmp or empty, refines the report's
+// five-digit matrices when it describes the same line.
 Outcome compute_report(std::string_view modal_report, std::string_view time_file,
-                       std::string_view network_file);
+                       std::string_view network_file, std::string_view matrix_file = {});
 
 // Reads the problem files of the current directory (names in any case),
 // writes lresout.dat whole and returns the exit code.
