@@ -17,6 +17,11 @@ constexpr int K = kMaxConductors;
 // steps and every time constant of a reactive element in this many.
 constexpr double kStepsPerSegment = 100;
 constexpr double kStepsPerTimeConstant = 20;
+// A generator that switches on with a jump at t = 0 sends a front that
+// reaches the other end between two internal steps and is taken at the
+// later one: up to one step late.  Resolving the time constants finer
+// keeps the error of what the front charges within 0.5 %.
+constexpr double kStepsPerTimeConstantAfterJump = 200;
 // Work budget in internal steps times conductors: what accuracy may ask
 // for, and the most that the delay condition may need.
 constexpr double kAccuracyWork = 2e7;
@@ -522,6 +527,13 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
     if (length > 0 && length / count < feature / feature_steps) feature = length, feature_steps = count;
   };
   EndNetwork ends[2] = {EndNetwork(p, m, 0, dt), EndNetwork(p, m, 1, dt)};
+  double per_time_constant = kStepsPerTimeConstant;
+  for (const Element& e : p.elements)
+    if (e.kind == GENERATOR) {
+      Curve c;
+      c.set(e.x, e.y);
+      if (c.held(0) != 0) per_time_constant = kStepsPerTimeConstantAfterJump;
+    }
   for (int slot = 0; slot < 2 * n; ++slot) {
     const Element& e = p.elements[slot];
     const double zline = ends[slot / n].line_resistance(slot % n);
@@ -531,11 +543,11 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
     } else if (e.kind == CAPACITOR && e.c > 0) {
       double r = e.r + zline;
       if (e.g > 0) r = r / (1 + r * e.g);
-      consider(e.c * r, kStepsPerTimeConstant);
+      consider(e.c * r, per_time_constant);
     } else if (e.kind == INDUCTOR && e.l > 0) {
       double z = zline;
       if (e.g > 0) z = z / (1 + z * e.g);
-      consider(e.l / (e.r + z), kStepsPerTimeConstant);
+      consider(e.l / (e.r + z), per_time_constant);
     }
   }
   double wanted = need;

@@ -86,6 +86,18 @@ TEST(Analytic, CapacitiveLoadChargesWithTimeConstantZcC) {
   EXPECT_NEAR(d.blocks.back()[1], 1 - std::exp(-(15e-9 - tau) / tc), 1e-3);
 }
 
+TEST(Analytic, StepSwitchedOnAtTimeZeroChargesAFarCapacitor) {
+  // The front arrives at 5.051 ns, just after a printed time.
+  const double tau = 5.051e-9, tc = 50 * 20e-12;
+  const PlotData d = solve(single(1.0102), 1e-10, 150, 1, {generator(50, {{0, 1}, {1e-6, 1}}), capacitor(20e-12)});
+  for (std::size_t k = 0; k < d.blocks.size(); ++k) {
+    const double t = d.time(k);
+    ASSERT_NEAR(d.blocks[k][0], t < 2 * tau ? 0.5 : 0.5 + (1 - std::exp(-(t - 2 * tau) / tc)) - 0.5, 0.006)
+        << "end 1 at t = " << t;
+    ASSERT_NEAR(d.blocks[k][1], t < tau ? 0 : 1 - std::exp(-(t - tau) / tc), 0.004) << "end 2 at t = " << t;
+  }
+}
+
 TEST(Analytic, SymmetricCoupledPairSplitsIntoEvenAndOddModes) {
   Line pair{2, {3e-7, 6e-8, 6e-8, 3e-7}, {1.2e-10, -2e-11, -2e-11, 1.2e-10}, 1.0};
   const double ze = std::sqrt(3.6e-7 / 1e-10), zo = std::sqrt(2.4e-7 / 1.4e-10);
