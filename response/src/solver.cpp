@@ -13,8 +13,9 @@ namespace {
 
 constexpr int K = kMaxConductors;
 
-// Accuracy: the internal step resolves every EMF segment in this many
-// steps and every time constant of a reactive element in this many.
+// Accuracy: the internal step resolves every corner of an EMF (the time in
+// which its change of slope sweeps the amplitude) in this many steps and
+// every time constant of a reactive element in this many.
 constexpr double kStepsPerSegment = 100;
 constexpr double kStepsPerTimeConstant = 20;
 // A generator that switches on with a jump at t = 0 sends a front that
@@ -538,8 +539,26 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
     const Element& e = p.elements[slot];
     const double zline = ends[slot / n].line_resistance(slot % n);
     if (e.kind == GENERATOR) {
-      for (std::size_t j = 0; j + 1 < e.x.size(); ++j)
-        if (e.x[j + 1] > 0 && e.x[j] < t_end) consider(e.x[j + 1] - e.x[j], kStepsPerSegment);
+      // Each change of slope of the EMF is a corner that the delayed waves
+      // carry; linear interpolation between steps rounds it off by up to a
+      // quarter step times the change.  Resolve the time in which the
+      // change of slope alone would sweep the EMF's whole amplitude.
+      Curve c;
+      c.set(e.x, e.y);
+      double amplitude = 0;
+      for (double v : e.y) amplitude = std::max(amplitude, std::fabs(v));
+      const int np = c.n;
+      for (int j = 0; j < np; ++j) {
+        if (e.x[j] < 0 || e.x[j] >= t_end) continue;
+        const double before = j == 0 ? 0 : c.s[j - 1], after = j == np - 1 ? 0 : c.s[j];
+        const double change = std::fabs(after - before);
+        if (change > 0) consider(amplitude / change, kStepsPerSegment);
+      }
+      // A ramp already under way at t = 0 starts there with its slope.
+      if (e.x[0] < 0 && e.x[np - 1] > 0) {
+        const double slope = std::fabs(c.s[c.segment(0)]);
+        if (slope > 0) consider(amplitude / slope, kStepsPerSegment);
+      }
     } else if (e.kind == CAPACITOR && e.c > 0) {
       double r = e.r + zline;
       if (e.g > 0) r = r / (1 + r * e.g);

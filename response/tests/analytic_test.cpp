@@ -6,7 +6,10 @@
 #include <cmath>
 #include <functional>
 
+#include "response/modal.h"
+#include "response/problem.h"
 #include "response/run.h"
+#include "response/solver.h"
 #include "support/problem_files.h"
 #include "support/trcgen_reader.h"
 
@@ -205,6 +208,44 @@ TEST(Analytic, ShortsAndInterconnectionsOnEveryNode) {
   EXPECT_GT(top, 0.1f);
   EXPECT_LE(top, 1.0f);
   EXPECT_LT(std::fabs(d.blocks.back()[0]), 0.05f);
+}
+
+}  // namespace
+}  // namespace response_test
+
+namespace response_test {
+namespace {
+
+response::StepPlan plan_for(double step, const std::vector<Spec>& specs, double length = 1.0) {
+  response::Problem p;
+  std::string error;
+  EXPECT_TRUE(response::read_modal_report(modal_report(single(length)), p.line, error)) << error;
+  EXPECT_TRUE(response::read_time_file(time_text(step, 1000, 1), p.time, error)) << error;
+  EXPECT_TRUE(response::read_network_file(network_text(specs), 1, p.elements, error)) << error;
+  response::ModalLine modes;
+  EXPECT_TRUE(response::compute_modes(p.line, modes, error)) << error;
+  response::StepPlan plan;
+  EXPECT_TRUE(response::plan_steps(p, modes, plan, error)) << error;
+  return plan;
+}
+
+TEST(Plan, InternalStepFollowsCornersTimeConstantsAndTheDelay) {
+  struct Case { const char* what; double step; std::vector<Spec> specs; double length; long substeps; };
+  const std::vector<Case> cases = {
+      {"flat EMF into resistors: the printed step", 1e-10, {generator(50, {{0, 1}, {1e-9, 1}}), resistor(50)}, 1.0, 1},
+      {"1 ns ramp: 10 ps", 1e-10, {generator(50, ramp(1, 1e-9)), resistor(50)}, 1.0, 10},
+      {"fall of 2 V in 0.5 ns: 2.5 ps", 1e-10, {generator(50, {{0, 0}, {1e-9, 1}, {2e-9, 1}, {2.5e-9, -1}}), resistor(50)}, 1.0, 40},
+      {"50 ps delay, 0.2 ns step", 2e-10, {generator(50, {{0, 1}, {1e-9, 1}}), resistor(50)}, 0.01, 4},
+      {"far capacitor of 1 ns: 50 ps", 1e-10, {generator(50, ramp(1, 1e-7)), capacitor(20e-12)}, 1.0, 2},
+      {"far capacitor after a jump: 5 ps", 1e-10, {generator(50, {{0, 1}, {1e-6, 1}}), capacitor(20e-12)}, 1.0, 20},
+      {"inductor of L/(R+Z) = 0.2 ns: 10 ps", 1e-10, {generator(50, ramp(1, 1e-7)), inductor(10e-9)}, 1.0, 10},
+  };
+  for (const Case& c : cases) {
+    const response::StepPlan plan = plan_for(c.step, c.specs, c.length);
+    EXPECT_EQ(plan.substeps, c.substeps) << c.what;
+    EXPECT_DOUBLE_EQ(plan.h * plan.substeps, c.step) << c.what;
+    EXPECT_FALSE(plan.limited) << c.what;
+  }
 }
 
 }  // namespace
