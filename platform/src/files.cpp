@@ -168,7 +168,8 @@ bool read_whole_file(const std::string& name, std::string& out) {
   return ok;
 }
 
-bool write_whole_file(const std::string& name, const std::string& data) {
+bool write_whole_file(const std::string& name, const std::string& data, Durability durability) {
+  const bool sync = durability == Durability::kSynced;
   if (name.empty()) return false;
   // An existing file whose name differs only in case is the one replaced,
   // so that a directory never holds MATRIX.TMP beside matrix.tmp.
@@ -194,7 +195,7 @@ bool write_whole_file(const std::string& name, const std::string& data) {
   if (fd < 0) return false;
   bool ok = write_all(fd, data.data(), data.size());
   ok = ok && ::fchmod(fd, mode) == 0;
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (!sync || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -203,6 +204,7 @@ bool write_whole_file(const std::string& name, const std::string& data) {
     errno = saved;
     return false;
   }
+  if (!sync) return true;
   // Make the rename itself durable.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {

@@ -142,6 +142,20 @@ TEST(WriteWholeFile, FailureKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_EQ(back, "original");
 }
 
+TEST(WriteWholeFile, UnsyncedWriteStillReplacesWholeAndLeavesNoTemporary) {
+  TempDir dir;
+  dir.write("LRESOUT.DAT", "an old report that is longer than the new one");
+  InDir in(dir.path());
+  ASSERT_TRUE(platform::write_whole_file("lresout.dat", "new\r\n", platform::Durability::kUnsynced));
+  std::string back;
+  ASSERT_TRUE(platform::read_whole_file("LRESOUT.DAT", back));
+  EXPECT_EQ(back, "new\r\n");
+  std::vector<std::string> all;
+  for (const auto& e : std::filesystem::directory_iterator(".")) all.push_back(e.path().filename().string());
+  EXPECT_EQ(all, std::vector<std::string>{"LRESOUT.DAT"});
+  EXPECT_FALSE(platform::write_whole_file("nofolder/x.dat", "x", platform::Durability::kUnsynced));
+}
+
 TEST(WriteWholeFile, IntoAMissingFolderFails) {
   TempDir dir;
   InDir in(dir.path());

@@ -79,20 +79,18 @@ void describe(std::string& out, const Element& e, int node) {
 }
 
 
-void put_values(std::string& out, int n, const double* v, const char* label) {
-  char buf[12 * kMaxConductors + 16];
-  for (int j = 0; j < n; ++j) put_field(buf + 12 * j, v[j]);
-  out.append(buf, 12 * n);
-  out += "   ";
-  out += label;
-  out += kEol;
-}
-
 // Powers of ten 1e-130 .. 1e130 for the field writer.
 const std::array<double, 261> kPowers = [] {
   std::array<double, 261> p{};
   for (int k = -130; k <= 130; ++k) p[k + 130] = std::pow(10.0, k);
   return p;
+}();
+
+// "000102...99": the two digits of 0..99.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> d{};
+  for (int k = 0; k < 100; ++k) d[2 * k] = static_cast<char>('0' + k / 10), d[2 * k + 1] = static_cast<char>('0' + k % 10);
+  return d;
 }();
 
 // Writes field(value) into out[0..11].  The result blocks hold hundreds of
@@ -117,18 +115,18 @@ void put_field(char* out, double value) {
     if (std::fabs(frac - 0.5) > 1e-6 && scaled >= 9999.5 && scaled < 99999.5) {
       const long r = whole + (frac > 0.5 ? 1 : 0);
       if (e >= -99 && e <= 99) {
+        const unsigned lead = static_cast<unsigned>(r) / 10000;
+        const unsigned rest = static_cast<unsigned>(r) - lead * 10000;
+        const unsigned high = rest / 100;
         out[0] = ' ';
         out[1] = value < 0 ? '-' : ' ';
-        out[2] = static_cast<char>('0' + r / 10000);
+        out[2] = static_cast<char>('0' + lead);
         out[3] = '.';
-        out[4] = static_cast<char>('0' + r / 1000 % 10);
-        out[5] = static_cast<char>('0' + r / 100 % 10);
-        out[6] = static_cast<char>('0' + r / 10 % 10);
-        out[7] = static_cast<char>('0' + r % 10);
+        std::memcpy(out + 4, &kDigitPairs[2 * high], 2);
+        std::memcpy(out + 6, &kDigitPairs[2 * (rest - high * 100)], 2);
         out[8] = 'E';
         out[9] = e < 0 ? '-' : '+';
-        out[10] = static_cast<char>('0' + std::abs(e) / 10);
-        out[11] = static_cast<char>('0' + std::abs(e) % 10);
+        std::memcpy(out + 10, &kDigitPairs[2 * std::abs(e)], 2);
         return;
       }
     }
@@ -190,29 +188,48 @@ std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& 
   return out;
 }
 
+namespace {
+
+char* put_text(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+// A line of n fields followed by "   END e".
+char* put_values(char* p, int n, const double* v, std::string_view label) {
+  for (int j = 0; j < n; ++j) put_field(p + 12 * j, v[j]);
+  return put_text(p + 12 * n, label);
+}
+
+// The largest block: ten lines of at most 12 N + 10 characters.
+constexpr std::size_t kMostBlock = 10 * (12 * kMaxConductors + 10);
+
+}  // namespace
+
 void append_block(std::string& out, int n, const Sample& s) {
-  static constexpr std::string_view kVoltages = " LINE VOLTAGES (V)\r\n";
-  static constexpr std::string_view kCurrents = " LINE CURRENTS (A)\r\n";
-  // "     COND. 1     COND. 2 ...": twelve columns per conductor.
-  char heading[12 * kMaxConductors + 2];
-  for (int j = 0; j < n; ++j) std::memcpy(heading + 12 * j, "     COND. 1", 12), heading[12 * j + 11] = static_cast<char>('1' + j);
-  heading[12 * n] = '\r';
-  heading[12 * n + 1] = '\n';
-  char time[48] = " TIME ";
-  char* end = std::to_chars(time + 6, time + 40, s.time, std::chars_format::scientific, 5).ptr;
-  for (char* c = time + 6; c < end; ++c)
+  // Built whole in one buffer and appended at once: the run may print
+  // tens of thousands of blocks.
+  char buf[kMostBlock];
+  char* p = put_text(buf, " LINE VOLTAGES (V)\r\n TIME ");
+  char* const number = p;
+  p = std::to_chars(p, p + 32, s.time, std::chars_format::scientific, 5).ptr;
+  for (char* c = number; c < p; ++c)
     if (*c == 'e') *c = 'E';
-  std::memcpy(end, " s\r\n", 4);
-  out += kVoltages;
-  out.append(time, static_cast<std::size_t>(end + 4 - time));
-  out.append(heading, 12 * n + 2);
-  put_values(out, n, s.v1, "END 1");
-  put_values(out, n, s.v2, "END 2");
-  out += kCurrents;
-  out.append(heading, 12 * n + 2);
-  put_values(out, n, s.i1, "END 1");
-  put_values(out, n, s.i2, "END 2");
-  line(out);
+  p = put_text(p, " s\r\n");
+  // "     COND. 1     COND. 2 ...": twelve columns per conductor.
+  char* heading = p;
+  for (int j = 0; j < n; ++j, p += 12) std::memcpy(p, "     COND. 1", 12), p[11] = static_cast<char>('1' + j);
+  p = put_text(p, "\r\n");
+  const std::size_t heading_size = static_cast<std::size_t>(p - heading);
+  p = put_values(p, n, s.v1, "   END 1\r\n");
+  p = put_values(p, n, s.v2, "   END 2\r\n");
+  p = put_text(p, " LINE CURRENTS (A)\r\n");
+  std::memcpy(p, heading, heading_size);
+  p += heading_size;
+  p = put_values(p, n, s.i1, "   END 1\r\n");
+  p = put_values(p, n, s.i2, "   END 2\r\n");
+  p = put_text(p, "\r\n");
+  out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 std::string error_report(const std::string& message) {

@@ -62,8 +62,17 @@ int run_response() {
     if (!platform::read_whole_file("matrix.tmp", matrix)) matrix.clear();
     out = compute_report(modal, time, network, matrix);
   }
-  // Replaces lresout.dat whatever the case of its name now.
-  if (!platform::write_whole_file("lresout.dat", out.report)) return kCannotWrite;
+  // Replaces lresout.dat whatever the case of its name now.  The rename
+  // still makes the replacement atomic: a crash or a full disk leaves the
+  // old report or the whole new one, never a part.  It is not flushed to
+  // the disk: the report is derived data that the next run computes again
+  // from the problem files, its reader takes it from the page cache right
+  // after this program ends, and an fsync of megabytes of results costs
+  // more than the whole computation (milliseconds, at times far more).  A
+  // power loss within the kernel's write-back delay may leave an old or
+  // empty lresout.dat, which running the solver again replaces.
+  if (!platform::write_whole_file("lresout.dat", out.report, platform::Durability::kUnsynced))
+    return kCannotWrite;
   return out.code;
 }
 

@@ -26,8 +26,18 @@ std::FILE* open_for_reading(const std::string& name, const char* mode = "rb");
 // Reads a whole file found as open_for_reading does; false when missing.
 bool read_whole_file(const std::string& name, std::string& out);
 
+// How far write_whole_file makes the new file durable before it returns.
+enum class Durability {
+  kSynced,    // data and rename flushed to the disk (fsync): survives a power loss
+  kUnsynced,  // left to the kernel's write-back: a power loss soon after may
+              // leave the old file, or an empty one, under the name
+};
+
 // Writes `data` to `name` through a temporary file renamed into place,
-// so that a failed write never leaves a partial file under the name.
-bool write_whole_file(const std::string& name, const std::string& data);
+// so that a failed write never leaves a partial file under the name.  A
+// crash of the program at any point leaves either the old or the whole new
+// file; only a loss of power needs Durability::kSynced.
+bool write_whole_file(const std::string& name, const std::string& data,
+                      Durability durability = Durability::kSynced);
 
 }  // namespace platform
