@@ -93,6 +93,39 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return d;
 }();
 
+// Rounds a (1e-99 <= a < 1e99) to `digits` significant digits: the integer
+// 10^(digits-1) <= r < 10^digits and the decimal exponent e, as printf's
+// %E would.  False near a rounding tie, where the product below may round
+// either way: printf decides those.
+template <int digits>
+bool round_to_digits(double a, long& r, int& e) {
+  constexpr double low = [] {
+    double p = 1;
+    for (int k = 1; k < digits; ++k) p *= 10;
+    return p - 0.5;
+  }();
+  constexpr double high = 10 * (low + 0.5) - 0.5;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1023;  // a = 1.f * 2^e2
+  e = (e2 * 78913) >> 18;  // floor(e2 log10(2)), one too low at most
+  double scaled = a * kPowers[digits - 1 - e + 130];
+  if (scaled >= high) scaled = a * kPowers[digits - 1 - ++e + 130];
+  if (scaled < low) scaled = a * kPowers[digits - 1 - --e + 130];
+  const long whole = static_cast<long>(scaled);
+  const double frac = scaled - static_cast<double>(whole);
+  if (!(std::fabs(frac - 0.5) > 1e-6 && scaled >= low && scaled < high && e >= -99 && e <= 99)) return false;
+  r = whole + (frac > 0.5 ? 1 : 0);
+  return true;
+}
+
+// "E+dd" or "E-dd" at out, |e| <= 99.
+void put_exponent(char* out, int e) {
+  out[0] = 'E';
+  out[1] = e < 0 ? '-' : '+';
+  std::memcpy(out + 2, &kDigitPairs[2 * std::abs(e)], 2);
+}
+
 // Writes field(value) into out[0..11].  The result blocks hold hundreds of
 // thousands of fields, so the usual case is done here by integer digits;
 // values near a rounding tie and the rare wide exponents go to printf.
@@ -102,34 +135,20 @@ void put_field(char* out, double value) {
     std::memcpy(out, "  0.0000E+00", 12);
     return;
   }
-  if (a < 1e99) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    const int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1023;  // a = 1.f * 2^e2
-    int e = (e2 * 78913) >> 18;  // floor(e2 log10(2)), one too low at most
-    double scaled = a * kPowers[4 - e + 130];
-    if (scaled >= 99999.5) scaled = a * kPowers[4 - ++e + 130];
-    if (scaled < 9999.5) scaled = a * kPowers[4 - --e + 130];
-    const long whole = static_cast<long>(scaled);
-    const double frac = scaled - static_cast<double>(whole);
-    if (std::fabs(frac - 0.5) > 1e-6 && scaled >= 9999.5 && scaled < 99999.5) {
-      const long r = whole + (frac > 0.5 ? 1 : 0);
-      if (e >= -99 && e <= 99) {
-        const unsigned lead = static_cast<unsigned>(r) / 10000;
-        const unsigned rest = static_cast<unsigned>(r) - lead * 10000;
-        const unsigned high = rest / 100;
-        out[0] = ' ';
-        out[1] = value < 0 ? '-' : ' ';
-        out[2] = static_cast<char>('0' + lead);
-        out[3] = '.';
-        std::memcpy(out + 4, &kDigitPairs[2 * high], 2);
-        std::memcpy(out + 6, &kDigitPairs[2 * (rest - high * 100)], 2);
-        out[8] = 'E';
-        out[9] = e < 0 ? '-' : '+';
-        std::memcpy(out + 10, &kDigitPairs[2 * std::abs(e)], 2);
-        return;
-      }
-    }
+  long r;
+  int e;
+  if (a < 1e99 && round_to_digits<5>(a, r, e)) {
+    const unsigned lead = static_cast<unsigned>(r) / 10000;
+    const unsigned rest = static_cast<unsigned>(r) - lead * 10000;
+    const unsigned high = rest / 100;
+    out[0] = ' ';
+    out[1] = value < 0 ? '-' : ' ';
+    out[2] = static_cast<char>('0' + lead);
+    out[3] = '.';
+    std::memcpy(out + 4, &kDigitPairs[2 * high], 2);
+    std::memcpy(out + 6, &kDigitPairs[2 * (rest - high * 100)], 2);
+    put_exponent(out + 8, e);
+    return;
   }
   const std::string s = a >= 9.99995e99 ? textio::format_exp("%12.3E", value, 2)
                                         : textio::format_exp("%12.4E", value, 2);
@@ -195,6 +214,32 @@ char* put_text(char* p, std::string_view text) {
   return p + text.size();
 }
 
+// The printed time t >= 0 as "%.5E" with two exponent digits at least
+// ("1.00000E-11"); returns the end.  t is a multiple of the time step, so
+// this runs once per block.
+char* put_time(char* p, double t) {
+  long r;
+  int e;
+  if (t == 0) return put_text(p, "0.00000E+00");
+  if (t >= 1e-99 && t < 1e99 && round_to_digits<6>(t, r, e)) {
+    const unsigned lead = static_cast<unsigned>(r) / 100000;
+    const unsigned rest = static_cast<unsigned>(r) - lead * 100000;  // five digits
+    const unsigned top = rest / 1000, mid = rest / 10 % 100;
+    p[0] = static_cast<char>('0' + lead);
+    p[1] = '.';
+    std::memcpy(p + 2, &kDigitPairs[2 * top], 2);
+    std::memcpy(p + 4, &kDigitPairs[2 * mid], 2);
+    p[6] = static_cast<char>('0' + rest % 10);
+    put_exponent(p + 7, e);
+    return p + 11;
+  }
+  char* const number = p;
+  p = std::to_chars(p, p + 32, t, std::chars_format::scientific, 5).ptr;
+  for (char* c = number; c < p; ++c)
+    if (*c == 'e') *c = 'E';
+  return p;
+}
+
 // A line of n fields followed by "   END e".
 char* put_values(char* p, int n, const double* v, std::string_view label) {
   for (int j = 0; j < n; ++j) put_field(p + 12 * j, v[j]);
@@ -211,10 +256,7 @@ void append_block(std::string& out, int n, const Sample& s) {
   // tens of thousands of blocks.
   char buf[kMostBlock];
   char* p = put_text(buf, " LINE VOLTAGES (V)\r\n TIME ");
-  char* const number = p;
-  p = std::to_chars(p, p + 32, s.time, std::chars_format::scientific, 5).ptr;
-  for (char* c = number; c < p; ++c)
-    if (*c == 'e') *c = 'E';
+  p = put_time(p, s.time);
   p = put_text(p, " s\r\n");
   // "     COND. 1     COND. 2 ...": twelve columns per conductor.
   char* heading = p;

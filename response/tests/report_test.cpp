@@ -137,6 +137,22 @@ TEST(Report, FieldsMatchPrintfForValuesOfEveryMagnitude) {
     EXPECT_EQ(response::field(v), textio::format_exp("%12.4E", v, 2)) << v;
 }
 
+TEST(Report, BlockTimeMatchesPrintfForTimesOfEveryMagnitude) {
+  // The printed times are k p dt: step multiples over many magnitudes, the
+  // rounding ties of six digits, zero and exponents of three digits.
+  const double zeros[response::kMaxConductors] = {};
+  std::vector<double> times = {0, 1.234565, 9.999995e-9, 1.000005e-12, 999999.5, 2.5e-11, 1e-100, 3e120};
+  for (double dt : {1e-11, 2.5e-12, 3.3e-9, 7e-3, 1.7})
+    for (long k : {1L, 3L, 7L, 99L, 999L, 12345L, 32767L, 32767L * 32767L}) times.push_back(static_cast<double>(k) * dt);
+  for (double t : times) {
+    response::Sample s{t, zeros, zeros, zeros, zeros};
+    std::string block;
+    response::append_block(block, 2, s);
+    const std::string want = " LINE VOLTAGES (V)\r\n TIME " + textio::format_exp("%.5E", t, 2) + " s\r\n";
+    EXPECT_EQ(block.substr(0, want.size()), want) << t;
+  }
+}
+
 TEST(Report, ErrorReportCarriesTheMessageAndNoResultFields) {
   const std::string r = response::error_report("FIRST LINE\nSECOND LINE");
   EXPECT_NE(r.find("\r\n FIRST LINE\r\n SECOND LINE\r\n"), std::string::npos);
