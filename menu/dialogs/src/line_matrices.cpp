@@ -166,13 +166,18 @@ int read_line_matrices(const std::string& name, LineMatrices& m, int n) {
   if (!platform::read_whole_file(name, text)) return 0;
   textio::NumberReader reader(text);
   int count = 0;
-  for (Matrix* a : {&m.l, &m.c})
+  const struct {
+    Matrix* a;
+    double unit;
+  } parts[] = {{&m.l, kInductance.unit}, {&m.c, kCapacitance.unit}};
+  for (const auto& part : parts)
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) {
         double v = 0;
-        // A value beyond single precision is as unreadable as a bad one.
-        if (reader.next(v) != textio::ReadStatus::kOk || !(std::fabs(v) <= FLT_MAX)) return count;
-        (*a)[i][j] = static_cast<float>(v);
+        // A value beyond single precision, in H/m or in the nH/m the screen
+        // shows, is as unreadable as a bad one.
+        if (reader.next(v) != textio::ReadStatus::kOk || !(std::fabs(v / part.unit) <= FLT_MAX)) return count;
+        (*part.a)[i][j] = static_cast<float>(v);
         ++count;
       }
   return count;

@@ -267,6 +267,23 @@ TEST_F(DialogTest, ImportOfAShortFileKeepsTheOtherElements) {
   EXPECT_FLOAT_EQ(m.c[1][1], 1e-10f);
 }
 
+// 1e30 H/m is a single-precision value, but 1e39 nH/m as the screen shows
+// it is not: it must not come back from the screen as infinity.
+TEST_F(DialogTest, ImportBeyondSinglePrecisionInDisplayUnitsIsUnreadable) {
+  write_file("big.lc1", "1e30\r\n\r\n2e-10\r\n");
+  menu::LineMatrices m;
+  m.l[1][1] = 3e-7f;
+  m.c[1][1] = 1e-10f;
+  con.yes();
+  con.enter();
+  con.yes();
+  con.yes();
+  ASSERT_EQ(menu::define_matrices(m, 1), 1);
+  EXPECT_FLOAT_EQ(m.l[1][1], 3e-7f);
+  EXPECT_FLOAT_EQ(m.c[1][1], 1e-10f);
+  EXPECT_EQ(SnapConsole::row_text(con.snaps().back(), 4, 4, 7), "300.000");
+}
+
 TEST_F(DialogTest, NoFileToImportReturnsToTheImportQuestion) {
   con.yes();
   con.flush_barrier();
