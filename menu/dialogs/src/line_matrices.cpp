@@ -63,9 +63,9 @@ void show_matrix(Matrix& a, int n, const MatrixKind& k) {
 // element is copied to its mirror at once.
 int edit_matrix(Matrix& a, int n, const MatrixKind& k) {
   to_display(a, n, k);
-  screen::block_cursor();
   std::string& buf = screen::field_buffer(2);
   for (;;) {
+    screen::block_cursor();  // again on a repeat: the question hid it
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= i; ++j) {
         screen::move_cursor(i + k.row_offset, field_col(j));

@@ -168,11 +168,25 @@ TEST_F(DialogTest, NotOkRepeatsTheEntryFromTheTypedValues) {
   con.enter();
   con.yes();
   con.field("100");
+  con.no();  // [C] not OK
+  con.enter();
   con.yes();
   con.no();
   menu::LineMatrices m;
   ASSERT_EQ(menu::define_matrices(m, 1), 1);
   EXPECT_FLOAT_EQ(m.l[1][1], 250e-9f);
+  EXPECT_FLOAT_EQ(m.c[1][1], 100e-12f);
+  // The cursor is shown again on the repeated entry, after the question hid it.
+  for (int row : {4, 16}) {
+    const platform::VideoState* again = nullptr;  // its last edit, no question open
+    for (const auto& v : con.snaps())
+      if (v.cursor_row == row && v.cursor_col == 4 && SnapConsole::row_text(v, row - 1, 56, 1) != "\xC9" &&
+          SnapConsole::row_text(v, 7, 54, 1) != "\xC9")
+        again = &v;
+    ASSERT_NE(again, nullptr) << row;
+    EXPECT_EQ(again->cursor_start & 0x20, 0) << row;
+    EXPECT_EQ(SnapConsole::row_text(*again, row, 4, 7), row == 4 ? "250.000" : "100.000");
+  }
 }
 
 TEST_F(DialogTest, EscAbandonsTheMatrixStep) {
