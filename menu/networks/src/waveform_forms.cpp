@@ -139,10 +139,12 @@ bool import_points(const PointsForm& form, const std::string& listed_name, Worki
   if (name.empty() || !platform::read_whole_file(name, text) || !read_points(text, file)) return false;
   const double xs = (units.*form.x_unit).scale;
   const double ys = (units.*form.y_unit).scale;
+  // Only the points the file holds are replaced: the working copy keeps
+  // its points beyond them for an edit that raises the count.
   w.n = static_cast<std::int16_t>(file.count);
-  for (int j = 1; j <= kMaxPoints; ++j) {
-    w.x[j] = j <= file.count ? file.x[static_cast<std::size_t>(j - 1)] / xs : 0.0f;
-    w.y[j] = j <= file.count ? file.y[static_cast<std::size_t>(j - 1)] / ys : 0.0f;
+  for (int j = 1; j <= file.count; ++j) {
+    w.x[j] = static_cast<float>(file.x[static_cast<std::size_t>(j - 1)] / xs);
+    w.y[j] = static_cast<float>(file.y[static_cast<std::size_t>(j - 1)] / ys);
   }
   return true;
 }

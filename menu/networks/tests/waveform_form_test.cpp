@@ -173,6 +173,34 @@ TEST_F(WaveformTest, ShorterWaveformSavesOnlyItsOwnPoints) {
   EXPECT_EQ(network_text(1, table).find("5.00000000e+000"), std::string::npos);
 }
 
+TEST_F(WaveformTest, ImportReplacesOnlyThePointsTheFileHolds) {
+  // A stored generator of four points; the file holds two.  Raising the
+  // count while editing the import brings the stored third point back.
+  NetworkSlot& s = table.slot(1);
+  s.kind = GENERATOR;
+  s.value(1) = 4;
+  s.value(2) = 50;
+  for (int j = 1; j <= 4; ++j) {
+    s.value(2 * j + 1) = static_cast<float>(j) * 1e-9f;
+    s.value(2 * j + 2) = static_cast<float>(j);
+  }
+  write_file("two.emf", "2\n0 0\n1e-9 5\n");
+  con.enter();  // R
+  con.yes();    // Import?
+  con.enter();  // two.emf
+  con.no();     // Is it OK?  -> edit
+  con.field("3");
+  for (int i = 0; i < 6; ++i) con.enter();  // (0, 0), (1, 5) and the stored (3, 3)
+  con.yes();
+  con.no();  // Save?
+  ASSERT_EQ(generator(1, 1, EditMode::kModify, si_units()), kElementStored);
+  EXPECT_EQ(con.beeps(), 0);
+  EXPECT_EQ(s.value(1), 3.0f);
+  EXPECT_EQ(s.value(6), 5.0f);
+  EXPECT_FLOAT_EQ(s.value(7), 3e-9f);
+  EXPECT_EQ(s.value(8), 3.0f);
+}
+
 TEST_F(WaveformTest, EscInTheSaveOfferKeepsTheStoredGenerator) {
   con.enter();
   con.no();
