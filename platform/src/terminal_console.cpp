@@ -154,6 +154,13 @@ void StreamConsole::pump(int timeout_ms) {
     if (n > 0) {
       const std::uint64_t now = now_ms();
       for (ssize_t i = 0; i < n; ++i) take(decoder_.feed(buf[i], now));
+      // More input already waiting may finish a sequence cut at the end of
+      // this read: it is read first, however long this read took, and only
+      // a sequence with nothing after it can time out as a lone Esc.
+      struct pollfd more {};
+      more.fd = in_fd_;
+      more.events = POLLIN;
+      if (::poll(&more, 1, 0) > 0) return;
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       eof_ = true;
       take(decoder_.tick(decoder_.deadline()));  // a last lone ESC is a key
