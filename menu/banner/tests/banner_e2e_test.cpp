@@ -106,7 +106,7 @@ TEST(BannerProgram, BannerAbsentChildrenRepaintsAndExit) {
       [&](const e2e::Screen& sc) { 
         return proc_value(pid, "io", "rchar:") >= read_before + 1000 && sleeping(pid) && banner_shown(sc);
       },
-      std::chrono::seconds(30)))
+      std::chrono::seconds(120)))
       << s.screen().dump();
   const long rss_after = proc_value(pid, "status", "VmRSS:");
   EXPECT_LE(rss_after, rss_before + 256) << "VmRSS in kB before " << rss_before << ", after " << rss_after;

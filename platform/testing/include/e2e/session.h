@@ -6,7 +6,8 @@
 // folder so that the test reads every cell, attribute and the cursor of
 // the programs' video memory exactly.  The server is killed when the
 // Session ends.  Waiting is always polling with a time limit, never a
-// fixed sleep.
+// fixed sleep; the default limit is generous (a loaded machine, a
+// sanitizer build), since it costs time only when a test fails.
 //
 //     e2e::TempDir work;                       // removed at the end
 //     e2e::Session s(SURGE_BIN_DIR "/menu", work.path());
@@ -121,17 +122,17 @@ class Session {
   Screen screen() const;
   // Polls until `pred` holds on the video memory; false on time-out.
   bool wait_until(const std::function<bool(const Screen&)>& pred,
-                  std::chrono::milliseconds timeout = 10s) const;
-  bool wait_for_text(const std::string& text, std::chrono::milliseconds timeout = 10s) const;
+                  std::chrono::milliseconds timeout = 30s) const;
+  bool wait_for_text(const std::string& text, std::chrono::milliseconds timeout = 30s) const;
   // Polls until the terminal's own text (capture-pane) holds `text`.
-  bool wait_for_terminal_text(const std::string& text, std::chrono::milliseconds timeout = 10s) const;
+  bool wait_for_terminal_text(const std::string& text, std::chrono::milliseconds timeout = 30s) const;
   // What the terminal shows, as UTF-8 text, one line per row.
   std::string capture() const;
 
   // True once the command has ended; its exit status then as the shell
   // reports it (128 + N after signal N), -1 while it runs.
   bool ended() const;
-  bool wait_ended(std::chrono::milliseconds timeout = 10s) const;
+  bool wait_ended(std::chrono::milliseconds timeout = 30s) const;
   int exit_status() const;
   // Process id of the command (tmux's #{pane_pid}), -1 when unknown.
   int program_pid() const;
