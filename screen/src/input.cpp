@@ -328,7 +328,10 @@ int input_real(std::string& buf, int width, float* value, double lo, double hi) 
     }
     double typed = 0;
     if (parse_real(buf, &typed)) {
-      *value = static_cast<float>(typed);
+      // A value beyond single precision becomes infinity, which is refused.
+      constexpr float kInf = std::numeric_limits<float>::infinity();
+      *value = std::fabs(typed) <= std::numeric_limits<float>::max() ? static_cast<float>(typed)
+                                                                      : (typed > 0 ? kInf : -kInf);
     } else {
       typed = *value;
     }

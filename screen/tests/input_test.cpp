@@ -422,6 +422,7 @@ TEST_F(FieldTest, RealFieldBoundsAreInclusiveAndEscKeepsTheOldValue) {
       {"-", false, keys::kEnter, 5.0f, 0},
       {"10000001", true, 0, 5.0f, 1},
       {"-1", true, 0, 5.0f, 1},
+      {"1" + std::string(40, '0'), true, 0, 5.0f, 1},  // beyond single precision
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.typed);
@@ -433,7 +434,7 @@ TEST_F(FieldTest, RealFieldBoundsAreInclusiveAndEscKeepsTheOldValue) {
     c.type(t.typed);
     c.push_key(keys::kEnter);
     if (t.then_esc) c.push_key(keys::kEsc);
-    EXPECT_EQ(screen::input_real(buf, 10, &v, 1e-6, 1e7), t.ret);
+    EXPECT_EQ(screen::input_real(buf, 45, &v, 1e-6, t.typed.size() > 20 ? 1e300 : 1e7), t.ret);
     EXPECT_EQ(v, t.value);
     EXPECT_EQ(c.beeps(), t.beeps);
     platform::set_console(&con);
