@@ -240,5 +240,30 @@ TEST_F(ViewerRun, HelpFileComesFromTheCurrentDirectoryFirst) {
   EXPECT_EQ(open_data_file("no-such-file.dat"), nullptr);
 }
 
+// The help text the package ships is shown whole by the help viewer,
+// which has no sideways scrolling: every line must fit its 78 columns.
+TEST(PackagedHelp, EveryLineFitsTheViewerAsPlainText) {
+  std::FILE* f = std::fopen(SURGE_SOURCE_DIR "/data/help.dat", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  char buf[4096];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+  std::fclose(f);
+  ASSERT_FALSE(text.empty());
+  ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+  int number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "line " << number + 1 << " has no CR LF";
+    const std::string line = text.substr(start, end - start);
+    ++number;
+    EXPECT_LE(line.size(), 78u) << "line " << number;
+    for (char c : line)
+      ASSERT_TRUE(c >= ' ' && c <= '~') << "line " << number << " holds byte " << int(static_cast<unsigned char>(c));
+    start = end + 2;
+  }
+}
+
 }  // namespace
 }  // namespace viewer
