@@ -168,50 +168,77 @@ bool read_whole_file(const std::string& name, std::string& out) {
   return ok;
 }
 
-bool write_whole_file(const std::string& name, const std::string& data, Durability durability) {
-  const bool sync = durability == Durability::kSynced;
-  if (name.empty()) return false;
+FileReplacement::FileReplacement(const std::string& name) {
+  if (name.empty()) return;
   // An existing file whose name differs only in case is the one replaced,
   // so that a directory never holds MATRIX.TMP beside matrix.tmp.
-  std::string target = resolve_name(name);
-  if (target.empty()) target = name;
-  std::string dir, base;
-  split_path(target, dir, base);
-  if (base.empty()) return false;
+  target_ = resolve_name(name);
+  if (target_.empty()) target_ = name;
+  std::string base;
+  split_path(target_, dir_, base);
+  if (base.empty()) return;
 
-  mode_t mode;
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return false;
-    mode = st.st_mode & 07777;
+  if (::stat(target_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return;
+    mode_ = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    mode_ = 0666 & ~mask;
   }
 
-  std::string temp = join(dir, "." + base + ".XXXXXX");
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = write_all(fd, data.data(), data.size());
-  ok = ok && ::fchmod(fd, mode) == 0;
-  ok = ok && (!sync || ::fsync(fd) == 0);
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  temp_ = join(dir_, "." + base + ".XXXXXX");
+  fd_ = ::mkstemp(temp_.data());
+  ok_ = fd_ >= 0;
+}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ < 0) return;
+  const int saved = errno;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+  errno = saved;
+}
+
+bool FileReplacement::write(const char* data, std::size_t size) {
+  ok_ = ok_ && write_all(fd_, data, size);
+  return ok_;
+}
+
+bool FileReplacement::discard() {
+  ok_ = ok_ && ::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
+  return ok_;
+}
+
+bool FileReplacement::commit(Durability durability) {
+  if (!ok_) return false;
+  const bool sync = durability == Durability::kSynced;
+  ok_ = ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0;
+  ok_ = ok_ && (!sync || ::fsync(fd_) == 0);
+  ok_ = (::close(fd_) == 0) && ok_;
+  ok_ = ok_ && ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!ok_) {
     const int saved = errno;
-    ::unlink(temp.c_str());
+    ::unlink(temp_.c_str());
     errno = saved;
-    return false;
   }
-  if (!sync) return true;
+  fd_ = -1;  // closed, and renamed or removed: nothing more to write
+  const bool done = ok_;
+  ok_ = false;
+  if (!done || !sync) return done;
   // Make the rename itself durable.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
   return true;
+}
+
+bool write_whole_file(const std::string& name, const std::string& data, Durability durability) {
+  FileReplacement file(name);
+  return file.write(data.data(), data.size()) && file.commit(durability);
 }
 
 }  // namespace platform

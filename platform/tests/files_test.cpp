@@ -156,6 +156,41 @@ TEST(WriteWholeFile, UnsyncedWriteStillReplacesWholeAndLeavesNoTemporary) {
   EXPECT_FALSE(platform::write_whole_file("nofolder/x.dat", "x", platform::Durability::kUnsynced));
 }
 
+TEST(FileReplacement, PiecesReplaceTheFileOnlyAtCommit) {
+  TempDir dir;
+  dir.write("Report.Dat", "old");
+  InDir in(dir.path());
+  auto names = [] {
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(".")) all.push_back(e.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  std::string back;
+  {
+    platform::FileReplacement abandoned("report.dat");
+    ASSERT_TRUE(abandoned.write("never", 5));
+    ASSERT_TRUE(platform::read_whole_file("report.dat", back));
+    EXPECT_EQ(back, "old");
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"Report.Dat"});
+  platform::FileReplacement file("report.dat");
+  ASSERT_TRUE(file.write("partial", 7));
+  ASSERT_TRUE(file.discard());
+  ASSERT_TRUE(file.write("first ", 6) && file.write("second", 6));
+  ASSERT_TRUE(file.commit(platform::Durability::kUnsynced));
+  ASSERT_TRUE(platform::read_whole_file("report.dat", back));
+  EXPECT_EQ(back, "first second");
+  EXPECT_EQ(names(), std::vector<std::string>{"Report.Dat"});
+  EXPECT_FALSE(file.commit());  // once only
+
+  std::filesystem::create_directory("folder");
+  platform::FileReplacement onto_folder("folder");
+  EXPECT_FALSE(onto_folder.ok());
+  EXPECT_FALSE(onto_folder.write("x", 1) || onto_folder.commit());
+  EXPECT_TRUE(std::filesystem::is_directory("folder"));
+}
+
 TEST(WriteWholeFile, IntoAMissingFolderFails) {
   TempDir dir;
   InDir in(dir.path());

@@ -1,5 +1,7 @@
 #include "response/run.h"
 
+#include <functional>
+
 #include "platform/files.h"
 #include "response/modal.h"
 #include "response/problem.h"
@@ -8,42 +10,60 @@
 
 namespace response {
 
-Outcome compute_report(std::string_view modal_report, std::string_view time_file,
-                       std::string_view network_file, std::string_view matrix_file) {
-  Outcome out;
+namespace {
+
+// Computes the report into `text`.  With a `spill`, whenever text holds at
+// least `chunk` bytes it is handed over and emptied, so that a long run
+// streams through one small buffer.  Returns the exit code; when that is
+// not kDone, `text` holds the error report and whatever was spilled before
+// is to be dropped.
+int build_report(std::string_view modal_report, std::string_view time_file,
+                 std::string_view network_file, std::string_view matrix_file, std::string& text,
+                 std::size_t chunk, const std::function<void(std::string&)>& spill) {
   std::string error;
   Problem p;
   if (!read_modal_report(modal_report, p.line, error) || !read_time_file(time_file, p.time, error) ||
       !read_network_file(network_file, p.line.n, p.elements, error)) {
-    out.code = kBadInput;
-    out.report = error_report(error);
-    return out;
+    text = error_report(error);
+    return kBadInput;
   }
   if (!matrix_file.empty()) refine_from_matrix_file(matrix_file, p.line);
   ModalLine modes;
   if (!compute_modes(p.line, modes, error)) {
-    out.code = kBadInput;
-    out.report = error_report(error);
-    return out;
+    text = error_report(error);
+    return kBadInput;
   }
   StepPlan plan;
   if (!plan_steps(p, modes, plan, error)) {
-    out.code = kBadInput;
-    out.report = error_report(error);
-    return out;
+    text = error_report(error);
+    return kBadInput;
   }
-  std::string text = report_header(p, modes, plan);
+  text = report_header(p, modes, plan);
   const int n = p.line.n;
   // Every block is ten lines of at most 12 N + 10 characters.
-  text.reserve(text.size() + static_cast<std::size_t>(p.time.steps / p.time.interval + 1) *
-                                 (10 * (12 * static_cast<std::size_t>(n) + 10)));
-  const bool ok = simulate(p, modes, plan, [&](const Sample& s) { append_block(text, n, s); }, error);
+  const std::size_t block = 10 * (12 * static_cast<std::size_t>(n) + 10);
+  const std::size_t blocks = static_cast<std::size_t>(p.time.steps / p.time.interval + 1);
+  text.reserve(text.size() + (spill ? chunk + block : blocks * block));
+  const bool ok = simulate(
+      p, modes, plan,
+      [&](const Sample& s) {
+        append_block(text, n, s);
+        if (spill && text.size() >= chunk) spill(text);
+      },
+      error);
   if (!ok) {
-    out.code = kFailed;
-    out.report = error_report(error);
-    return out;
+    text = error_report(error);
+    return kFailed;
   }
-  out.report = std::move(text);
+  return kDone;
+}
+
+}  // namespace
+
+Outcome compute_report(std::string_view modal_report, std::string_view time_file,
+                       std::string_view network_file, std::string_view matrix_file) {
+  Outcome out;
+  out.code = build_report(modal_report, time_file, network_file, matrix_file, out.report, 0, nullptr);
   return out;
 }
 
@@ -53,27 +73,37 @@ int run_response() {
   if (!platform::read_whole_file("modan.tmp", modal)) missing = "MODAN.TMP";
   else if (!platform::read_whole_file("time.tmp", time)) missing = "TIME.TMP";
   else if (!platform::read_whole_file("network.tmp", network)) missing = "NETWORK.TMP";
-  Outcome out;
+  std::string text;
+  int code;
+  // Written as it is computed into a temporary file renamed over
+  // lresout.dat at the end, whatever the case of its name now.  The rename
+  // makes the replacement atomic: a crash or a full disk leaves the old
+  // report or the whole new one, never a part.  It is not flushed to the
+  // disk: the report is derived data that the next run computes again from
+  // the problem files, its reader takes it from the page cache right after
+  // this program ends, and an fsync of megabytes of results costs more than
+  // the whole computation (milliseconds, at times far more).  A power loss
+  // within the kernel's write-back delay may leave an old or empty
+  // lresout.dat, which running the solver again replaces.
+  platform::FileReplacement file("lresout.dat");
+  bool spilled = false;
   if (!missing.empty()) {
-    out.code = kBadInput;
-    out.report = error_report("THE FILE " + missing + " CANNOT BE READ");
+    code = kBadInput;
+    text = error_report("THE FILE " + missing + " CANNOT BE READ");
   } else {
     std::string matrix;  // optional: the line as typed, when it is this line
     if (!platform::read_whole_file("matrix.tmp", matrix)) matrix.clear();
-    out = compute_report(modal, time, network, matrix);
+    constexpr std::size_t kChunk = 1 << 16;
+    code = build_report(modal, time, network, matrix, text, kChunk, [&](std::string& piece) {
+      file.write(piece.data(), piece.size());
+      piece.clear();
+      spilled = true;
+    });
   }
-  // Replaces lresout.dat whatever the case of its name now.  The rename
-  // still makes the replacement atomic: a crash or a full disk leaves the
-  // old report or the whole new one, never a part.  It is not flushed to
-  // the disk: the report is derived data that the next run computes again
-  // from the problem files, its reader takes it from the page cache right
-  // after this program ends, and an fsync of megabytes of results costs
-  // more than the whole computation (milliseconds, at times far more).  A
-  // power loss within the kernel's write-back delay may leave an old or
-  // empty lresout.dat, which running the solver again replaces.
-  if (!platform::write_whole_file("lresout.dat", out.report, platform::Durability::kUnsynced))
+  if (code != kDone && spilled) file.discard();  // the error report alone
+  if (!file.write(text.data(), text.size()) || !file.commit(platform::Durability::kUnsynced))
     return kCannotWrite;
-  return out.code;
+  return code;
 }
 
 }  // namespace response

@@ -40,4 +40,30 @@ enum class Durability {
 bool write_whole_file(const std::string& name, const std::string& data,
                       Durability durability = Durability::kSynced);
 
+// A file written in pieces under a temporary name beside `name` (an
+// existing file of any case) and renamed into place by commit(), as
+// write_whole_file does in one call.  Until commit() succeeds, and when it
+// is never called, the file under `name` stays as it was and the
+// temporary file is removed at the end.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::string& name);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // False once creating or writing the temporary file has failed.
+  bool ok() const { return ok_; }
+  bool write(const char* data, std::size_t size);
+  // Drops everything written so far, to start the contents again.
+  bool discard();
+  bool commit(Durability durability = Durability::kSynced);
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+  unsigned mode_ = 0;
+  std::string target_, dir_, temp_;
+};
+
 }  // namespace platform
