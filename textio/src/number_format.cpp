@@ -56,12 +56,14 @@ std::string format_e8(double value) { return format_exp("%12.8e", value, 3); }
 
 std::string format_e8_space(double value) { return format_exp("% 12.8e", value, 3); }
 
-std::string format_e8_space_decimal(float value) {
+double float_decimal(float value) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value);
-  if (ec != std::errc()) return format_e8_space(value);
+  if (ec != std::errc()) return value;
   *end = '\0';
-  return format_e8_space(std::strtod(buf, nullptr));
+  return std::strtod(buf, nullptr);
 }
+
+std::string format_e8_space_decimal(float value) { return format_e8_space(float_decimal(value)); }
 
 }  // namespace textio

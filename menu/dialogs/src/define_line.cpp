@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "dialog_support.h"
+#include "textio/number_format.h"
 #include "menu/file_box.h"
 #include "platform/process.h"
 
@@ -88,7 +89,7 @@ std::string matrix_file_text(const LineMatrices& m, int n, float length) {
   char head[8];
   std::snprintf(head, sizeof head, "%1d", n);
   char tail[64];
-  std::snprintf(tail, sizeof tail, "%12.8f", static_cast<double>(length));
+  std::snprintf(tail, sizeof tail, "%12.8f", textio::float_decimal(length));
   return std::string(head) + "\r\n\r\n" + matrix_rows_text(m.l, n) + "\r\n" + matrix_rows_text(m.c, n) + "\r\n" +
          tail + "\r\n";
 }

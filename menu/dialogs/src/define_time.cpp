@@ -107,7 +107,7 @@ int define_time(UnitChoice time_unit) {
   }
 
   if (!detail::write_working_file("time.tmp",
-                                  time_file_text(static_cast<double>(t.step) * time_unit.scale, t.steps,
+                                  time_file_text(textio::float_decimal(t.step) * time_unit.scale, t.steps,
                                                  t.interval))) {
     detail::file_failure();
     return 0;

@@ -66,6 +66,7 @@ TEST_F(DialogTest, LengthTakesTheConfiguredUnit) {
   } cases[] = {
       {kMetre, "1500", "Line length ( m):", "1500.00000000"},
       {kMillimetre, "1500", "Line length (mm):", "  1.50000000"},
+      {kMillimetre, "1234", "Line length (mm):", "  1.23400000"},
       {kMicrometre, "250", "Line length (\xE6m):", "  0.00025000"},
       {kMetre, "10000000", "Line length ( m):", "10000000.00000000"},
   };

@@ -20,6 +20,8 @@ TEST_F(DialogTest, TypedTimeParameters) {
     const char* file;
   } cases[] = {
       {kNano, {"0.5"}, {"200"}, {"10"}, 0, "5.00000000e-010\r\n    200\r\n     10\r\n"},
+      // A step the float cannot hold exactly is written as typed.
+      {kNano, {"0.3"}, {"100"}, {"1"}, 0, "3.00000000e-010\r\n    100\r\n      1\r\n"},
       {kMicro, {"2"}, {"0"}, {"0", "1"}, 1, "2.00000000e-006\r\n      0\r\n      1\r\n"},
       {kNano, {"0", "1"}, {"-1", "9999"}, {"9999"}, 2, "1.00000000e-009\r\n   9999\r\n   9999\r\n"},
       // A fifth digit does not fit the 4-wide field: it beeps.

@@ -295,7 +295,7 @@ TEST_F(MenuNetworkTest, BothNetworksDefinedThroughTheMenu) {
 
   7.3485E-09  7.3485E-09
 )"));
-  work_.write("fast.tim", "1.00000001e-010\r\n    200\r\n     10\r\n");
+  work_.write("fast.tim", "1.00000000e-010\r\n    200\r\n     10\r\n");
   session_ = std::make_unique<e2e::Session>(menu, work_.path());
   ASSERT_TRUE(session_->wait_for_text("SURGE ANALYSIS")) << dump();
 

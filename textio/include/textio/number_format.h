@@ -18,6 +18,10 @@ std::string format_e8_space(double value);
 // 2.50000000e-007, not as its binary neighbour 2.49999999e-007.
 std::string format_e8_space_decimal(float value);
 
+// The shortest decimal that reads back as `value`, as a double: 0.3f gives
+// 0.3, not 0.30000001192092896.  For writing typed values in SI units.
+double float_decimal(float value);
+
 // Any printf exponent form ("%.4E", "%12.8e", ...) with the exponent
 // widened to `exp_digits` digits (glibc writes at least two).
 std::string format_exp(const char* printf_format, double value, int exp_digits);
