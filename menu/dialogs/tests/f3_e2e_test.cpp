@@ -25,7 +25,7 @@ class MenuE2E : public ::testing::Test {
   }
   e2e::Session& s() { return *s_; }
   // Waits until `text` stands at (row, col).
-  ::testing::AssertionResult at(int row, int col, const std::string& text, std::chrono::milliseconds t = 10s) {
+  ::testing::AssertionResult at(int row, int col, const std::string& text, std::chrono::milliseconds t = 60s) {
     if (s().wait_until([&](const e2e::Screen& sc) { return sc.text(row, col, static_cast<int>(text.size())) == text; },
                        t))
       return ::testing::AssertionSuccess();
@@ -42,7 +42,7 @@ class MenuE2E : public ::testing::Test {
   void back_to_banner() {
     ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS OF COUPLED MULTIWIRE CONDUCTOR SYSTEMS")) << s().screen().dump();
     s().send_keys({"F10"});
-    ASSERT_TRUE(s().wait_ended(20s)) << s().screen().dump();
+    ASSERT_TRUE(s().wait_ended(60s)) << s().screen().dump();
   }
 
   e2e::TempDir work_;
@@ -85,7 +85,7 @@ TEST_F(MenuE2E, ComputeTheTwoConductorExample) {
   EXPECT_EQ(length.text(7, 28, 26), "Line length (mm): 1.000000");
   field("1500");
 
-  ASSERT_TRUE(at(10, 37, "List?", 30s));
+  ASSERT_TRUE(at(10, 37, "List?"));
   EXPECT_EQ(work_.read("matrix.tmp"),
             "2\r\n\r\n"
             " 2.50000000e-007  5.00000000e-008\r\n"

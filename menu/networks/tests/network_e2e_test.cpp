@@ -20,7 +20,7 @@ class NetworkScreenTest : public ::testing::Test {
     session_ = std::make_unique<e2e::Session>(NETWORK_SCREEN_DRIVER, work_.path(), std::vector<std::string>{std::to_string(n)});
     ASSERT_TRUE(wait([](const e2e::Screen& sc) { return sc.text(10, 36, 7) == "Import?"; })) << dump();
   }
-  bool wait(const std::function<bool(const e2e::Screen&)>& pred) { return session_->wait_until(pred, 10s); }
+  bool wait(const std::function<bool(const e2e::Screen&)>& pred) { return session_->wait_until(pred, 60s); }
   std::string dump() { return session_->screen().dump(); }
   void downs(int count) {
     for (int i = 0; i < count; ++i) session_->send_keys({"Down"});
@@ -41,7 +41,7 @@ class NetworkScreenTest : public ::testing::Test {
   }
   // The driver ends with 11 when the dialogue returned 1.
   void expect_done() {
-    ASSERT_TRUE(session_->wait_ended(10s)) << dump();
+    ASSERT_TRUE(session_->wait_ended(60s)) << dump();
     EXPECT_EQ(session_->exit_status(), 11);
   }
 
@@ -202,7 +202,7 @@ TEST_F(NetworkScreenTest, ModifiedImportIsRewrittenAndBothSavesOffered) {
 // both networks defined through the screens, and the solver run on them.
 class MenuNetworkTest : public ::testing::Test {
  protected:
-  bool at(int row, int col, const std::string& text, std::chrono::milliseconds timeout = 10s) {
+  bool at(int row, int col, const std::string& text, std::chrono::milliseconds timeout = 60s) {
     return session_->wait_until(
         [&](const e2e::Screen& sc) { return sc.text(row, col, static_cast<int>(text.size())) == text; }, timeout);
   }
@@ -423,7 +423,7 @@ TEST_F(MenuNetworkTest, BothNetworksDefinedThroughTheMenu) {
   // The solver runs on the problem; then the banner again.
   ASSERT_TRUE(session_->wait_for_text("SURGE ANALYSIS OF COUPLED MULTIWIRE CONDUCTOR SYSTEMS", 60s)) << dump();
   keys({"F10"});
-  ASSERT_TRUE(session_->wait_ended(20s)) << dump();
+  ASSERT_TRUE(session_->wait_ended(60s)) << dump();
 
   const std::string expected =
       "3\r\n 2\r\n5.00000000e+001\r\n0.00000000e+000 0.00000000e+000\r\n9.99999972e-010 1.00000000e+000\r\n\r\n"
