@@ -59,12 +59,14 @@ class TempDir {
 };
 
 // Runs build/bin/modan with `dir` as the current directory and no
-// arguments; returns its exit code (-1 when it did not end normally).
-inline int run_modan_in(const std::filesystem::path& dir) {
+// arguments; returns its exit code (-1 when it did not end normally).  A
+// run still going after `limit_seconds` (0: no limit) is killed.
+inline int run_modan_in(const std::filesystem::path& dir, unsigned limit_seconds = 0) {
   const std::string program = std::string(SURGE_BIN_DIR) + "/modan";
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (limit_seconds > 0) alarm(limit_seconds);
     execl(program.c_str(), "modan", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -1,6 +1,7 @@
 // Whole reports, byte for byte, from the library and from the real
 // program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -185,6 +186,14 @@ TEST_F(ModanProgram, OverwritesAnOldReportOfAnyCase) {
 TEST_F(ModanProgram, DirectoryNamedMatrixTmpCannotBeRead) {
   std::filesystem::create_directory(at("matrix.tmp"));
   ASSERT_EQ(modan_test::run_modan_in(dir.path()), 0);
+  EXPECT_EQ(modan_test::read_file(at("modan.dat")), fixture("missing.dat"));
+}
+
+TEST_F(ModanProgram, PipeNamedMatrixTmpIsNotWaitedFor) {
+  // A pipe would block the open until some writer appeared; it is not a
+  // file the program can read.
+  ASSERT_EQ(mkfifo(at("matrix.tmp").c_str(), 0600), 0);
+  ASSERT_EQ(modan_test::run_modan_in(dir.path(), 10), 0);
   EXPECT_EQ(modan_test::read_file(at("modan.dat")), fixture("missing.dat"));
 }
 
