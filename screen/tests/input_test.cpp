@@ -7,6 +7,7 @@
 
 #include "platform/keys.h"
 #include "platform/memory_console.h"
+#include "testing/snap_console.h"
 
 namespace {
 
@@ -14,21 +15,7 @@ namespace keys = platform::keys;
 
 // Remembers the screen each time a key is taken, so that a test can look
 // at a dialogue while it waits.
-class SnapshotConsole : public platform::MemoryConsole {
- public:
-  platform::Key read_key() override {
-    shots.push_back(video());
-    pointer.push_back(pointer_visible());
-    return MemoryConsole::read_key();
-  }
-  static std::string row_text(const platform::VideoState& v, int row, int col, int len) {
-    std::string s;
-    for (int c = col; c < col + len; ++c) s.push_back(static_cast<char>(v.cells[row][c].ch));
-    return s;
-  }
-  std::vector<platform::VideoState> shots;
-  std::vector<bool> pointer;
-};
+using SnapshotConsole = surge_testing::SnapConsole;
 
 class InputTest : public ::testing::Test {
  protected:
@@ -62,7 +49,7 @@ TEST_F(InputTest, MenuShowsItemsHighlightsTheFirstAndMovesWithTheArrows) {
   const auto items = numbered(3, 10);
   con.push_keys({keys::kUp, keys::kDown, keys::kDown, keys::kDown, keys::kEnter});
   EXPECT_EQ(screen::menu_select(w, 3, items), 3);
-  const auto& first = con.shots.front();
+  const auto& first = con.snaps().front();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(SnapshotConsole::row_text(first, 6 + i, 21, 10), items[i]);
   EXPECT_EQ(first.cells[6][21].attr, 0x71);
   EXPECT_EQ(first.cells[6][30].attr, 0x71);
@@ -89,8 +76,8 @@ TEST_F(InputTest, MonochromeMenuUsesGreyAndReverse) {
   screen::TextWindow* w = screen::open_window(5, 20, 4, 12, 0x17);
   con.push_keys({keys::kDown, keys::kEnter});
   EXPECT_EQ(screen::menu_select(w, 2, numbered(2, 10)), 2);
-  EXPECT_EQ(con.shots[0].cells[6][21].attr, 0x70);
-  EXPECT_EQ(con.shots[0].cells[7][21].attr, 0x07);
+  EXPECT_EQ(con.snaps()[0].cells[6][21].attr, 0x70);
+  EXPECT_EQ(con.snaps()[0].cells[7][21].attr, 0x07);
   EXPECT_EQ(con.attr(6, 21), 0x07);
   EXPECT_EQ(con.attr(7, 21), 0x70);
 }
@@ -104,10 +91,10 @@ TEST_F(InputTest, LongMenuScrollsDownAndBackUp) {
   script.push_back(keys::kEnter);
   con.push_keys(script);
   EXPECT_EQ(screen::menu_select(w, 12, items), 11);
-  const auto& start = con.shots.front();
+  const auto& start = con.snaps().front();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(SnapshotConsole::row_text(start, 3 + i, 11, 12), items[i]);
   EXPECT_EQ(SnapshotConsole::row_text(start, 13, 10, 14), "\xC8" + std::string(12, '\xCD') + "\xBC");
-  const auto& before = con.shots[9];
+  const auto& before = con.snaps()[9];
   EXPECT_EQ(SnapshotConsole::row_text(before, 12, 11, 12), items[9]);
   EXPECT_EQ(before.cells[12][11].attr, 0x71);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(con.text(3 + i, 11, 12), items[i + 1]);
@@ -116,7 +103,7 @@ TEST_F(InputTest, LongMenuScrollsDownAndBackUp) {
   EXPECT_EQ(con.text(13, 10, 14), "\xC8" + std::string(12, '\xCD') + "\xBC");
 
   // Back up past the top of the window: the list scrolls down again.
-  con.shots.clear();
+  con.clear_snaps();
   std::vector<platform::Key> up(11, keys::kDown);
   up.insert(up.end(), 11, keys::kUp);
   up.push_back(keys::kEnter);
@@ -199,7 +186,7 @@ TEST_F(InputTest, PointerIsShownWhileTheMenuWaits) {
   con.push_keys({keys::kEsc});
   EXPECT_EQ(screen::menu_select(w, 2, numbered(2, 10)), 0);
   EXPECT_FALSE(con.pointer_visible());
-  EXPECT_EQ(con.pointer, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(con.pointers(), (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(InputTest, YesNoBoxLooksRightAndAnswers) {
@@ -212,11 +199,11 @@ TEST_F(InputTest, YesNoBoxLooksRightAndAnswers) {
       {{keys::kDown, keys::kEsc}, 0},
   };
   for (const Case& t : cases) {
-    con.shots.clear();
+    con.clear_snaps();
     con.push_keys(t.script);
     const platform::VideoState before = con.video();
     EXPECT_EQ(screen::ask_yes_no(10, 30, "Save?"), t.expected);
-    const auto& v = con.shots.front();
+    const auto& v = con.snaps().front();
     EXPECT_EQ(SnapshotConsole::row_text(v, 10, 30, 14), "\xC9\xCD\xCD\xCD\xCDSave?\xCD\xCD\xCD\xBB");
     EXPECT_EQ(SnapshotConsole::row_text(v, 11, 30, 14), "\xBA     NO     \xBA");
     EXPECT_EQ(SnapshotConsole::row_text(v, 12, 30, 14), "\xBA     YES    \xBA");
@@ -403,7 +390,7 @@ TEST_F(FieldTest, RealFieldRejectsOutOfRangeValuesAndShowsThem) {
   EXPECT_EQ(v, 1e7f);
   EXPECT_EQ(con.beeps(), 2);
   // What the field showed when the second Enter was read.
-  EXPECT_EQ(SnapshotConsole::row_text(con.shots[2], 4, 10, 8), "0.000000");
+  EXPECT_EQ(SnapshotConsole::row_text(con.snaps()[2], 4, 10, 8), "0.000000");
   EXPECT_EQ(con.text(4, 10, 8), "10000000");
   EXPECT_EQ(platform::cursor_col(), 10);
 }

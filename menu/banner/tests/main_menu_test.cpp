@@ -9,26 +9,13 @@
 #include "platform/memory_console.h"
 #include "platform/process.h"
 #include "screen/window.h"
+#include "testing/snap_console.h"
 
 namespace {
 
 namespace keys = platform::keys;
 
-// Keeps the screen as it was each time the banner waited for a key.
-class BannerConsole : public platform::MemoryConsole {
- public:
-  platform::Key read_key() override {
-    shots.push_back(video());
-    return MemoryConsole::read_key();
-  }
-  std::vector<platform::VideoState> shots;
-};
-
-std::string row_text(const platform::VideoState& v, int row, int col, int len) {
-  std::string s;
-  for (int c = col; c < col + len; ++c) s.push_back(static_cast<char>(v.cells[row][c].ch));
-  return s;
-}
+using surge_testing::SnapConsole;
 
 bool same_cells(const platform::VideoState& a, const platform::VideoState& b) {
   for (int r = 0; r < platform::kRows; ++r)
@@ -73,15 +60,15 @@ class BannerTest : public ::testing::Test {
     return a;
   }
 
-  BannerConsole con;
+  SnapConsole con;  // the screen as it was each time the banner waited for a key
   std::vector<Started> started;
 };
 
 TEST_F(BannerTest, BannerScreenCellByCell) {
   con.push_key(keys::kF10);
   menu::main_menu(recording());
-  ASSERT_EQ(con.shots.size(), 1u);
-  const platform::VideoState& v = con.shots[0];
+  ASSERT_EQ(con.snaps().size(), 1u);
+  const platform::VideoState& v = con.snaps()[0];
   EXPECT_EQ(v.mode, 3);
   EXPECT_EQ(v.cursor_start, 0x20);
   EXPECT_EQ(v.cursor_end, 0);
@@ -92,18 +79,18 @@ TEST_F(BannerTest, BannerScreenCellByCell) {
   EXPECT_EQ(menu::banner_notice().substr(0, 5), "SURGE");
   EXPECT_EQ(menu::banner_notice().substr(66), "Version 1.0");
   EXPECT_EQ(menu::banner_release().substr(50), "Release of 22 December 2026");
-  EXPECT_EQ(row_text(v, 0, 0, 80), " " + std::string(menu::banner_notice()) + "  ");
-  EXPECT_EQ(row_text(v, 1, 0, 80), " " + std::string(menu::banner_release()) + "  ");
-  EXPECT_EQ(row_text(v, 5, 0, 80),
+  EXPECT_EQ(SnapConsole::row_text(v, 0, 0, 80), " " + std::string(menu::banner_notice()) + "  ");
+  EXPECT_EQ(SnapConsole::row_text(v, 1, 0, 80), " " + std::string(menu::banner_release()) + "  ");
+  EXPECT_EQ(SnapConsole::row_text(v, 5, 0, 80),
             std::string(11, ' ') + std::string(menu::banner_credits()) + std::string(11, ' '));
   for (int r : {0, 1, 2, 3, 4, 5, 6, 10, 14, 21})
     for (int c = 0; c < 80; ++c) ASSERT_EQ(v.cells[r][c].attr, 0x07) << r << "," << c;
 
   // The title box: rows 11..13, columns 9..71.
-  EXPECT_EQ(row_text(v, 11, 9, 63), "\xC9" + std::string(61, '\xCD') + "\xBB");
-  EXPECT_EQ(row_text(v, 12, 9, 63),
+  EXPECT_EQ(SnapConsole::row_text(v, 11, 9, 63), "\xC9" + std::string(61, '\xCD') + "\xBB");
+  EXPECT_EQ(SnapConsole::row_text(v, 12, 9, 63),
             "\xBA      SURGE ANALYSIS OF COUPLED MULTIWIRE CONDUCTOR SYSTEMS  \xBA");
-  EXPECT_EQ(row_text(v, 13, 9, 63), "\xC8" + std::string(61, '\xCD') + "\xBC");
+  EXPECT_EQ(SnapConsole::row_text(v, 13, 9, 63), "\xC8" + std::string(61, '\xCD') + "\xBC");
   for (int r = 11; r <= 13; ++r) {
     for (int c = 9; c <= 71; ++c) ASSERT_EQ(v.cells[r][c].attr, 0x17) << r << "," << c;
     EXPECT_EQ(v.cells[r][8].attr, 0x07);
@@ -111,9 +98,9 @@ TEST_F(BannerTest, BannerScreenCellByCell) {
   }
 
   // The key bar: rows 22..24, text on row 23 from column 1 to 74.
-  EXPECT_EQ(row_text(v, 22, 0, 80), std::string(80, ' '));
-  EXPECT_EQ(row_text(v, 24, 0, 80), std::string(80, ' '));
-  EXPECT_EQ(row_text(v, 23, 0, 80),
+  EXPECT_EQ(SnapConsole::row_text(v, 22, 0, 80), std::string(80, ' '));
+  EXPECT_EQ(SnapConsole::row_text(v, 24, 0, 80), std::string(80, ' '));
+  EXPECT_EQ(SnapConsole::row_text(v, 23, 0, 80),
             "  F1 HELP   F3 COMPUTE   F5 OUTPUT   F7 PLOT        F9 CONFIGURE   F10 EXIT     ");
   struct Span {
     int from, to;
@@ -135,7 +122,7 @@ TEST_F(BannerTest, F10EndsWithAClearScreenAndTheNormalCursor) {
   menu::main_menu(recording());
   EXPECT_TRUE(started.empty());
   EXPECT_EQ(con.pending(), 0u);
-  EXPECT_EQ(con.shots[0].mode, 3);
+  EXPECT_EQ(con.snaps()[0].mode, 3);
   EXPECT_TRUE(observe("").screen_blank);
   EXPECT_EQ(screen::top_window(), nullptr);
   EXPECT_EQ(con.video().mode, 3);
@@ -147,7 +134,7 @@ TEST_F(BannerTest, MonochromeScreenStaysMonochrome) {
   con.video().mode = 7;
   con.push_keys({keys::kEsc, keys::kF10});
   menu::main_menu(recording());
-  for (const auto& v : con.shots) EXPECT_EQ(v.mode, 7);
+  for (const auto& v : con.snaps()) EXPECT_EQ(v.mode, 7);
   EXPECT_EQ(con.video().mode, 7);
   EXPECT_EQ(con.video().cursor_start & 0x20, 0);
 }
@@ -165,7 +152,7 @@ TEST_F(BannerTest, EachFunctionKeyStartsItsActionThenTheBannerComesBack) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
     started.clear();
-    con.shots.clear();
+    con.clear_snaps();
     con.push_keys({t.key, keys::kF10});
     menu::main_menu(recording());
     ASSERT_EQ(started.size(), 1u);
@@ -175,8 +162,8 @@ TEST_F(BannerTest, EachFunctionKeyStartsItsActionThenTheBannerComesBack) {
     EXPECT_TRUE(s.cursor_hidden);
     EXPECT_EQ(s.screen_blank, t.cleared);
     EXPECT_EQ(s.text_lines_shown, !t.cleared);
-    ASSERT_EQ(con.shots.size(), 2u);
-    EXPECT_TRUE(same_cells(con.shots[0], con.shots[1]));
+    ASSERT_EQ(con.snaps().size(), 2u);
+    EXPECT_TRUE(same_cells(con.snaps()[0], con.snaps()[1]));
   }
 }
 
@@ -191,8 +178,8 @@ TEST_F(BannerTest, AnyOtherKeyRepaintsFromAFreshTextMode) {
   con.push_keys({platform::key_for_char('a'), keys::kEsc, keys::kEnter, keys::kF2, keys::kUp, keys::kF7,
                  keys::kF10});
   menu::main_menu(a);
-  ASSERT_EQ(con.shots.size(), 7u);
-  for (std::size_t i = 1; i < con.shots.size(); ++i) EXPECT_TRUE(same_cells(con.shots[0], con.shots[i])) << i;
+  ASSERT_EQ(con.snaps().size(), 7u);
+  for (std::size_t i = 1; i < con.snaps().size(); ++i) EXPECT_TRUE(same_cells(con.snaps()[0], con.snaps()[i])) << i;
   EXPECT_EQ(screen::top_window(), nullptr);
 }
 
@@ -204,8 +191,8 @@ TEST_F(BannerTest, AbsentChildProgramsLeadBackToTheBanner) {
   a.output = [] {};
   con.push_keys({keys::kF1, keys::kF7, keys::kF9, keys::kF10});
   menu::main_menu(a);
-  ASSERT_EQ(con.shots.size(), 4u);
-  for (std::size_t i = 1; i < con.shots.size(); ++i) EXPECT_TRUE(same_cells(con.shots[0], con.shots[i])) << i;
+  ASSERT_EQ(con.snaps().size(), 4u);
+  for (std::size_t i = 1; i < con.snaps().size(); ++i) EXPECT_TRUE(same_cells(con.snaps()[0], con.snaps()[i])) << i;
 }
 
 }  // namespace

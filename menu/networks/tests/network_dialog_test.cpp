@@ -128,11 +128,11 @@ TEST_F(NetworkTest, KiloOhmAndMillisiemensAreShownTypedAndStoredInSI) {
   // The forms as they waited for their field.
   auto r_form = con.find_all(10, 33, "Resistance (k\xEA)");
   ASSERT_FALSE(r_form.empty());
-  EXPECT_EQ(SnapConsole::text_of(*r_form.front(), 12, 34, 11), "R: 0.050000");
+  EXPECT_EQ(SnapConsole::row_text(*r_form.front(), 12, 34, 11), "R: 0.050000");
   auto g_form = con.find_all(10, 32, "Conductance (mS)");
   ASSERT_EQ(g_form.size(), 4u);  // one key in the new form, three when modified
-  EXPECT_EQ(SnapConsole::text_of(*g_form[0], 12, 37, 8), "20.00000");
-  EXPECT_EQ(SnapConsole::text_of(*g_form[1], 12, 37, 8), "20.00000");
+  EXPECT_EQ(SnapConsole::row_text(*g_form[0], 12, 37, 8), "20.00000");
+  EXPECT_EQ(SnapConsole::row_text(*g_form[1], 12, 37, 8), "20.00000");
   // Summaries in the configured units.
   EXPECT_EQ(con.text(6, 1, 24), "     R=0.050000 k\xEA      ");
   EXPECT_EQ(con.text(6, 55, 24), "      G=40.00000 mS     ");
@@ -158,11 +158,11 @@ TEST_F(NetworkTest, PaletteTitleAndPointerPattern) {
   con.no();
   EXPECT_EQ(run_dialogue(2, si_units()), 0);
   const auto& palette = con.snaps()[1];  // waiting in the palette of slot 1
-  EXPECT_EQ(SnapConsole::text_of(palette, 3, 29, 22), "\xC9\xCD\xCD\xCD\xCD\xCD\xB2\xB1\xB2\xB1\xB2 node:\xCD\xCD\xCD\xCD\xBB");
-  EXPECT_EQ(SnapConsole::text_of(palette, 5, 1, 18), "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1");
-  EXPECT_EQ(SnapConsole::text_of(palette, 4, 30, 20), "   SHORT CIRCUIT    ");
+  EXPECT_EQ(SnapConsole::row_text(palette, 3, 29, 22), "\xC9\xCD\xCD\xCD\xCD\xCD\xB2\xB1\xB2\xB1\xB2 node:\xCD\xCD\xCD\xCD\xBB");
+  EXPECT_EQ(SnapConsole::row_text(palette, 5, 1, 18), "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1");
+  EXPECT_EQ(SnapConsole::row_text(palette, 4, 30, 20), "   SHORT CIRCUIT    ");
   EXPECT_EQ(palette.cells[4][30].attr, 0x71);  // highlighted
-  EXPECT_EQ(SnapConsole::text_of(palette, 12, 30, 20), "  INTERCONNECTION   ");
+  EXPECT_EQ(SnapConsole::row_text(palette, 12, 30, 20), "  INTERCONNECTION   ");
 }
 
 TEST_F(NetworkTest, InterconnectionRefusals) {
@@ -214,10 +214,10 @@ TEST_F(NetworkTest, OneConductorCanNeverEnterAnInterconnection) {
   const auto forms = con.find_all(5, 33, "INTERCONNECTION");
   ASSERT_FALSE(forms.empty());
   const auto& f = *forms.front();
-  EXPECT_EQ(SnapConsole::text_of(f, 7, 35, 10), "Network #1");
-  EXPECT_EQ(SnapConsole::text_of(f, 8, 37, 7), "Node #1");
-  EXPECT_EQ(SnapConsole::text_of(f, 10, 35, 12), "connected to");
-  EXPECT_EQ(SnapConsole::text_of(f, 11, 37, 7), "node #1");
+  EXPECT_EQ(SnapConsole::row_text(f, 7, 35, 10), "Network #1");
+  EXPECT_EQ(SnapConsole::row_text(f, 8, 37, 7), "Node #1");
+  EXPECT_EQ(SnapConsole::row_text(f, 10, 35, 12), "connected to");
+  EXPECT_EQ(SnapConsole::row_text(f, 11, 37, 7), "node #1");
 }
 
 TEST_F(NetworkTest, InterconnectionToANodeThatAHigherNodeJoinsIsRefusedWhenModifying) {
@@ -282,11 +282,11 @@ TEST_F(NetworkTest, ChangingAResistorIntoACapacitorStartsFromTheDefaults) {
   const auto forms = con.find_all(5, 36, "CAPACITOR");
   ASSERT_EQ(forms.size(), 3u);
   const auto& f = *forms.front();
-  EXPECT_EQ(SnapConsole::text_of(f, 11, 32, 16), "Capacitance (pF)");
-  EXPECT_EQ(SnapConsole::text_of(f, 12, 34, 11), "C: 1.000000");
-  EXPECT_EQ(SnapConsole::text_of(f, 14, 32, 16), "Conductance ( S)");
-  EXPECT_EQ(SnapConsole::text_of(f, 17, 33, 15), "Resistance ( \xEA)");
-  EXPECT_EQ(SnapConsole::text_of(f, 18, 34, 2), "R:");
+  EXPECT_EQ(SnapConsole::row_text(f, 11, 32, 16), "Capacitance (pF)");
+  EXPECT_EQ(SnapConsole::row_text(f, 12, 34, 11), "C: 1.000000");
+  EXPECT_EQ(SnapConsole::row_text(f, 14, 32, 16), "Conductance ( S)");
+  EXPECT_EQ(SnapConsole::row_text(f, 17, 33, 15), "Resistance ( \xEA)");
+  EXPECT_EQ(SnapConsole::row_text(f, 18, 34, 2), "R:");
   // Modifying the capacitor then starts from what it holds.
   table.slot(1).value(3) = 2200;
   con.palette(CAPACITOR);
@@ -295,7 +295,7 @@ TEST_F(NetworkTest, ChangingAResistorIntoACapacitorStartsFromTheDefaults) {
   con.enter();
   EXPECT_EQ(edit_element(1, 1, table, EditMode::kModify, si_units()), kElementStored);
   const auto again = con.find_all(5, 36, "CAPACITOR");
-  EXPECT_EQ(SnapConsole::text_of(*again.back(), 18, 37, 8), "2200.000");
+  EXPECT_EQ(SnapConsole::row_text(*again.back(), 18, 37, 8), "2200.000");
   EXPECT_EQ(table.slot(1).value(3), 2200.0f);
 }
 
@@ -314,8 +314,8 @@ TEST_F(NetworkTest, ImportAcceptedUnchangedIsAByteCopy) {
   // The list showed only the file for two conductors.
   const auto lists = con.find_all(9, 34, "saved.nw2   ");
   ASSERT_FALSE(lists.empty());
-  EXPECT_EQ(SnapConsole::text_of(*lists.front(), 10, 34, 12), "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD");
-  EXPECT_EQ(SnapConsole::text_of(*lists.front(), 1, 24, 32), "     ** IMPORTING NETWORK **    ");
+  EXPECT_EQ(SnapConsole::row_text(*lists.front(), 10, 34, 12), "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD");
+  EXPECT_EQ(SnapConsole::row_text(*lists.front(), 1, 24, 32), "     ** IMPORTING NETWORK **    ");
   // The summaries of what was read.
   EXPECT_EQ(con.text(5, 1, 18), "      RESISTOR (R)");
   EXPECT_EQ(con.text(7, 1, 18), "      OPEN CIRCUIT");
@@ -370,10 +370,10 @@ TEST_F(NetworkTest, ModificationPassShowsMarkersAndRewritesTheImport) {
   auto second = con.find_all(5, 79, "\x11");
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(second.empty());
-  EXPECT_EQ(SnapConsole::text_of(*first.front(), 1, 24, 32), "    ** MODIFYING ELEMENTS **    ");
-  EXPECT_EQ(SnapConsole::text_of(*first.front(), 5, 79, 1), " ");
-  EXPECT_EQ(SnapConsole::text_of(*second.front(), 5, 0, 1), " ");
-  EXPECT_EQ(SnapConsole::text_of(*second.front(), 4, 33, 14).substr(4, 7), "Modify?");
+  EXPECT_EQ(SnapConsole::row_text(*first.front(), 1, 24, 32), "    ** MODIFYING ELEMENTS **    ");
+  EXPECT_EQ(SnapConsole::row_text(*first.front(), 5, 79, 1), " ");
+  EXPECT_EQ(SnapConsole::row_text(*second.front(), 5, 0, 1), " ");
+  EXPECT_EQ(SnapConsole::row_text(*second.front(), 4, 33, 14).substr(4, 7), "Modify?");
   EXPECT_EQ(con.ch(5, 0), ' ');
   EXPECT_EQ(con.ch(5, 79), ' ');
 }

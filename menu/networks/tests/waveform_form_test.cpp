@@ -40,12 +40,12 @@ TEST_F(WaveformTest, GeneratorFormLayoutAndDefaults) {
   EXPECT_EQ(generator(4, 3, EditMode::kNew, u), kElementAbandoned);
   EXPECT_EQ(table.slot(4).kind, NOT_DEFINED);
   const auto& f = con.snaps().front();
-  EXPECT_EQ(SnapConsole::text_of(f, 0, 27, 27), "\xC9" + std::string(8, '\xCD') + "GENERATOR" + std::string(8, '\xCD') + "\xBB");
-  EXPECT_EQ(SnapConsole::text_of(f, 1, 31, 19), "Network #2, Node #1");
-  EXPECT_EQ(SnapConsole::text_of(f, 2, 32, 14), "R: 0.050000 k\xEA");
+  EXPECT_EQ(SnapConsole::row_text(f, 0, 27, 27), "\xC9" + std::string(8, '\xCD') + "GENERATOR" + std::string(8, '\xCD') + "\xBB");
+  EXPECT_EQ(SnapConsole::row_text(f, 1, 31, 19), "Network #2, Node #1");
+  EXPECT_EQ(SnapConsole::row_text(f, 2, 32, 14), "R: 0.050000 k\xEA");
   EXPECT_EQ(f.cells[2][35].attr, 0x17);
-  EXPECT_EQ(SnapConsole::text_of(f, 3, 29, 21), std::string(21, ' '));  // written after R
-  EXPECT_EQ(SnapConsole::text_of(f, 24, 27, 1), "\xC8");
+  EXPECT_EQ(SnapConsole::row_text(f, 3, 29, 21), std::string(21, ' '));  // written after R
+  EXPECT_EQ(SnapConsole::row_text(f, 24, 27, 1), "\xC8");
   // Everything closed again.
   EXPECT_EQ(con.text(2, 27, 27), std::string(27, ' '));
 }
@@ -86,11 +86,11 @@ TEST_F(WaveformTest, TypedWaveformIsCheckedStoredAndSaved) {
   const auto asked = con.find_all(12, 45, "Is it OK?");
   ASSERT_FALSE(asked.empty());
   const auto& f = *asked.front();
-  EXPECT_EQ(SnapConsole::text_of(f, 3, 29, 23), "# of points (MAX 18):3 ");
-  EXPECT_EQ(SnapConsole::text_of(f, 4, 33, 16), "Time     Voltage");
-  EXPECT_EQ(SnapConsole::text_of(f, 5, 33, 15), "(ns)       (mV)");
-  EXPECT_EQ(SnapConsole::text_of(f, 6, 31, 8), "-5.00000");
-  EXPECT_EQ(SnapConsole::text_of(f, 8, 42, 8), "-250.500");
+  EXPECT_EQ(SnapConsole::row_text(f, 3, 29, 23), "# of points (MAX 18):3 ");
+  EXPECT_EQ(SnapConsole::row_text(f, 4, 33, 16), "Time     Voltage");
+  EXPECT_EQ(SnapConsole::row_text(f, 5, 33, 15), "(ns)       (mV)");
+  EXPECT_EQ(SnapConsole::row_text(f, 6, 31, 8), "-5.00000");
+  EXPECT_EQ(SnapConsole::row_text(f, 8, 42, 8), "-250.500");
 }
 
 TEST_F(WaveformTest, ImportedWaveformInTheConfiguredUnitsAndAcceptedUnchanged) {
@@ -107,9 +107,9 @@ TEST_F(WaveformTest, ImportedWaveformInTheConfiguredUnitsAndAcceptedUnchanged) {
   EXPECT_FLOAT_EQ(table.slot(1).value(5), 1e-9f);
   const auto asked = con.find_all(12, 45, "Is it OK?");
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(SnapConsole::text_of(*asked.front(), 3, 50, 2), "3 ");
-  EXPECT_EQ(SnapConsole::text_of(*asked.front(), 7, 31, 19), "0.001000   1.000000");
-  EXPECT_EQ(SnapConsole::text_of(*asked.front(), 5, 33, 15), "(\xE6s)       ( V)");
+  EXPECT_EQ(SnapConsole::row_text(*asked.front(), 3, 50, 2), "3 ");
+  EXPECT_EQ(SnapConsole::row_text(*asked.front(), 7, 31, 19), "0.001000   1.000000");
+  EXPECT_EQ(SnapConsole::row_text(*asked.front(), 5, 33, 15), "(\xE6s)       ( V)");
 }
 
 TEST_F(WaveformTest, EditedImportKeepsTimesAboveAHairBelowZero) {
@@ -246,13 +246,13 @@ TEST_F(WaveformTest, NonlinearResistorThroughTheOriginAndFlatSegmentsRefused) {
   EXPECT_EQ(con.text(6, 55, 24), "       3 points         ");
 
   const auto& f = con.snaps().front();
-  EXPECT_EQ(SnapConsole::text_of(f, 0, 27, 27),
+  EXPECT_EQ(SnapConsole::row_text(f, 0, 27, 27),
             "\xC9" + std::string(3, '\xCD') + "NONLINEAR RESISTOR" + std::string(4, '\xCD') + "\xBB");
-  EXPECT_EQ(SnapConsole::text_of(f, 1, 31, 19), "Network #2, Node #1");
-  EXPECT_EQ(SnapConsole::text_of(f, 2, 29, 21), "# of points (MAX 18):");
-  EXPECT_EQ(SnapConsole::text_of(f, 3, 31, 19), "Voltage     Current");
-  EXPECT_EQ(SnapConsole::text_of(f, 4, 31, 19), "  ( V)       ( A)  ");
-  EXPECT_EQ(SnapConsole::text_of(f, 23, 27, 1), "\xC8");
+  EXPECT_EQ(SnapConsole::row_text(f, 1, 31, 19), "Network #2, Node #1");
+  EXPECT_EQ(SnapConsole::row_text(f, 2, 29, 21), "# of points (MAX 18):");
+  EXPECT_EQ(SnapConsole::row_text(f, 3, 31, 19), "Voltage     Current");
+  EXPECT_EQ(SnapConsole::row_text(f, 4, 31, 19), "  ( V)       ( A)  ");
+  EXPECT_EQ(SnapConsole::row_text(f, 23, 27, 1), "\xC8");
 }
 
 TEST_F(WaveformTest, NonlinearResistorFirstPointAboveTheSentinels) {
@@ -281,8 +281,8 @@ TEST_F(WaveformTest, ImportedCurveInMilliamperes) {
   ASSERT_EQ(nonlinear(1, 1, EditMode::kNew, default_units()), kElementStored);
   const auto asked = con.find_all(12, 45, "Is it OK?");
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(SnapConsole::text_of(*asked.front(), 5, 30, 19), "-1000.00   -2.00000");
-  EXPECT_EQ(SnapConsole::text_of(*asked.front(), 4, 31, 19), "  (mV)       (mA)  ");
+  EXPECT_EQ(SnapConsole::row_text(*asked.front(), 5, 30, 19), "-1000.00   -2.00000");
+  EXPECT_EQ(SnapConsole::row_text(*asked.front(), 4, 31, 19), "  (mV)       (mA)  ");
   EXPECT_EQ(table.slot(1).value(5), static_cast<float>(2.0f * 1e-3));
 }
 
