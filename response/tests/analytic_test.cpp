@@ -101,6 +101,43 @@ TEST(Analytic, StepSwitchedOnAtTimeZeroChargesAFarCapacitor) {
   }
 }
 
+TEST(Analytic, FarElementTopologySetsTheArrivalValueTheSteadyStateAndTheTimeConstant) {
+  // A 1 V step behind 50 ohm on a 50-ohm line: the far element sees a 1 V
+  // Thevenin source behind 50 ohm from the arrival of the front on, and its
+  // node voltage goes from v0 (reactances at rest) to vinf (DC) with one
+  // time constant.  Only the right topology gives all three.
+  struct Case { const char* what; Spec load; double v0, vinf, tc; };
+  const std::vector<Case> cases = {
+      // R + L in series, G across both: at arrival G alone (100 ohm), at
+      // DC R || 1/G, T = L / (R + 50 || 100).
+      {"inductor L 50 nH, R 50, G 10 mS", inductor(50e-9, 50, 0.01), 2.0 / 3, 0.4, 50e-9 / (50 + 100.0 / 3)},
+      // C || G, R in series with the pair: at arrival R alone, at DC
+      // R + 1/G, T = C (R + 50) || (1/G).
+      {"capacitor C 20 pF, G 20 mS, R 25", capacitor(20e-12, 0.02, 25), 1.0 / 3, 0.6, 20e-12 * 30},
+      {"inductor of 0 H: its R with G across", inductor(0, 50, 0.01), 0.4, 0.4, 0},
+      {"capacitor of 0 F: R in series with G", capacitor(0, 0.02, 25), 0.6, 0.6, 0},
+      {"resistor of 0 ohm: a short", resistor(0), 0, 0, 0},
+  };
+  const double tau = 5.051e-9;  // the front arrives just after a printed time
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto far = [&](double t) {
+      if (t < tau) return 0.0;
+      return c.tc > 0 ? c.vinf + (c.v0 - c.vinf) * std::exp(-(t - tau) / c.tc) : c.vinf;
+    };
+    const PlotData d = solve(single(1.0102), 1e-10, 150, 1, {generator(50, {{0, 1}, {1e-6, 1}}), c.load});
+    expect_near_all(d, 1, far, 0.004, "end 2");
+    // The reflection runs back into the matched source and stays there.
+    // The step of the source reaches it 2 ps after a printed time, which
+    // the interpolation of the delayed wave blurs over one time step.
+    for (std::size_t k = 0; k < d.blocks.size(); ++k) {
+      const double t = d.time(k);
+      if (std::fabs(t - 2 * tau) < 1e-10) continue;
+      ASSERT_NEAR(d.blocks[k][0], t < 2 * tau ? 0.5 : far(t - tau), 0.006) << "end 1 at t = " << t;
+    }
+  }
+}
+
 TEST(Analytic, SymmetricCoupledPairSplitsIntoEvenAndOddModes) {
   Line pair{2, {3e-7, 6e-8, 6e-8, 3e-7}, {1.2e-10, -2e-11, -2e-11, 1.2e-10}, 1.0};
   const double ze = std::sqrt(3.6e-7 / 1e-10), zo = std::sqrt(2.4e-7 / 1.4e-10);
@@ -176,17 +213,22 @@ TEST(Analytic, TimeStepLongerThanTheDelayIsSubdivided) {
 }
 
 TEST(Analytic, IdealGeneratorImposesItsEmfAndSwitchesOnAtTimeZero) {
-  // EMF 2 V from before t = 0 (held), falling to 1 V: at t = 0 the line is
-  // at rest and the source switches on.
+  // EMF 2 V from t = 0, falling to 1 V between 2 and 3 ns: at t = 0 the
+  // line is at rest and the source switches on.  The EMF is held at its
+  // first value before the first point and at its last after the last, so
+  // a curve that starts before t = 0 and one that starts at 2 ns give the
+  // same source.
   const double tau = 5e-9;
-  const Points emf{{-1e-9, 2}, {2e-9, 2}, {3e-9, 1}};
   auto e = [&](double t) { return t < 0 ? 0.0 : t <= 2e-9 ? 2.0 : t >= 3e-9 ? 1.0 : 2 - (t - 2e-9) / 1e-9; };
-  const PlotData d = solve(single(1.0), 1e-10, 150, 1, {generator(0, emf), resistor(50)});
-  expect_near_all(d, 0, e, 1e-4, "end 1");
-  for (std::size_t k = 0; k < d.blocks.size(); ++k) {
-    const double t = d.time(k);
-    if (std::fabs(t - tau) < 1e-11) continue;  // the switching front itself
-    ASSERT_NEAR(d.blocks[k][1], e(t - tau), 2e-3) << "end 2 at t = " << t;
+  for (const Points& emf : {Points{{-1e-9, 2}, {2e-9, 2}, {3e-9, 1}}, Points{{2e-9, 2}, {3e-9, 1}}}) {
+    SCOPED_TRACE("first point at " + std::to_string(emf[0].first) + " s");
+    const PlotData d = solve(single(1.0), 1e-10, 150, 1, {generator(0, emf), resistor(50)});
+    expect_near_all(d, 0, e, 1e-4, "end 1");
+    for (std::size_t k = 0; k < d.blocks.size(); ++k) {
+      const double t = d.time(k);
+      if (std::fabs(t - tau) < 1e-11) continue;  // the switching front itself
+      ASSERT_NEAR(d.blocks[k][1], e(t - tau), 2e-3) << "end 2 at t = " << t;
+    }
   }
 }
 
