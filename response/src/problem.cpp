@@ -17,6 +17,17 @@ using textio::ReadStatus;
 // would overflow the companion models; they are refused.
 constexpr double kLargest = 1e20;
 constexpr double kSmallest = 1e-30;
+constexpr double kLongestStep = 1e6;  // s
+
+// A piece of a problem file repeated in a message: bytes that are not
+// printable ASCII would reach the viewer's screen as control codes, so
+// they show as '?'.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c >= 0x20 && c <= 0x7e ? c : '?';
+  return out;
+}
+std::string quoted(std::string_view item) { return "\"" + printable(item) + "\""; }
 
 std::string num(double v) { return textio::format_exp("%.4E", v, 2); }
 
@@ -106,7 +117,7 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
                               "ERROR OR END OF FILE", "CANNOT READ"})
         if (t.find(key) != std::string_view::npos) {
           error += "\nIT REPORTS: ";
-          error += t;
+          error += printable(t);
           break;
         }
     }
@@ -146,8 +157,9 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
     error = "THE MODAL REPORT MODAN.TMP LACKS THE LINE LENGTH";
     return false;
   }
-  if (!(out.length > 0) || out.length > kLargest) {
-    error = "THE LINE LENGTH IN MODAN.TMP (" + num(out.length) + " m) IS NOT POSITIVE";
+  if (!(out.length >= kSmallest && out.length <= kLargest)) {
+    error = "THE LINE LENGTH IN MODAN.TMP (" + num(out.length) + " m) " +
+            (out.length > 0 ? "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20 m" : "IS NOT POSITIVE");
     return false;
   }
   if (find_heading(lines, at_len + 1, "MODAL PROPAGATION TIMES") < 0) {
@@ -211,8 +223,9 @@ bool read_time_file(std::string_view text, TimeData& time, std::string& error) {
     error = "FILE TIME.TMP: THE TIME STEP IS MISSING OR NOT A NUMBER";
     return false;
   }
-  if (!(out.step >= kSmallest) || out.step > 1e6) {
-    error = "FILE TIME.TMP: THE TIME STEP (" + num(out.step) + " s) MUST BE POSITIVE";
+  if (!(out.step >= kSmallest && out.step <= kLongestStep)) {
+    error = "FILE TIME.TMP: THE TIME STEP (" + num(out.step) + " s) " +
+            (out.step > 0 ? "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+06 s" : "MUST BE POSITIVE");
     return false;
   }
   if (reader.next_int(out.steps) != ReadStatus::kOk) {
@@ -249,7 +262,7 @@ class RecordReader {
     if (st == ReadStatus::kOk) return true;
     error = "FILE NETWORK.TMP, " + node_name(slot, n_) + ": " + what +
             (st == ReadStatus::kEnd ? " IS MISSING (THE FILE ENDS)"
-                                    : " IS NOT A NUMBER (\"" + reader_.current_item() + "\")");
+                                    : " IS NOT A NUMBER (" + quoted(reader_.current_item()) + ")");
     return false;
   }
   bool integer(int slot, const char* what, long lo, long hi, long& v, std::string& error) {
