@@ -144,14 +144,20 @@ std::FILE* open_for_reading(const std::string& name, const char* mode) {
     errno = ENOENT;
     return nullptr;
   }
-  std::FILE* f = std::fopen(path.c_str(), mode);
-  if (!f) return nullptr;
+  // Opened without blocking, so that a pipe or a device under the name
+  // cannot hold the reader up; only an ordinary file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
     errno = EISDIR;
     return nullptr;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) ::close(fd);
   return f;
 }
 

@@ -92,14 +92,18 @@ TEST(ResolveName, ExactFirstThenAnyCase) {
   EXPECT_EQ(text, "mixed") << "a failed read leaves the buffer alone";
 }
 
-TEST(OpenForReading, RefusesADirectory) {
+TEST(OpenForReading, RefusesWhatIsNotAnOrdinaryFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("modan.dat"));
+  // A pipe with no writer would block an ordinary open for ever.
+  ASSERT_EQ(::mkfifo(dir.file("time.tmp").c_str(), 0600), 0);
   InDir in(dir.path());
-  EXPECT_EQ(platform::open_for_reading("modan.dat"), nullptr);
-  std::string text = "kept";
-  EXPECT_FALSE(platform::read_whole_file("MODAN.DAT", text));
-  EXPECT_EQ(text, "kept");
+  for (const char* name : {"modan.dat", "TIME.TMP"}) {
+    EXPECT_EQ(platform::open_for_reading(name), nullptr) << name;
+    std::string text = "kept";
+    EXPECT_FALSE(platform::read_whole_file(name, text)) << name;
+    EXPECT_EQ(text, "kept") << name;
+  }
 }
 
 TEST(WriteWholeFile, ReplacesTheFileOfAnyCaseAndLeavesNoTemporary) {
