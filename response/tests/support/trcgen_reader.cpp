@@ -44,7 +44,8 @@ double column_value(std::string_view line, int a, int b) {
     while (j < f.size() && digit(f[j])) s += f[j++], mant = true;
   }
   if (!mant) return 0;
-  if (j < f.size() && (f[j] == 'E' || f[j] == 'e' || f[j] == 'D' || f[j] == 'd')) {
+  // Only the capital letters open an exponent: "1.5e-09" reads as 1.5.
+  if (j < f.size() && (f[j] == 'E' || f[j] == 'D')) {
     std::size_t k = j + 1;
     std::string e = "E";
     if (k < f.size() && (f[k] == '+' || f[k] == '-')) e += f[k++];
