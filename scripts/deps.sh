@@ -3,7 +3,7 @@
 # installed when missing; otherwise they are named.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-          libeigen3-dev tmux ngspice hp2xx console-setup-linux)
+          libeigen3-dev tmux ngspice)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
