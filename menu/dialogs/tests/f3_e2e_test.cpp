@@ -2,11 +2,16 @@
 // the real modal program, viewer and solver beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "e2e/session.h"
 #include "networks/network_table.h"
+#include "textio/number_format.h"
 
 namespace {
 
@@ -228,6 +233,94 @@ TEST_F(MenuE2E, OutputListAndSave) {
   s().send_keys({"Enter"});
   back_to_banner();
   EXPECT_EQ(work_.read("noname.out"), "  SOME RESULTS OF THE SOLVER\r\n");
+}
+
+// Esc at the time and network steps leads to "Exit?" (NO repeats the step,
+// YES goes back to the banner); a list of eleven time files scrolls to the
+// eleventh; refused save names are blanked and typed again.
+TEST_F(MenuE2E, LaterStepsTheLongListAndRefusedNames) {
+  std::string report;
+  {
+    std::ifstream in(SURGE_SOURCE_DIR "/data/coupled.ev2", std::ios::binary);
+    report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(report.empty());
+  work_.write("pair.ev2", report);
+  // t01.tim .. t11.tim: step k ns.
+  auto time_text = [](int k) { return textio::format_e8(k * 1e-9) + "\r\n    100\r\n      1\r\n"; };
+  for (int k = 1; k <= 11; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "t%02d.tim", k);
+    work_.write(name, time_text(k));
+  }
+  start();
+  s().send_keys({"F3"});
+  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
+  field("2");
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  yes();
+  ASSERT_TRUE(at(9, 34, "pair.ev2    "));
+  no();  // Enter picks it
+  ASSERT_TRUE(at(10, 37, "List?"));
+  no();
+
+  // Time step: Esc, then NO at "Exit?" repeats the step.
+  ASSERT_TRUE(at(8, 36, "Import?"));
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(8, 38, "Exit?"));
+  no();
+  ASSERT_TRUE(at(8, 36, "Import?"));
+  EXPECT_EQ(s().screen().text(0, 25, 30), "** DEFINING TIME PARAMETERS **");
+  yes();
+  // Twelve rows, ten names; the eleventh is reached by scrolling.
+  ASSERT_TRUE(s().wait_until([](const e2e::Screen& sc) { return sc.ch(19, 33) == 0xC8 && sc.ch(8, 33) == 0xC9; }))
+      << s().screen().dump();
+  std::vector<std::string> first;
+  for (int r = 9; r <= 18; ++r) first.push_back(s().screen().text(r, 34, 12));
+  for (int i = 0; i < 10; ++i) s().send_keys({"Down"});
+  ASSERT_TRUE(s().wait_until([&](const e2e::Screen& sc) { return sc.text(9, 34, 12) == first[1]; }))
+      << s().screen().dump();
+  const std::string eleventh = s().screen().text(18, 34, 12);
+  EXPECT_EQ(std::count(first.begin(), first.end(), eleventh), 0) << eleventh;
+  ASSERT_EQ(eleventh.substr(0, 1), "t") << s().screen().dump();
+  const int k = std::stoi(eleventh.substr(1, 2));
+  s().send_keys({"Enter"});
+  ASSERT_TRUE(at(4, 36, "Is it OK?"));
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%-8.8s", std::to_string(k).append(".000000").c_str());
+  EXPECT_EQ(s().screen().text(10, 31, 8), shown);
+  no();  // edit: keep the three values
+  s().send_keys({"Enter", "Enter", "Enter"});
+  ASSERT_TRUE(at(4, 36, "Is it OK?"));
+  yes();
+  ASSERT_TRUE(at(12, 38, "Save?"));
+  yes();
+  ASSERT_TRUE(at(17, 32, "Enter file name:"));
+  for (const char* refused : {"my file", "x-1"}) {
+    field(refused);
+    ASSERT_TRUE(s().wait_until([](const e2e::Screen& sc) { return sc.text(18, 28, 24) == std::string(24, ' '); }))
+        << refused << "\n"
+        << s().screen().dump();
+  }
+  field("LINE_2");
+
+  // Networks: Esc, NO repeats the step; Esc, YES ends the computation.
+  ASSERT_TRUE(at(0, 24, "** DEFINING TERMINAL NETWORKS **"));
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  EXPECT_EQ(work_.read("time.tmp"), time_text(k));
+  EXPECT_EQ(work_.read("LINE_2.tim"), time_text(k));
+  EXPECT_FALSE(work_.exists("my file.tim"));
+  EXPECT_FALSE(work_.exists("x-1.tim"));
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(8, 38, "Exit?"));
+  no();
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  EXPECT_EQ(s().screen().text(2, 9, 10), "NETWORK #1");
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(8, 38, "Exit?"));
+  yes();
+  back_to_banner();
+  EXPECT_FALSE(work_.exists("lresout.dat")) << "the solver never ran";
 }
 
 }  // namespace
