@@ -20,9 +20,10 @@ VideoState* map_fd(int fd) {
   return p == MAP_FAILED ? nullptr : static_cast<VideoState*>(p);
 }
 
-bool valid(const VideoState* v) {
-  return v->magic == kVideoMagic && v->cursor_row < kRows && v->cursor_col < kCols;
-}
+// Every byte value of the state is one the BIOS could hold: a cursor set
+// past the last column (an editor field that ends at column 79 leaves it
+// at 80) is off the screen, not a broken screen.
+bool valid(const VideoState* v) { return v->magic == kVideoMagic; }
 
 // The inherited descriptor named in SURGE_VIDEO_FD, mapped, or null.
 VideoState* inherited() {

@@ -113,6 +113,11 @@ TEST_F(VideoEnv, AnonymousMemoryIsExportedAndInherited) {
   EXPECT_FALSE(child.created());
   EXPECT_EQ(child.state().cells[0][0].ch, 'Q');
   child.state().cells[0][1] = {'R', 0x07};
+  // A cursor left past the last column is still the same screen.
+  first.state().cursor_col = 80;
+  SharedVideo grandchild;
+  EXPECT_FALSE(grandchild.created());
+  EXPECT_EQ(grandchild.state().cells[0][0].ch, 'Q');
   EXPECT_EQ(first.state().cells[0][1].ch, 'R');
   ::close(fd);
 }
