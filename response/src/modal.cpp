@@ -43,14 +43,14 @@ Matrix invert_lower(const Matrix& u, int n) {
 
 }  // namespace
 
-bool cholesky(const Matrix& a, int n, Matrix& u) {
+bool cholesky(const Matrix& a, int n, Matrix& u, double relative_floor) {
   u = Matrix{};
   double scale = 0;
   for (int i = 0; i < n; ++i) scale = std::max(scale, std::fabs(a[i * K + i]));
   for (int j = 0; j < n; ++j) {
     double d = a[j * K + j];
     for (int k = 0; k < j; ++k) d -= u[j * K + k] * u[j * K + k];
-    if (!(d > 1e-13 * scale)) return false;
+    if (!(d > relative_floor * scale)) return false;
     const double ujj = std::sqrt(d);
     u[j * K + j] = ujj;
     for (int i = j + 1; i < n; ++i) {

@@ -78,25 +78,6 @@ void cholesky_solve(const Matrix& l, int n, double* b) {
   }
 }
 
-// Cholesky factor without a definiteness threshold (the matrices here are
-// positive definite by construction).
-bool factor(const Matrix& a, int n, Matrix& l) {
-  l = Matrix{};
-  for (int j = 0; j < n; ++j) {
-    double d = a[j * K + j];
-    for (int k = 0; k < j; ++k) d -= l[j * K + k] * l[j * K + k];
-    if (!(d > 0)) return false;
-    const double ljj = std::sqrt(d);
-    l[j * K + j] = ljj;
-    for (int i = j + 1; i < n; ++i) {
-      double s = a[i * K + j];
-      for (int k = 0; k < j; ++k) s -= l[i * K + k] * l[j * K + k];
-      l[i * K + j] = s / ljj;
-    }
-  }
-  return true;
-}
-
 // Union of the nodes joined by interconnections; each group holds at most
 // the one element of its root (an interconnection points at one node).
 struct Groups {
@@ -371,7 +352,7 @@ class EndNetwork {
     for (int f = 0; f < cfg.nf; ++f)
       for (int x = 0; x < cfg.nf; ++x)
         cfg.afree[f * K + x] = cfg.a[cfg.free_group[f] * K + cfg.free_group[x]];
-    factor(cfg.afree, cfg.nf, cfg.chol);
+    cholesky(cfg.afree, cfg.nf, cfg.chol, 0);  // positive definite by construction
     // The linear networks are solved with the explicit inverse: one
     // product per step.
     cfg.inverse = Matrix{};
@@ -420,7 +401,7 @@ class EndNetwork {
         const Curve& c = curve_[j];
         jac[f * K + f] += c.s[c.segment(u[f])];
       }
-      factor(jac, nf, l);
+      cholesky(jac, nf, l, 0);
       for (int i = 0; i < nf; ++i) d[i] = -res[i];
       cholesky_solve(l, nf, d);
       // phi'(alpha) = d . F(u + alpha d), piecewise linear and increasing.

@@ -30,9 +30,11 @@ struct ModalLine {
 bool compute_modes(const LineData& line, ModalLine& modes, std::string& error);
 
 // Cholesky factor of the leading n x n block of a symmetric positive
-// definite matrix: a = u u^T with u lower triangular.  False when a is not
-// positive definite (to rounding).
-bool cholesky(const Matrix& a, int n, Matrix& u);
+// definite matrix: a = u u^T with u lower triangular.  False when a pivot
+// is not above relative_floor times the largest diagonal element (the
+// default refuses what is singular to rounding; 0 refuses only a pivot
+// that is not positive).
+bool cholesky(const Matrix& a, int n, Matrix& u, double relative_floor = 1e-13);
 
 // Eigenvalues and orthonormal eigenvectors (columns of q) of the leading
 // n x n block of a symmetric matrix, by cyclic Jacobi rotations.
