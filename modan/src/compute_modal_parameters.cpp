@@ -10,6 +10,7 @@
 
 #include "modan/eigen.h"
 #include "modan/modal_analysis.h"
+#include "single_mean.h"
 
 namespace modan {
 
@@ -31,12 +32,6 @@ bool all_finite(const double* a, int count) {
   for (int k = 0; k < count; ++k)
     if (!std::isfinite(a[k])) return false;
   return true;
-}
-
-float mean(float a, float b) {
-  const float t = (a + b) / 2.0f;
-  if (std::isfinite(t)) return t;
-  return static_cast<float>((static_cast<double>(a) + static_cast<double>(b)) / 2.0);
 }
 
 }  // namespace

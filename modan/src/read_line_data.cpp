@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "modan/modal_analysis.h"
+#include "single_mean.h"
 #include "textio/number_reader.h"
 #include "textio/report_format.h"
 
@@ -30,14 +31,6 @@ bool read_matrix(textio::NumberReader& reader, float* a, int n) {
       if (!read_single(reader, a[(j - 1) * kLd + (i - 1)])) return false;
   reader.skip_line();
   return true;
-}
-
-// (a + b) / 2 in single precision; when the sum overflows the single
-// range the mean (which always fits) is taken in double.
-float mean(float a, float b) {
-  const float t = (a + b) / 2.0f;
-  if (std::isfinite(t)) return t;
-  return static_cast<float>((static_cast<double>(a) + static_cast<double>(b)) / 2.0);
 }
 
 }  // namespace

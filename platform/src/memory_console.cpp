@@ -2,16 +2,11 @@
 
 #include <cctype>
 
+#include "platform/video_memory.h"
+
 namespace platform {
 
-MemoryConsole::MemoryConsole() {
-  video_.magic = kVideoMagic;
-  video_.mode = 3;
-  video_.cursor_start = 6;
-  video_.cursor_end = 7;
-  for (auto& row : video_.cells)
-    for (auto& c : row) c = Cell{' ', 0x07};
-}
+MemoryConsole::MemoryConsole() { reset_video_state(video_); }
 
 void MemoryConsole::push_key(Key k) { script_.push_back(Event{true, k, {}, 0}); }
 
