@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "response/dense.h"
+
 namespace response {
 
 namespace {
@@ -43,66 +45,6 @@ Matrix invert_lower(const Matrix& u, int n) {
 
 }  // namespace
 
-bool cholesky(const Matrix& a, int n, Matrix& u, double relative_floor) {
-  u = Matrix{};
-  double scale = 0;
-  for (int i = 0; i < n; ++i) scale = std::max(scale, std::fabs(a[i * K + i]));
-  for (int j = 0; j < n; ++j) {
-    double d = a[j * K + j];
-    for (int k = 0; k < j; ++k) d -= u[j * K + k] * u[j * K + k];
-    if (!(d > relative_floor * scale)) return false;
-    const double ujj = std::sqrt(d);
-    u[j * K + j] = ujj;
-    for (int i = j + 1; i < n; ++i) {
-      double s = a[i * K + j];
-      for (int k = 0; k < j; ++k) s -= u[i * K + k] * u[j * K + k];
-      u[i * K + j] = s / ujj;
-    }
-  }
-  return true;
-}
-
-void symmetric_eigen(const Matrix& a_in, int n, std::array<double, kMaxConductors>& w,
-                     Matrix& q) {
-  Matrix a = a_in;
-  q = Matrix{};
-  for (int i = 0; i < n; ++i) q[i * K + i] = 1;
-  for (int sweep = 0; sweep < 100; ++sweep) {
-    double off = 0, diag = 0;
-    for (int i = 0; i < n; ++i) {
-      diag += a[i * K + i] * a[i * K + i];
-      for (int j = i + 1; j < n; ++j) off += a[i * K + j] * a[i * K + j];
-    }
-    if (off <= 1e-34 * diag || off == 0) break;
-    for (int p = 0; p < n; ++p)
-      for (int r = p + 1; r < n; ++r) {
-        const double apr = a[p * K + r];
-        if (apr == 0) continue;
-        // Rotation that annihilates a(p, r) (Golub and Van Loan, 8.4).
-        const double theta = (a[r * K + r] - a[p * K + p]) / (2 * apr);
-        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-        const double c = 1 / std::sqrt(t * t + 1), s = t * c;
-        for (int k = 0; k < n; ++k) {
-          const double akp = a[k * K + p], akr = a[k * K + r];
-          a[k * K + p] = c * akp - s * akr;
-          a[k * K + r] = s * akp + c * akr;
-        }
-        for (int k = 0; k < n; ++k) {
-          const double apk = a[p * K + k], ark = a[r * K + k];
-          a[p * K + k] = c * apk - s * ark;
-          a[r * K + k] = s * apk + c * ark;
-        }
-        for (int k = 0; k < n; ++k) {
-          const double qkp = q[k * K + p], qkr = q[k * K + r];
-          q[k * K + p] = c * qkp - s * qkr;
-          q[k * K + r] = s * qkp + c * qkr;
-        }
-      }
-  }
-  w = {};
-  for (int i = 0; i < n; ++i) w[i] = a[i * K + i];
-}
-
 bool compute_modes(const LineData& line, ModalLine& modes, std::string& error) {
   const int n = line.n;
   Matrix u;
@@ -117,7 +59,10 @@ bool compute_modes(const LineData& line, ModalLine& modes, std::string& error) {
     for (int j = i + 1; j < n; ++j) ms[i * K + j] = ms[j * K + i] = (m[i * K + j] + m[j * K + i]) / 2;
   std::array<double, K> lambda;
   Matrix q;
-  symmetric_eigen(ms, n, lambda, q);
+  if (!symmetric_eigen(ms, n, lambda, q)) {
+    error = "THE MODES OF THE LINE IN MODAN.TMP COULD NOT BE COMPUTED: THE EIGENVALUES OF [L][C] DO NOT CONVERGE";
+    return false;
+  }
   // Slowest mode (largest lambda) first.
   std::array<int, K> order;
   std::iota(order.begin(), order.begin() + n, 0);

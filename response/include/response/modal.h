@@ -29,15 +29,4 @@ struct ModalLine {
 // False with a message when [L] or [C] is not positive definite.
 bool compute_modes(const LineData& line, ModalLine& modes, std::string& error);
 
-// Cholesky factor of the leading n x n block of a symmetric positive
-// definite matrix: a = u u^T with u lower triangular.  False when a pivot
-// is not above relative_floor times the largest diagonal element (the
-// default refuses what is singular to rounding; 0 refuses only a pivot
-// that is not positive).
-bool cholesky(const Matrix& a, int n, Matrix& u, double relative_floor = 1e-13);
-
-// Eigenvalues and orthonormal eigenvectors (columns of q) of the leading
-// n x n block of a symmetric matrix, by cyclic Jacobi rotations.
-void symmetric_eigen(const Matrix& a, int n, std::array<double, kMaxConductors>& w, Matrix& q);
-
 }  // namespace response
