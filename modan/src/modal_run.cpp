@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "modan/modal_analysis.h"
@@ -14,13 +13,8 @@ namespace {
 // file ended there, so that no file can exhaust the memory.
 constexpr std::size_t kMaxMatrixFile = std::size_t{64} << 20;
 
-// Only an ordinary file is read: a directory cannot be, and opening a pipe
-// or a device would wait for a writer that never comes.
 bool read_matrix_file(std::string& text) {
-  const std::string name = platform::resolve_name(kMatrixFile);
-  std::error_code ec;
-  if (name.empty() || !std::filesystem::is_regular_file(name, ec)) return false;
-  std::FILE* f = platform::open_for_reading(name, "rb");
+  std::FILE* f = platform::open_for_reading(kMatrixFile, "rb");
   if (f == nullptr) return false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(f, &std::fclose);
   text.clear();

@@ -17,13 +17,6 @@ namespace {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-bool equal_nocase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 // One part of a name (base or extension) against one part of a pattern.
 // '*' matches any run of characters, '?' one character -- or nothing when
 // only '?'s remain in the pattern part, as DOS pads short names.
@@ -86,6 +79,13 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+bool same_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 bool wildcard_match(const std::string& pattern, const std::string& name) {
   const char* p = pattern.data();
   const char* n = name.data();
@@ -129,7 +129,7 @@ std::string resolve_name(const std::string& name) {
   if (!d) return {};
   std::string found;
   while (const dirent* e = ::readdir(d)) {
-    if (equal_nocase(base, e->d_name)) {
+    if (same_name(base, e->d_name)) {
       found = join(dir, e->d_name);
       break;
     }
@@ -159,6 +159,12 @@ std::FILE* open_for_reading(const std::string& name, const char* mode) {
   std::FILE* f = ::fdopen(fd, mode);
   if (!f) ::close(fd);
   return f;
+}
+
+bool remove_file(const std::string& name) {
+  for (std::string found = resolve_name(name); !found.empty(); found = resolve_name(name))
+    if (::unlink(found.c_str()) != 0) return false;
+  return true;
 }
 
 bool read_whole_file(const std::string& name, std::string& out) {

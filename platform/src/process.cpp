@@ -2,57 +2,24 @@
 
 #include "platform/process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace platform {
 
 namespace {
 
-bool ends_with_exe(const std::string& s) {
-  if (s.size() < 4) return false;
-  const std::string tail = s.substr(s.size() - 4);
-  return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'e' &&
-         std::tolower(static_cast<unsigned char>(tail[2])) == 'x' &&
-         std::tolower(static_cast<unsigned char>(tail[3])) == 'e';
-}
-
-bool equal_nocase(const char* a, const std::string& b) {
-  std::size_t i = 0;
-  for (; a[i] && i < b.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return a[i] == 0 && i == b.size();
-}
-
-// The program file `name` in `folder`: exact name first, then any case.
-std::string find_program(const std::string& folder, const std::string& name) {
-  const std::string exact = folder + "/" + name;
-  struct stat st;
-  if (::stat(exact.c_str(), &st) == 0) return exact;
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return {};
-  std::string found;
-  while (const dirent* e = ::readdir(d)) {
-    if (equal_nocase(e->d_name, name)) {
-      found = folder + "/" + e->d_name;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
-}
+bool ends_with_exe(const std::string& s) { return s.size() >= 4 && same_name(s.substr(s.size() - 4), ".exe"); }
 
 int error_for_errno(int e) {
   switch (e) {
@@ -153,7 +120,7 @@ int run_program_from(const std::string& folder, const std::string& program, cons
   // Only a bare program name of the package is started.
   if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) return kErrPathNotFound;
   if (name.empty() || name[0] == '.' || folder.empty()) return kErrFileNotFound;
-  const std::string path = find_program(folder, name);
+  const std::string path = resolve_name(folder + "/" + name);
   if (path.empty()) return kErrFileNotFound;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return kErrFileNotFound;

@@ -92,6 +92,31 @@ TEST(ResolveName, ExactFirstThenAnyCase) {
   EXPECT_EQ(text, "mixed") << "a failed read leaves the buffer alone";
 }
 
+TEST(SameName, EqualWithoutRegardToCase) {
+  EXPECT_TRUE(platform::same_name("matrix.tmp", "MATRIX.TMP"));
+  EXPECT_TRUE(platform::same_name("Config.Dat", "cONFIG.dAT"));
+  EXPECT_TRUE(platform::same_name("", ""));
+  EXPECT_FALSE(platform::same_name("matrix.tmp", "matrix.tm"));
+  EXPECT_FALSE(platform::same_name("a.out", "b.out"));
+}
+
+TEST(RemoveFile, RemovesTheNameInEveryCase) {
+  TempDir dir;
+  dir.write("lresout.dat", "1");
+  dir.write("LRESOUT.DAT", "2");
+  dir.write("LResout.Dat", "3");
+  dir.write("other.dat", "4");
+  InDir in(dir.path());
+  EXPECT_TRUE(platform::remove_file("Lresout.dat"));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"other.dat"});
+  EXPECT_TRUE(platform::remove_file("missing.dat"));
+  std::filesystem::create_directory("modan.dat");
+  EXPECT_FALSE(platform::remove_file("modan.dat"));
+  EXPECT_TRUE(std::filesystem::is_directory("modan.dat"));
+}
+
 TEST(OpenForReading, RefusesWhatIsNotAnOrdinaryFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("modan.dat"));

@@ -12,7 +12,6 @@ std::vector<std::string> data_folders() {
     folders.push_back(exe + "/" SURGE_INSTALLED_DATA_FROM_PROGRAMS);
     folders.push_back(exe + "/../share/surge");
   }
-  folders.push_back(SURGE_SOURCE_DATA_DIR);
   return folders;
 }
 
@@ -21,7 +20,7 @@ std::FILE* open_data_file(const std::string& name) {
   if (std::FILE* f = platform::open_for_reading(name, "rb")) return f;
   if (name.find('/') != std::string::npos) return nullptr;
   for (const std::string& folder : data_folders())
-    if (std::FILE* f = std::fopen((folder + "/" + name).c_str(), "rb")) return f;
+    if (std::FILE* f = platform::open_for_reading(folder + "/" + name, "rb")) return f;
   return nullptr;
 }
 

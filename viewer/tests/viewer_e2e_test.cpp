@@ -129,3 +129,28 @@ TEST(ViewerEndToEnd, HelpFromTheBannerAndBack) {
 }
 
 }  // namespace
+
+// helpview takes the package's help text from the share folder of its
+// package and from nowhere else: a copy of the program outside the build
+// tree finds none until its own share folder holds one.
+TEST(ViewerEndToEnd, HelpviewFindsTheHelpOnlyInItsPackage) {
+  e2e::TempDir package;
+  const std::string programs = package.file("lib/surge");
+  std::filesystem::create_directories(programs);
+  std::filesystem::create_directories(package.file("share/surge"));
+  std::filesystem::copy_file(SURGE_BIN_DIR "/helpview", programs + "/helpview");
+  e2e::TempDir work;
+  {
+    e2e::Session s(programs + "/helpview", work.path(), {"help.dat"});
+    ASSERT_TRUE(s.wait_for_text("ERROR: NO help.dat  FILE")) << s.screen().dump();
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_ended());
+  }
+  package.write("share/surge/help.dat", "packaged help\r\n");
+  e2e::Session s(programs + "/helpview", work.path(), {"help.dat"});
+  ASSERT_TRUE(s.wait_until([](const e2e::Screen& sc) {
+    return sc.text(0, 36, 8) == "help.dat" && sc.text(1, 1, 13) == "packaged help";
+  })) << s.screen().dump();
+  s.send_keys({"Escape"});
+  ASSERT_TRUE(s.wait_ended());
+}

@@ -1,7 +1,6 @@
 #include "menu/file_box.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -25,30 +24,6 @@ struct FileCloser {
   }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// A fresh file beside `dest` (same folder, so that the rename stays on one
-// file system), created exclusively; empty name when none can be made.
-std::string create_temporary_beside(const std::filesystem::path& dest, File& out) {
-  const std::filesystem::path dir = dest.parent_path();
-  const std::string base = "." + dest.filename().string() + ".part";
-  for (int i = 0; i < 1000; ++i) {
-    const std::filesystem::path candidate = dir / (base + std::to_string(i));
-    std::FILE* f = std::fopen(candidate.string().c_str(), "wbx");
-    if (f) {
-      out.reset(f);
-      return candidate.string();
-    }
-  }
-  return {};
-}
-
-// The name under which `target` is written: an existing file of the same
-// name in another case is the one replaced, as on a case-blind disk.
-std::string destination_for(const std::string& target) {
-  if (target.find('/') != std::string::npos) return target;
-  std::string existing = platform::resolve_name(target);
-  return existing.empty() ? target : existing;
-}
 
 }  // namespace
 
@@ -140,35 +115,15 @@ int copy_file(const std::string& source, const std::string& target) {
   if (!block) return 0;
   File in(platform::open_for_reading(source, "rb"));
   if (!in) return 0;
-
-  const std::filesystem::path dest = destination_for(target);
-  File out;
-  const std::string temporary = create_temporary_beside(dest, out);
-  if (temporary.empty()) return 0;
-
-  bool ok = true;
+  // The copy replaces the target (of any case) only when it is complete.
+  platform::FileReplacement out(target);
   for (;;) {
     const std::size_t got = std::fread(block.get(), 1, kCopyBlock, in.get());
-    if (got < kCopyBlock && std::ferror(in.get())) {
-      ok = false;
-      break;
-    }
-    if (got > 0 && std::fwrite(block.get(), 1, got, out.get()) != got) {
-      ok = false;
-      break;
-    }
+    if (got < kCopyBlock && std::ferror(in.get())) return 0;
+    if (got > 0 && !out.write(block.get(), got)) return 0;
     if (got < kCopyBlock) break;
   }
-  if (std::fflush(out.get()) != 0) ok = false;
-  if (std::fclose(out.release()) != 0) ok = false;
-
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(temporary, dest, ec);
-    if (ec) ok = false;
-  }
-  if (!ok) std::filesystem::remove(temporary, ec);
-  return ok ? 1 : 0;
+  return out.commit() ? 1 : 0;
 }
 
 }  // namespace menu

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,17 @@ TEST_F(DialogTest, CopyFileFindsTheSourceAndReplacesTheTargetWhateverTheirCase) 
   ASSERT_EQ(menu::copy_file("modan.dat", "noname.ev2"), 1);
   EXPECT_EQ(folder(), (std::vector<std::string>{"MODAN.DAT", "NONAME.EV2"}));
   EXPECT_EQ(read_file("NONAME.EV2"), "report");
+}
+
+TEST_F(DialogTest, CopyFileKeepsTheModeOfTheFileItReplaces) {
+  write_file("lresout.dat", "results");
+  write_file("mine.out", "old");
+  ASSERT_EQ(::chmod("mine.out", 0640), 0);
+  ASSERT_EQ(menu::copy_file("lresout.dat", "MINE.OUT"), 1);
+  struct stat st {};
+  ASSERT_EQ(::stat("mine.out", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_file("mine.out"), "results");
 }
 
 TEST_F(DialogTest, CopyFileWithoutSourceFailsAndKeepsTheTarget) {

@@ -1,11 +1,11 @@
 #include "menu/define_line.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "dialog_support.h"
 #include "textio/number_format.h"
 #include "menu/file_box.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace menu {
@@ -17,14 +17,6 @@ using detail::put_text;
 constexpr const char* kTitle = "** DEFINING TRANSMISSION LINE **";
 constexpr const char* kImporting = "** IMPORTING CHARACTERISTICS **";
 constexpr const char* kEigen = "** EIGENVALUE ANALYSIS **";
-
-// Removes a working file whatever the case of its name.
-void remove_working_file(const std::string& name) {
-  std::error_code ec;
-  for (std::string found = platform::resolve_name(name); !found.empty(); found = platform::resolve_name(name)) {
-    if (!std::filesystem::remove(found, ec)) break;
-  }
-}
 
 enum class Outcome { kDefined, kAbandoned, kAgain };
 
@@ -76,11 +68,11 @@ void run_modal_analysis() {
   put_text(1, 27, kEigen);
   put_text(7, 28, std::string(38, ' '));
   screen::hide_cursor();
-  remove_working_file("modan.dat");
+  platform::remove_file("modan.dat");
   screen::TextWindow* box = detail::open_working_box();
   platform::run_program("modan.exe", " ");
   screen::close_window(box);
-  if (!copy_file("modan.dat", "modan.tmp")) remove_working_file("modan.tmp");
+  if (!copy_file("modan.dat", "modan.tmp")) platform::remove_file("modan.tmp");
 }
 
 }  // namespace

@@ -42,8 +42,7 @@ inline void show_at(int row, int col, const std::string& text, int width) {
 // another case is the one replaced, so that a reader that finds names
 // without regard to case never sees a stale copy.
 inline bool write_working_file(const std::string& name, const std::string& text) {
-  std::string existing = platform::resolve_name(name);
-  return platform::write_whole_file(existing.empty() ? name : existing, text);
+  return platform::write_whole_file(name, text);
 }
 
 // The blinking box under which a child program runs.

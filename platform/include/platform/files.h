@@ -16,15 +16,26 @@ std::vector<std::string> find_files(const std::string& pattern);
 // True when `name` matches the DOS wildcard `pattern` without regard to case.
 bool wildcard_match(const std::string& pattern, const std::string& name);
 
+// True when two file names are the same name on a DOS disk: equal without
+// regard to case.
+bool same_name(const std::string& a, const std::string& b);
+
 // The existing file of the current directory whose name equals `name`
 // without regard to case (an exact match first); empty when there is none.
 std::string resolve_name(const std::string& name);
 
 // fopen for reading that finds the file whatever the case of its name.
+// Only an ordinary file is opened, and without waiting, so that a pipe or
+// a device under the name never holds the reader up; every reader of the
+// package opens its files this way.
 std::FILE* open_for_reading(const std::string& name, const char* mode = "rb");
 
 // Reads a whole file found as open_for_reading does; false when missing.
 bool read_whole_file(const std::string& name, std::string& out);
+
+// Removes the file `name` whatever the case of its name (every file whose
+// name differs from it only in case).  False when one is left behind.
+bool remove_file(const std::string& name);
 
 // How far write_whole_file makes the new file durable before it returns.
 enum class Durability {

@@ -10,7 +10,8 @@ namespace viewer {
 
 // The package's data folders in the order they are searched: the share
 // folder of an installed package relative to the programs' folder, then
-// the data folder of the source tree for a program run from its build tree.
+// the share folder beside the programs' folder (the build tree has one,
+// laid out as an installed package, for programs run from build/bin).
 std::vector<std::string> data_folders();
 
 // Opens `name` for reading (binary): from the current directory, whatever
