@@ -46,11 +46,10 @@ void probe_mouse() {
 
 std::uint8_t char_byte(Key k) { return static_cast<std::uint8_t>(k & 0xFF); }
 
-// Writes `ch` at the hardware cursor keeping the cell's attribute.
+// Writes `ch` at (row, col) keeping the cell's attribute.
 void write_char(int row, int col, std::uint8_t ch) {
-  platform::Cell c = platform::read_cell(row, col);
-  c.ch = ch;
-  platform::write_cell(row, col, c);
+  const char c = static_cast<char>(ch);
+  write_over(row, col, std::string_view(&c, 1));
 }
 
 void blank_field(int row, int start, int end) {
@@ -255,14 +254,12 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
 
 int ask_yes_no(int row, int col, std::string_view question) {
   hide_cursor();
-  TextWindow* win = open_window(row, col, 4, 14, 0x17);
+  const ScopedWindow win(row, col, 4, 14, 0x17);
   if (!win) return 0;
-  draw_frame(win);
-  put_title(win, 7, question);
+  draw_frame(win.get());
+  put_title(win.get(), 7, question);
   static const std::vector<std::string> answers = {"     NO     ", "     YES    "};
-  const int answer = menu_select(win, 2, answers);
-  close_window(win);
-  return answer;
+  return menu_select(win.get(), 2, answers);
 }
 
 Key edit_number(std::string& buf, int width) {
@@ -347,6 +344,11 @@ int input_real(std::string& buf, int width, float* value, double lo, double hi) 
 }
 
 void beep() { platform::console().beep(); }
+
+void wait_for_enter() {
+  while (char_byte(read_key()) != 13) {
+  }
+}
 
 std::string& field_buffer(int which) {
   static std::string buffers[3];

@@ -260,4 +260,29 @@ void write_text(std::string_view text) {
   for (char ch : text) teletype(static_cast<std::uint8_t>(ch));
 }
 
+void put_text(int row, int col, std::string_view text) {
+  move_cursor(row, col);
+  write_text(text);
+}
+
+void write_over(int row, int col, std::string_view text) {
+  for (char ch : text) {
+    if (col >= platform::kCols) break;
+    if (col >= 0) {
+      platform::Cell c = platform::read_cell(row, col);
+      c.ch = static_cast<std::uint8_t>(ch);
+      platform::write_cell(row, col, c);
+    }
+    ++col;
+  }
+}
+
+void write_over(int row, int col, std::string_view text, std::uint8_t attr) {
+  for (char ch : text) {
+    if (col >= platform::kCols) break;
+    if (col >= 0) platform::write_cell(row, col, platform::Cell{static_cast<std::uint8_t>(ch), attr});
+    ++col;
+  }
+}
+
 }  // namespace screen

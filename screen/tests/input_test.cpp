@@ -7,6 +7,7 @@
 
 #include "platform/keys.h"
 #include "platform/memory_console.h"
+#include "screen_test.h"
 #include "testing/snap_console.h"
 
 namespace {
@@ -17,17 +18,8 @@ namespace keys = platform::keys;
 // at a dialogue while it waits.
 using SnapshotConsole = surge_testing::SnapConsole;
 
-class InputTest : public ::testing::Test {
+class InputTest : public screen_testing::ScreenTest {
  protected:
-  void SetUp() override {
-    platform::set_console(&con);
-    screen::reset_mouse_probe();
-  }
-  void TearDown() override {
-    while (screen::top_window()) screen::close_window(screen::top_window());
-    platform::set_console(nullptr);
-  }
-
   std::vector<std::string> numbered(int n, int width) {
     std::vector<std::string> items;
     for (int i = 1; i <= n; ++i) {
@@ -37,8 +29,6 @@ class InputTest : public ::testing::Test {
     }
     return items;
   }
-
-  SnapshotConsole con;
 };
 
 // ---- menus ------------------------------------------------------------

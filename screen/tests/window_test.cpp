@@ -4,36 +4,13 @@
 
 #include <string>
 
-#include "platform/memory_console.h"
+#include "screen_test.h"
 
 namespace {
 
 using platform::Cell;
 
-class WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform::set_console(&con); }
-  void TearDown() override {
-    while (screen::top_window()) screen::close_window(screen::top_window());
-    platform::set_console(nullptr);
-  }
-
-  // Every cell different in character and attribute.
-  void fill_pattern() {
-    for (int r = 0; r < platform::kRows; ++r)
-      for (int c = 0; c < platform::kCols; ++c)
-        con.video().cells[r][c] = Cell{static_cast<std::uint8_t>('!' + (r * 7 + c) % 90),
-                                       static_cast<std::uint8_t>((r * 13 + c) & 0xFF)};
-  }
-  bool same_screen(const platform::VideoState& a) const {
-    for (int r = 0; r < platform::kRows; ++r)
-      for (int c = 0; c < platform::kCols; ++c)
-        if (a.cells[r][c].ch != con.ch(r, c) || a.cells[r][c].attr != con.attr(r, c)) return false;
-    return true;
-  }
-
-  platform::MemoryConsole con;
-};
+using WindowTest = screen_testing::ScreenTest;
 
 TEST_F(WindowTest, OpenAndCloseGiveBackEveryCellIncludingAnotherWindowsFrame) {
   fill_pattern();

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/console.h"
+#include "screen/boxes.h"
 #include "screen/input.h"
 #include "screen/window.h"
 #include "viewer/data_file.h"
@@ -37,14 +38,14 @@ class CursorShapeKeeper {
 class ScreenWindow {
  public:
   ScreenWindow(Mouse& mouse, int row, int col, int height, int width) : mouse_(mouse) {
-    with_pointer_hidden([&] { win_ = screen::open_window(row, col, height, width, 0x07); });
+    with_pointer_hidden([&] { win_ = screen::ScopedWindow(row, col, height, width, 0x07); });
   }
   ~ScreenWindow() {
-    if (win_) with_pointer_hidden([&] { screen::close_window(win_); });
+    if (win_) with_pointer_hidden([&] { win_.close(); });
   }
   ScreenWindow(const ScreenWindow&) = delete;
   ScreenWindow& operator=(const ScreenWindow&) = delete;
-  screen::TextWindow* get() const { return win_; }
+  screen::TextWindow* get() const { return win_.get(); }
 
  private:
   template <class F>
@@ -55,15 +56,14 @@ class ScreenWindow {
     if (shown) mouse_.show();
   }
   Mouse& mouse_;
-  screen::TextWindow* win_ = nullptr;
+  screen::ScopedWindow win_;
 };
 
-void missing_file_box(Mouse& mouse, const std::string& name) {
-  ScreenWindow box(mouse, 10, 20, 4, 40);
-  if (!box.get()) return;
-  screen::draw_frame(box.get());
-  screen::window_print(box.get(), "ERROR: NO " + name + "  FILE\n", 0x07);
-  screen::window_print(box.get(), "Press any key to continue...", 0x07);
+// Shown before the mouse is probed, so no pointer is in the way.
+void missing_file_box(const std::string& name) {
+  const screen::ScopedWindow box = screen::open_message_box(
+      10, 20, 4, 40, 0x07, {"ERROR: NO " + name + "  FILE", "Press any key to continue..."}, 0x07);
+  if (!box) return;
   screen::read_key();
 }
 
@@ -75,7 +75,7 @@ int run_helpview(const std::string& name, std::size_t memory_limit) {
   Mouse mouse;
   std::unique_ptr<std::FILE, FileCloser> file(open_data_file(name));
   if (!file) {
-    missing_file_box(mouse, name);
+    missing_file_box(name);
     return kNoFile;
   }
 

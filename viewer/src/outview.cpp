@@ -15,20 +15,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Writes `text` on screen row `row` from column `col` in the attributes
-// already there, cut at the screen's edges.
-void write_over(int row, int col, std::string_view text) {
-  for (char ch : text) {
-    if (col >= platform::kCols) break;
-    if (col >= 0) {
-      platform::Cell cell = platform::read_cell(row, col);
-      cell.ch = static_cast<std::uint8_t>(ch);
-      platform::write_cell(row, col, cell);
-    }
-    ++col;
-  }
-}
-
 }  // namespace
 
 int run_outview(const std::string& name, std::size_t memory_limit) {
@@ -54,7 +40,7 @@ int run_outview(const std::string& name, std::size_t memory_limit) {
   const int len = static_cast<int>(name.size());
   if (len / 2 <= platform::kCols / 2) {
     const int col = platform::kCols / 2 - len / 2 - 1;
-    write_over(0, col < 0 ? 0 : col, name);
+    screen::write_over(0, col < 0 ? 0 : col, name);
   }
 
   LineList lines(memory_limit);
@@ -64,7 +50,7 @@ int run_outview(const std::string& name, std::size_t memory_limit) {
     screen::set_text_mode();
     return kNoMemory;
   }
-  if (status == LoadStatus::kClipped) write_over(platform::kRows - 1, 3, "FILE CLIPPED");
+  if (status == LoadStatus::kClipped) screen::write_over(platform::kRows - 1, 3, "FILE CLIPPED");
 
   Pager pager(&win, lines, ViewerKind::kOutput, mouse);
   pager.first_page();

@@ -39,35 +39,31 @@ constexpr std::uint8_t kKeyAttr = 0x07;
 constexpr std::uint8_t kFunctionAttr = 0x1F;
 
 struct BannerWindows {
-  screen::TextWindow* box = nullptr;
-  screen::TextWindow* bar = nullptr;
+  screen::ScopedWindow box;
+  screen::ScopedWindow bar;
   // The key bar was opened last, so it goes first.
   void close() {
-    screen::close_window(bar);
-    screen::close_window(box);
-    bar = box = nullptr;
+    bar.close();
+    box.close();
   }
 };
 
 BannerWindows paint_banner() {
   screen::set_text_mode();
   screen::hide_cursor();
-  screen::move_cursor(0, 1);
-  screen::write_text(kNotice);
-  screen::move_cursor(1, 1);
-  screen::write_text(kRelease);
-  screen::move_cursor(5, 11);
-  screen::write_text(kCredits);
+  screen::put_text(0, 1, kNotice);
+  screen::put_text(1, 1, kRelease);
+  screen::put_text(5, 11, kCredits);
 
   BannerWindows w;
-  w.box = screen::open_window(11, 9, 3, 63, 0x17);
-  screen::window_print(w.box, kTitle, 0x17);
-  screen::draw_frame(w.box);
+  w.box = screen::ScopedWindow(11, 9, 3, 63, 0x17);
+  screen::window_print(w.box.get(), kTitle, 0x17);
+  screen::draw_frame(w.box.get());
 
-  w.bar = screen::open_window(22, 0, 3, 80, kKeyAttr);
+  w.bar = screen::ScopedWindow(22, 0, 3, 80, kKeyAttr);
   for (const KeyLabel& label : kKeyBar) {
-    screen::window_print(w.bar, label.key, kKeyAttr);
-    screen::window_print(w.bar, label.function, kFunctionAttr);
+    screen::window_print(w.bar.get(), label.key, kKeyAttr);
+    screen::window_print(w.bar.get(), label.function, kFunctionAttr);
   }
   return w;
 }

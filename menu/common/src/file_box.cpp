@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "screen/boxes.h"
 #include "screen/input.h"
 #include "screen/window.h"
 
@@ -42,42 +43,36 @@ std::string listed_name(const std::string& entry) {
 int pick_file(int row, int col, std::uint8_t attr, const std::string& pattern, std::string& out_name) {
   std::vector<std::string> names = list_files(pattern);
   if (names.empty()) {
-    screen::TextWindow* win = screen::open_window(row, col, 3, 14, attr);
-    screen::draw_frame(win);
-    screen::window_print(win, "  NO FILES  ", 0x70);
+    const screen::ScopedWindow notice = screen::open_message_box(row, col, 3, 14, attr, {"  NO FILES  "}, 0x70);
     platform::console().flush_keys();
     screen::read_key();
-    screen::close_window(win);
     return 0;
   }
   const int count = static_cast<int>(names.size());
   const int height = (count < kMaxVisible ? count : kMaxVisible) + 2;
-  screen::TextWindow* win = screen::open_window(row, col, height, 14, attr);
-  screen::draw_frame(win);
-  const int chosen = screen::menu_select(win, count, names);
-  screen::close_window(win);
+  screen::ScopedWindow win(row, col, height, 14, attr);
+  screen::draw_frame(win.get());
+  const int chosen = screen::menu_select(win.get(), count, names);
+  win.close();
   if (chosen == 0) return 0;
   out_name = names[chosen - 1];
   return static_cast<int>(out_name.size());
 }
 
 int save_as(int row, int col, const std::string& source_file, const std::string& extension) {
-  screen::TextWindow* win = screen::open_window(row, col, 3, 26, 0x17);
-  screen::draw_frame(win);
-  screen::put_title(win, 7, "Enter file name:");
+  screen::ScopedWindow win(row, col, 3, 26, 0x17);
+  screen::draw_frame(win.get());
+  screen::put_title(win.get(), 7, "Enter file name:");
   screen::block_cursor();
   std::string& name = screen::field_buffer(1);
   for (;;) {
     // On a second pass the line feeds scroll the refused name away.
-    screen::window_print(win, "\n\n", 0x17);
+    screen::window_print(win.get(), "\n\n", 0x17);
     if (win) {
       win->cursor_row = 1;
       win->cursor_col = 1;
     }
-    if (screen::window_input(win, name) == platform::keys::kEsc) {
-      screen::close_window(win);
-      return 0;
-    }
+    if (screen::window_input(win.get(), name) == platform::keys::kEsc) return 0;
     if (name.empty()) name = "noname";
     if (valid_file_name(name)) break;
     screen::beep();
@@ -89,7 +84,6 @@ int save_as(int row, int col, const std::string& source_file, const std::string&
     screen::beep();
     screen::beep();
   }
-  screen::close_window(win);
   return copied;
 }
 

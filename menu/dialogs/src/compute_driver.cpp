@@ -13,7 +13,7 @@ namespace menu {
 
 namespace {
 
-using detail::put_text;
+using screen::put_text;
 
 // Runs `step` until it succeeds; after an abandoned pass "Exit?" decides:
 // NO runs it again from its beginning, YES or Esc gives up.
@@ -29,9 +29,10 @@ void run_solver() {
   put_text(0, 22, "** COMPUTING TIME-DOMAIN RESPONSE **");
   put_text(1, 22, std::string(36, ' '));
   screen::hide_cursor();
-  screen::TextWindow* box = detail::open_working_box();
-  platform::run_program("response.exe", " ");
-  screen::close_window(box);
+  {
+    const screen::ScopedWindow box = detail::open_working_box();
+    platform::run_program("response.exe", " ");
+  }
   screen::clear_screen();
 }
 
@@ -54,12 +55,12 @@ void compute_driver() {
 void output_menu() {
   for (;;) {
     put_text(1, 32, "** OUTPUT FILE **");
-    screen::TextWindow* win = screen::open_window(10, 33, 4, 16, 0x17);
+    screen::ScopedWindow win(10, 33, 4, 16, 0x17);
     screen::hide_cursor();
-    screen::draw_frame(win);
-    screen::put_title(win, 7, "Choice:");
-    const int choice = screen::menu_select(win, 2, {"     LIST     ", "     SAVE     "});
-    screen::close_window(win);
+    screen::draw_frame(win.get());
+    screen::put_title(win.get(), 7, "Choice:");
+    const int choice = screen::menu_select(win.get(), 2, {"     LIST     ", "     SAVE     "});
+    win.close();
     if (choice == 0) return;
     if (choice == 1) {
       platform::run_program("outview.exe", "lresout.dat");

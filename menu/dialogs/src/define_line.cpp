@@ -12,7 +12,7 @@ namespace menu {
 
 namespace {
 
-using detail::put_text;
+using screen::put_text;
 
 constexpr const char* kTitle = "** DEFINING TRANSMISSION LINE **";
 constexpr const char* kImporting = "** IMPORTING CHARACTERISTICS **";
@@ -69,9 +69,10 @@ void run_modal_analysis() {
   put_text(7, 28, std::string(38, ' '));
   screen::hide_cursor();
   platform::remove_file("modan.dat");
-  screen::TextWindow* box = detail::open_working_box();
-  platform::run_program("modan.exe", " ");
-  screen::close_window(box);
+  {
+    const screen::ScopedWindow box = detail::open_working_box();
+    platform::run_program("modan.exe", " ");
+  }
   if (!copy_file("modan.dat", "modan.tmp")) platform::remove_file("modan.tmp");
 }
 

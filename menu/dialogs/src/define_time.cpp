@@ -13,7 +13,7 @@ namespace menu {
 
 namespace {
 
-using detail::put_text;
+using screen::put_text;
 
 constexpr int kMaxCount = 9999;
 

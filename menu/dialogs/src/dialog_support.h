@@ -6,16 +6,11 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "screen/boxes.h"
 #include "screen/input.h"
 #include "screen/window.h"
 
 namespace menu::detail {
-
-// Text at (row, col) in the attribute already on the screen.
-inline void put_text(int row, int col, std::string_view text) {
-  screen::move_cursor(row, col);
-  screen::write_text(text);
-}
 
 // "%f" of a single-precision value, as the fields show it.
 inline std::string format_f(float value) {
@@ -46,13 +41,7 @@ inline bool write_working_file(const std::string& name, const std::string& text)
 }
 
 // The blinking box under which a child program runs.
-inline screen::TextWindow* open_working_box() {
-  screen::TextWindow* win = screen::open_window(20, 1, 5, 30, 0x97);
-  screen::window_print(win, std::string(41, ' '), 0x9F);
-  screen::window_print(win, "          working ...                    ", 0x9F);
-  screen::draw_frame(win);
-  return win;
-}
+inline screen::ScopedWindow open_working_box() { return screen::open_working_box(20, 1); }
 
 // Two beeps: a file could not be written.
 inline void file_failure() {

@@ -13,7 +13,7 @@ namespace menu {
 
 namespace {
 
-using detail::put_text;
+using screen::put_text;
 
 // What tells the two matrices apart on the screen and in their checks.
 struct MatrixKind {

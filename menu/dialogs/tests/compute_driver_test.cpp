@@ -117,7 +117,7 @@ TEST_F(ComputeTest, ExitNoRestartsTheTimeDialogueWithItsStartingValues) {
 }
 
 TEST_F(ComputeTest, WorkingBox) {
-  screen::TextWindow* box = menu::detail::open_working_box();
+  screen::ScopedWindow box = menu::detail::open_working_box();
   EXPECT_EQ(con.text(20, 1, 30), "\xC9" + std::string(28, '\xCD') + "\xBB");
   EXPECT_EQ(con.text(21, 1, 30), "\xBA" + std::string(28, ' ') + "\xBA");
   EXPECT_EQ(con.text(22, 1, 30), "\xBA" "          working ...       " "\xBA");
@@ -128,7 +128,7 @@ TEST_F(ComputeTest, WorkingBox) {
   EXPECT_EQ(con.attr(22, 29), 0x9F);
   EXPECT_EQ(con.attr(23, 2), 0x97);
   EXPECT_EQ(con.attr(23, 30), 0x97);
-  screen::close_window(box);
+  box.close();
   EXPECT_EQ(con.text(22, 0, 80), std::string(80, ' '));
 }
 

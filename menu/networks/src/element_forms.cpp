@@ -15,21 +15,18 @@ namespace {
 constexpr std::uint8_t kFormAttr = 0x17;
 constexpr double kUpperBound = 10000000.0;
 
-void text_at(int row, int col, std::string_view text) {
-  screen::move_cursor(row, col);
-  screen::write_text(text);
-}
+using screen::put_text;
 
-void char_at(int row, int col, std::uint8_t ch) { text_at(row, col, std::string(1, static_cast<char>(ch))); }
+void char_at(int row, int col, std::uint8_t ch) { put_text(row, col, std::string(1, static_cast<char>(ch))); }
 
-void digit_at(int row, int col, int v) { text_at(row, col, std::to_string(v)); }
+void digit_at(int row, int col, int v) { put_text(row, col, std::to_string(v)); }
 
 // "Network # ," and "Node #" with their numbers, at the rows of the
 // fixed-field forms.
 void write_network_and_node(int slot, int n) {
-  text_at(7, 35, "Network # ,");
+  put_text(7, 35, "Network # ,");
   digit_at(7, 44, network_of(slot, n));
-  text_at(8, 37, "Node #");
+  put_text(8, 37, "Node #");
   digit_at(8, 43, node_of(slot, n));
 }
 
@@ -88,15 +85,15 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
       values[f] = field.default_in_si ? field.default_value / scale : field.default_value;
   }
 
-  screen::TextWindow* win = screen::open_window(5, 30, spec.height, 20, kFormAttr);
-  if (win == nullptr) return kElementAbandoned;
-  screen::draw_frame(win);
-  screen::put_title(win, 7, spec.title);
+  screen::ScopedWindow win(5, 30, spec.height, 20, kFormAttr);
+  if (!win) return kElementAbandoned;
+  screen::draw_frame(win.get());
+  screen::put_title(win.get(), 7, spec.title);
   write_network_and_node(slot, n);
   for (const FormField& field : spec.fields) {
-    text_at(field.label_row, field.label_col, field.label);
+    put_text(field.label_row, field.label_col, field.label);
     char_at(field.label_row, 45, (units.*field.unit).prefix);
-    text_at(field.field_row, 34, field.letter);
+    put_text(field.field_row, 34, field.letter);
   }
 
   std::string buf;
@@ -105,12 +102,12 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
     screen::block_cursor();
     screen::move_cursor(field.field_row, 37);
     if (screen::input_real(buf, 8, &values[f], field.lower, kUpperBound) == 0) {
-      screen::close_window(win);
+      win.close();
       screen::hide_cursor();
       return kElementAbandoned;
     }
   }
-  screen::close_window(win);
+  win.close();
   screen::hide_cursor();
 
   s.kind = static_cast<std::int16_t>(kind);
@@ -150,30 +147,30 @@ int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, co
   if (mode == EditMode::kModify && s.kind == INTERCONNECTION && stored_node(s) != 0)
     m = static_cast<std::int16_t>(stored_node(s));
 
-  screen::TextWindow* win = screen::open_window(5, 30, 10, 20, kFormAttr);
-  if (win == nullptr) return kElementAbandoned;
-  screen::draw_frame(win);
-  screen::put_title(win, 7, "INTERCONNECTION");
-  text_at(7, 35, "Network #");
+  screen::ScopedWindow win(5, 30, 10, 20, kFormAttr);
+  if (!win) return kElementAbandoned;
+  screen::draw_frame(win.get());
+  screen::put_title(win.get(), 7, "INTERCONNECTION");
+  put_text(7, 35, "Network #");
   digit_at(7, 44, network_of(slot, n));
-  text_at(8, 37, "Node #");
+  put_text(8, 37, "Node #");
   digit_at(8, 43, k);
-  text_at(10, 35, "connected to");
-  text_at(11, 37, "node #");
+  put_text(10, 35, "connected to");
+  put_text(11, 37, "node #");
 
   std::string buf;
   for (;;) {
     screen::block_cursor();
     screen::move_cursor(11, 43);
     if (screen::input_int(buf, 1, &m) == 0) {
-      screen::close_window(win);
+      win.close();
       screen::hide_cursor();
       return kElementAbandoned;
     }
     if (m != k && m >= 1 && m <= n && table.slot(first_slot + m - 1).kind != INTERCONNECTION) break;
     screen::beep();
   }
-  screen::close_window(win);
+  win.close();
   screen::hide_cursor();
 
   s.kind = INTERCONNECTION;
@@ -185,19 +182,19 @@ int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, co
 }  // namespace
 
 int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
-  screen::TextWindow* palette = screen::open_window(3, 29, 11, 22, kFormAttr);
-  if (palette == nullptr) return kElementAbandoned;
-  screen::draw_frame(palette);
-  screen::put_title(palette, 7, "\xB2\xB1\xB2\xB1\xB2 node:");
+  screen::ScopedWindow palette(3, 29, 11, 22, kFormAttr);
+  if (!palette) return kElementAbandoned;
+  screen::draw_frame(palette.get());
+  screen::put_title(palette.get(), 7, "\xB2\xB1\xB2\xB1\xB2 node:");
   screen::hide_cursor();
 
   const int row = conductor_row(node_of(slot, n));
-  text_at(row, network_of(slot, n) == 1 ? 1 : 61, "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1");
+  put_text(row, network_of(slot, n) == 1 ? 1 : 61, "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1");
 
   std::vector<std::string> items;
   for (int kind = SHORT_CIRCUIT; kind <= INTERCONNECTION; ++kind) items.emplace_back(palette_text(kind));
-  const int choice = screen::menu_select(palette, static_cast<int>(items.size()), items);
-  screen::close_window(palette);
+  const int choice = screen::menu_select(palette.get(), static_cast<int>(items.size()), items);
+  palette.close();
   if (choice == 0) return kElementAbandoned;
 
   NetworkSlot& s = table.slot(slot);

@@ -11,10 +11,7 @@ namespace {
 
 constexpr char kLine = '\xC4';
 
-void text_at(int row, int col, std::string_view text) {
-  screen::move_cursor(row, col);
-  screen::write_text(text);
-}
+using screen::put_text;
 
 // A stored count or node number as "%d" in its 2-column field.
 std::string count_field_text(float stored) {
@@ -62,11 +59,11 @@ std::string value_field_text(float v) {
 void draw_network_layout(int n) {
   screen::clear_screen();
   screen::hide_cursor();
-  text_at(0, 24, "** DEFINING TERMINAL NETWORKS **");
-  text_at(2, 9, "NETWORK #1");
-  text_at(2, 61, "NETWORK #2");
+  put_text(0, 24, "** DEFINING TERMINAL NETWORKS **");
+  put_text(2, 9, "NETWORK #1");
+  put_text(2, 61, "NETWORK #2");
   std::string conductor = "o" + std::string(38, kLine) + "o";
-  for (int k = 1; k <= n; ++k) text_at(conductor_row(k), 20, conductor);
+  for (int k = 1; k <= n; ++k) put_text(conductor_row(k), 20, conductor);
 }
 
 void show_summary(int slot, int n, const NetworkTable& table, const NetworkUnits& units) {
@@ -75,13 +72,13 @@ void show_summary(int slot, int n, const NetworkTable& table, const NetworkUnits
   const bool first = network_of(slot, n) == 1;
   const int row = conductor_row(node_of(slot, n));
   const SummaryText& t = kSummaries[s.kind - 1];
-  text_at(row, first ? 1 : 61, first ? t.name1 : t.name2);
-  text_at(row + 1, first ? 1 : 55, first ? t.value1 : t.value2);
+  put_text(row, first ? 1 : 61, first ? t.name1 : t.name2);
+  put_text(row + 1, first ? 1 : 55, first ? t.value1 : t.value2);
 
   // One value field and its unit prefix at the columns of the usual layout.
   auto value = [&](float v, const menu::UnitChoice& u) {
-    text_at(row + 1, first ? 8 : 63, value_field_text(v / u.scale));
-    text_at(row + 1, first ? 17 : 72, prefix_text(u));
+    put_text(row + 1, first ? 8 : 63, value_field_text(v / u.scale));
+    put_text(row + 1, first ? 17 : 72, prefix_text(u));
   };
   switch (s.kind) {
     case RESISTOR_R:
@@ -97,15 +94,15 @@ void show_summary(int slot, int n, const NetworkTable& table, const NetworkUnits
       value(s.value(1), units.capacitance);
       break;
     case GENERATOR:
-      text_at(row + 1, first ? 3 : 57, value_field_text(s.value(2) / units.resistance.scale));
-      text_at(row + 1, first ? 12 : 66, prefix_text(units.resistance));
-      text_at(row + 1, first ? 16 : 70, count_field_text(s.value(1)));
+      put_text(row + 1, first ? 3 : 57, value_field_text(s.value(2) / units.resistance.scale));
+      put_text(row + 1, first ? 12 : 66, prefix_text(units.resistance));
+      put_text(row + 1, first ? 16 : 70, count_field_text(s.value(1)));
       break;
     case NONLINEAR_RESISTOR:
-      text_at(row + 1, first ? 11 : 62, count_field_text(s.value(1)));
+      put_text(row + 1, first ? 11 : 62, count_field_text(s.value(1)));
       break;
     case INTERCONNECTION:
-      text_at(row + 1, first ? 18 : 69, count_field_text(s.value(1)));
+      put_text(row + 1, first ? 18 : 69, count_field_text(s.value(1)));
       break;
     default:
       break;

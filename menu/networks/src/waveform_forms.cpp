@@ -18,12 +18,9 @@ constexpr std::uint8_t kFormAttr = 0x17;
 constexpr double kBound = 10000000.0;
 constexpr float kSentinel = -1000000.0f;
 
-void text_at(int row, int col, std::string_view text) {
-  screen::move_cursor(row, col);
-  screen::write_text(text);
-}
+using screen::put_text;
 
-void char_at(int row, int col, std::uint8_t ch) { text_at(row, col, std::string(1, static_cast<char>(ch))); }
+void char_at(int row, int col, std::uint8_t ch) { put_text(row, col, std::string(1, static_cast<char>(ch))); }
 
 // Everything in which the two forms differ.
 struct PointsForm {
@@ -62,22 +59,22 @@ struct Working {
 };
 
 void write_header(const PointsForm& form, int slot, int n) {
-  text_at(1, 31, "Network # ,");
-  text_at(1, 40, std::to_string(network_of(slot, n)));
-  text_at(1, 43, "Node #");
-  text_at(1, 49, std::to_string(node_of(slot, n)));
+  put_text(1, 31, "Network # ,");
+  put_text(1, 40, std::to_string(network_of(slot, n)));
+  put_text(1, 43, "Node #");
+  put_text(1, 49, std::to_string(node_of(slot, n)));
 }
 
 void write_point_labels(const PointsForm& form, const NetworkUnits& units) {
-  text_at(form.count_row, 29, "# of points (MAX 18):");
+  put_text(form.count_row, 29, "# of points (MAX 18):");
   if (form.kind == GENERATOR) {
-    text_at(4, 33, "Time     Voltage");
-    text_at(5, 33, "( s)       ( V)");
+    put_text(4, 33, "Time     Voltage");
+    put_text(5, 33, "( s)       ( V)");
     char_at(5, 34, units.time.prefix);
     char_at(5, 45, units.voltage.prefix);
   } else {
-    text_at(3, 31, "Voltage     Current");
-    text_at(4, 31, "  ( V)       ( A)  ");
+    put_text(3, 31, "Voltage     Current");
+    put_text(4, 31, "  ( V)       ( A)  ");
     char_at(4, 34, units.voltage.prefix);
     char_at(4, 45, units.current.prefix);
   }
@@ -189,18 +186,18 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
     w.r = 50.0f / units.resistance.scale;
   }
 
-  screen::TextWindow* win = screen::open_window(0, 27, form.height, 27, kFormAttr);
-  if (win == nullptr) return kElementAbandoned;
+  screen::ScopedWindow win(0, 27, form.height, 27, kFormAttr);
+  if (!win) return kElementAbandoned;
   auto abandon = [&]() {
-    screen::close_window(win);
+    win.close();
     screen::hide_cursor();
     return kElementAbandoned;
   };
-  screen::draw_frame(win);
-  screen::put_title(win, 7, form.title);
+  screen::draw_frame(win.get());
+  screen::put_title(win.get(), 7, form.title);
   write_header(form, slot, n);
   if (form.has_resistance) {
-    text_at(2, 32, "R:           \xEA");
+    put_text(2, 32, "R:           \xEA");
     char_at(2, 44, units.resistance.prefix);
     std::string buf;
     screen::block_cursor();
@@ -262,7 +259,7 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
       if (menu::save_as(17, 27, form.scratch_file, form.extension) == 0) return abandon();
     }
   }
-  screen::close_window(win);
+  win.close();
   screen::hide_cursor();
   return kElementStored;
 }

@@ -37,6 +37,9 @@ int input_int(std::string& buf, int width, std::int16_t* value);
 int input_real(std::string& buf, int width, float* value, double lo, double hi);
 
 void beep();
+// Reads keys until one whose character byte is 13 (Enter) comes; the
+// other keys are dropped without a sound.
+void wait_for_enter();
 
 // The three scratch buffers of the field editors (1: conductor count and
 // typed file names, 2: matrix and line-length fields, 3: time fields).
