@@ -150,11 +150,11 @@ Key read_key_or_mouse() {
     if (con.key_waiting()) return con.read_key();
     if (mouse_present()) {
       const platform::MouseState m = con.mouse_state();
-      if (m.buttons & 2) return 13;
+      if (m.buttons & 2) return kRightButton;
       if (m.buttons & 1) {
         g_mouse.click_x = m.x;
         g_mouse.click_y = m.y;
-        return 1;
+        return kLeftButton;
       }
     }
     con.wait_input(kPollMs);
@@ -228,9 +228,9 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
       up();
     } else if (k == keys::kDown) {
       down();
-    } else if (char_byte(k) == 13) {
+    } else if (char_byte(k) == 13) {  // Enter, or the right button
       break;
-    } else if (k == 1) {
+    } else if (k == kLeftButton) {
       const int col = g_mouse.click_x / 8;
       const int r = g_mouse.click_y / 8;
       if (r >= win->top && r <= win->top + win->height - 1 && col > win->left &&
@@ -252,14 +252,21 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
   return current;
 }
 
-int ask_yes_no(int row, int col, std::string_view question) {
+Answer ask_yes_no(int row, int col, std::string_view question) {
   hide_cursor();
   const ScopedWindow win(row, col, 4, 14, 0x17);
-  if (!win) return 0;
+  if (!win) return Answer::kEsc;
   draw_frame(win.get());
   put_title(win.get(), 7, question);
   static const std::vector<std::string> answers = {"     NO     ", "     YES    "};
-  return menu_select(win.get(), 2, answers);
+  switch (menu_select(win.get(), 2, answers)) {
+    case 1:
+      return Answer::kNo;
+    case 2:
+      return Answer::kYes;
+    default:
+      return Answer::kEsc;
+  }
 }
 
 Key edit_number(std::string& buf, int width) {

@@ -151,6 +151,22 @@ TEST_F(InputTest, HeldButtonsRepeat) {
   EXPECT_EQ(screen::menu_select(w, 8, items), 1);
 }
 
+TEST_F(InputTest, KeyOrMouseNamesTheButtonsAndTestsTheRightOneFirst) {
+  screen::TextWindow* w = screen::open_window(5, 20, 4, 12, 0x17);
+  con.push_key(keys::kEsc);
+  EXPECT_EQ(screen::menu_select(w, 2, numbered(2, 10)), 0);  // probes the mouse
+  con.push_mouse(1, 3, 4);
+  con.push_mouse(3, 0, 0);  // both buttons
+  con.push_mouse(2, 0, 0);
+  con.push_key(keys::kF1);
+  EXPECT_EQ(screen::read_key_or_mouse(), screen::kLeftButton);
+  EXPECT_EQ(screen::read_key_or_mouse(), screen::kRightButton);
+  EXPECT_EQ(screen::read_key_or_mouse(), screen::kRightButton);
+  EXPECT_EQ(screen::read_key_or_mouse(), keys::kF1);
+  EXPECT_EQ(screen::kLeftButton, 1);
+  EXPECT_EQ(screen::kRightButton, 13);
+}
+
 TEST_F(InputTest, PollingWaitsBetweenPolls) {
   screen::TextWindow* w = screen::open_window(5, 20, 4, 12, 0x17);
   con.push_mouse(0, 6, 25, 5);  // the pointer rests there, no button, five polls
@@ -182,11 +198,11 @@ TEST_F(InputTest, PointerIsShownWhileTheMenuWaits) {
 TEST_F(InputTest, YesNoBoxLooksRightAndAnswers) {
   struct Case {
     std::vector<platform::Key> script;
-    int expected;
+    screen::Answer expected;
   } cases[] = {
-      {{keys::kEnter}, 1},
-      {{keys::kDown, keys::kEnter}, 2},
-      {{keys::kDown, keys::kEsc}, 0},
+      {{keys::kEnter}, screen::Answer::kNo},
+      {{keys::kDown, keys::kEnter}, screen::Answer::kYes},
+      {{keys::kDown, keys::kEsc}, screen::Answer::kEsc},
   };
   for (const Case& t : cases) {
     con.clear_snaps();

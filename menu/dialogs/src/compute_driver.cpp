@@ -11,6 +11,8 @@
 
 namespace menu {
 
+using screen::Answer;
+
 namespace {
 
 using screen::put_text;
@@ -20,7 +22,7 @@ using screen::put_text;
 template <typename Step>
 bool until_done(Step step) {
   while (!step())
-    if (screen::ask_yes_no(8, 33, "Exit?") != 1) return false;
+    if (screen::ask_yes_no(8, 33, "Exit?") != Answer::kNo) return false;
   return true;
 }
 

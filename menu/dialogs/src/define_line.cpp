@@ -10,6 +10,8 @@
 
 namespace menu {
 
+using screen::Answer;
+
 namespace {
 
 using screen::put_text;
@@ -26,16 +28,16 @@ Outcome import_characteristics(int n) {
   std::string entry;
   if (pick_file(8, 33, 0x17, "*.ev" + std::to_string(n), entry) == 0) return Outcome::kAgain;
   const std::string name = listed_name(entry);
-  const int list = screen::ask_yes_no(10, 32, "List?");
-  if (list == 0) return Outcome::kAbandoned;
-  if (list == 2) {
+  const Answer list = screen::ask_yes_no(10, 32, "List?");
+  if (list == Answer::kEsc) return Outcome::kAbandoned;
+  if (list == Answer::kYes) {
     platform::run_program("outview.exe", name);
     screen::block_cursor();
     put_text(0, 24, kTitle);
     put_text(1, 24, kImporting);
-    const int ok = screen::ask_yes_no(10, 32, "Is it OK?");
-    if (ok == 0) return Outcome::kAbandoned;
-    if (ok == 1) return Outcome::kAgain;
+    const Answer ok = screen::ask_yes_no(10, 32, "Is it OK?");
+    if (ok == Answer::kEsc) return Outcome::kAbandoned;
+    if (ok == Answer::kNo) return Outcome::kAgain;
   }
   if (!copy_file(name, "modan.tmp")) {
     detail::file_failure();
@@ -96,9 +98,9 @@ int define_line(int n, UnitChoice length_unit) {
     put_text(0, 24, kTitle);
     put_text(1, 24, kImporting);
     screen::hide_cursor();
-    const int import = screen::ask_yes_no(10, 32, "Import?");
-    if (import == 0) return 0;
-    if (import == 2) {
+    const Answer import = screen::ask_yes_no(10, 32, "Import?");
+    if (import == Answer::kEsc) return 0;
+    if (import == Answer::kYes) {
       const Outcome o = import_characteristics(n);
       if (o == Outcome::kAgain) continue;
       return o == Outcome::kDefined ? 1 : 0;
@@ -112,22 +114,22 @@ int define_line(int n, UnitChoice length_unit) {
     }
     run_modal_analysis();
 
-    const int list = screen::ask_yes_no(10, 32, "List?");
-    if (list == 0) return 0;
-    if (list == 2) {
+    const Answer list = screen::ask_yes_no(10, 32, "List?");
+    if (list == Answer::kEsc) return 0;
+    if (list == Answer::kYes) {
       screen::clear_screen();
       platform::run_program("outview.exe", "modan.dat");
       screen::block_cursor();
       put_text(0, 24, kTitle);
       put_text(1, 27, kEigen);
-      const int ok = screen::ask_yes_no(11, 32, "Is it OK?");
-      if (ok == 0) return 0;
-      if (ok == 1) continue;
+      const Answer ok = screen::ask_yes_no(11, 32, "Is it OK?");
+      if (ok == Answer::kEsc) return 0;
+      if (ok == Answer::kNo) continue;
     }
     screen::block_cursor();
-    const int save = screen::ask_yes_no(12, 32, "Save?");
-    if (save == 0) return 0;
-    if (save == 2 && !save_as(17, 27, "modan.dat", "ev" + std::to_string(n))) return 0;
+    const Answer save = screen::ask_yes_no(12, 32, "Save?");
+    if (save == Answer::kEsc) return 0;
+    if (save == Answer::kYes && !save_as(17, 27, "modan.dat", "ev" + std::to_string(n))) return 0;
     return 1;
   }
 }

@@ -11,6 +11,8 @@
 
 namespace menu {
 
+using screen::Answer;
+
 namespace {
 
 using screen::put_text;
@@ -42,9 +44,9 @@ int type_parameters(TimeParameters& t) {
     if (screen::input_real(screen::field_buffer(3), 8, &t.step, 1e-6, 1e7) == 0) return 0;
     if (!input_count(12, 32, t.steps, 0, kMaxCount)) return 0;
     if (!input_count(14, 62, t.interval, 1, kMaxCount)) return 0;
-    const int ok = screen::ask_yes_no(4, 33, "Is it OK?");
-    if (ok == 0) return 0;
-    if (ok == 2) return 1;
+    const Answer ok = screen::ask_yes_no(4, 33, "Is it OK?");
+    if (ok == Answer::kEsc) return 0;
+    if (ok == Answer::kYes) return 1;
   }
 }
 
@@ -84,9 +86,9 @@ int define_time(UnitChoice time_unit) {
 
   bool typed = false;
   for (;;) {
-    const int import = screen::ask_yes_no(8, 32, "Import?");
-    if (import == 0) return 0;
-    if (import == 1) {
+    const Answer import = screen::ask_yes_no(8, 32, "Import?");
+    if (import == Answer::kEsc) return 0;
+    if (import == Answer::kNo) {
       if (!type_parameters(t)) return 0;
       typed = true;
       break;
@@ -97,9 +99,9 @@ int define_time(UnitChoice time_unit) {
     detail::show_at(10, 31, detail::format_f(t.step), 8);
     detail::show_at(12, 32, detail::format_d(t.steps), 7);
     detail::show_at(14, 62, detail::format_d(t.interval), 7);
-    const int ok = screen::ask_yes_no(4, 33, "Is it OK?");
-    if (ok == 0) return 0;
-    if (ok == 1) {
+    const Answer ok = screen::ask_yes_no(4, 33, "Is it OK?");
+    if (ok == Answer::kEsc) return 0;
+    if (ok == Answer::kNo) {
       if (!type_parameters(t)) return 0;
       typed = true;
     }
@@ -113,9 +115,9 @@ int define_time(UnitChoice time_unit) {
     return 0;
   }
   if (typed) {
-    const int save = screen::ask_yes_no(12, 33, "Save?");
-    if (save == 0) return 0;
-    if (save == 2 && !save_as(17, 27, "time.tmp", "tim")) return 0;
+    const Answer save = screen::ask_yes_no(12, 33, "Save?");
+    if (save == Answer::kEsc) return 0;
+    if (save == Answer::kYes && !save_as(17, 27, "time.tmp", "tim")) return 0;
   }
   return 1;
 }

@@ -11,6 +11,8 @@
 
 namespace menu {
 
+using screen::Answer;
+
 namespace {
 
 using screen::put_text;
@@ -81,12 +83,12 @@ int edit_matrix(Matrix& a, int n, const MatrixKind& k) {
           show_element(a, j, i, k);
         }
       }
-    const int ok = screen::ask_yes_no(k.row_offset, 56, "Is it OK?");
-    if (ok == 0) {
+    const Answer ok = screen::ask_yes_no(k.row_offset, 56, "Is it OK?");
+    if (ok == Answer::kEsc) {
       to_si(a, n, k);
       return 0;
     }
-    if (ok == 2) break;
+    if (ok == Answer::kYes) break;
   }
   screen::hide_cursor();
   to_si(a, n, k);
@@ -187,30 +189,30 @@ int define_matrices(LineMatrices& m, int n) {
   draw_matrix_screen(n);
   const std::string pattern = "*.lc" + std::to_string(n);
   for (;;) {
-    const int import = screen::ask_yes_no(10, 32, "Import?");
-    if (import == 0) return 0;
-    if (import == 1) {
+    const Answer import = screen::ask_yes_no(10, 32, "Import?");
+    if (import == Answer::kEsc) return 0;
+    if (import == Answer::kNo) {
       if (!edit_l_matrix(m.l, n) || !edit_c_matrix(m.c, n)) return 0;
-      const int save = screen::ask_yes_no(7, 54, "Save?");
-      if (save == 0) return 0;
-      if (save == 2 && !save_line_matrices(m, n, 7)) return 0;
+      const Answer save = screen::ask_yes_no(7, 54, "Save?");
+      if (save == Answer::kEsc) return 0;
+      if (save == Answer::kYes && !save_line_matrices(m, n, 7)) return 0;
       return 1;
     }
     std::string name;
     if (pick_file(8, 33, 0x17, pattern, name) == 0) continue;
     read_line_matrices(listed_name(name), m, n);
     show_l_matrix(m.l, n);
-    const int l_ok = screen::ask_yes_no(3, 56, "Is it OK?");
-    if (l_ok == 0) return 0;
-    if (l_ok == 1 && !edit_l_matrix(m.l, n)) return 0;
+    const Answer l_ok = screen::ask_yes_no(3, 56, "Is it OK?");
+    if (l_ok == Answer::kEsc) return 0;
+    if (l_ok == Answer::kNo && !edit_l_matrix(m.l, n)) return 0;
     show_c_matrix(m.c, n);
-    const int c_ok = screen::ask_yes_no(15, 56, "Is it OK?");
-    if (c_ok == 0) return 0;
-    if (c_ok == 1 && !edit_c_matrix(m.c, n)) return 0;
-    if (l_ok == 1 || c_ok == 1) {
-      const int save = screen::ask_yes_no(7, 54, "Save?");
-      if (save == 0) return 0;
-      if (save == 2 && !save_line_matrices(m, n, 5)) return 0;
+    const Answer c_ok = screen::ask_yes_no(15, 56, "Is it OK?");
+    if (c_ok == Answer::kEsc) return 0;
+    if (c_ok == Answer::kNo && !edit_c_matrix(m.c, n)) return 0;
+    if (l_ok == Answer::kNo || c_ok == Answer::kNo) {
+      const Answer save = screen::ask_yes_no(7, 54, "Save?");
+      if (save == Answer::kEsc) return 0;
+      if (save == Answer::kYes && !save_line_matrices(m, n, 5)) return 0;
     }
     return 1;
   }

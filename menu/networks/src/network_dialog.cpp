@@ -12,6 +12,8 @@
 
 namespace networks {
 
+using screen::Answer;
+
 namespace {
 
 constexpr std::string_view kStatusBlank = "                                ";
@@ -38,7 +40,7 @@ bool define_slot(int slot, int n, NetworkTable& table, EditMode mode, const Netw
     const int result = edit_element(slot, n, table, mode, units);
     if (result == kElementStored) return true;
     if (result == kElementRefused) continue;
-    if (screen::ask_yes_no(10, 32, "Repeat?") != 2) return false;
+    if (screen::ask_yes_no(10, 32, "Repeat?") != Answer::kYes) return false;
   }
 }
 
@@ -77,9 +79,9 @@ int write_networks(int n, const NetworkTable& table) {
     not_written();
     return 0;
   }
-  const int save = screen::ask_yes_no(12, 33, "Save?");
-  if (save == 0) return 0;
-  if (save == 1) return 1;
+  const Answer save = screen::ask_yes_no(12, 33, "Save?");
+  if (save == Answer::kEsc) return 0;
+  if (save == Answer::kNo) return 1;
   return menu::save_as(17, 27, kNetworkFile, network_extension(n)) == 1 ? 1 : 0;
 }
 
@@ -95,9 +97,9 @@ int network_dialogue(int n, const NetworkUnits& units) {
   bool imported = false;
   std::string import_name;
   for (;;) {
-    const int import = screen::ask_yes_no(10, 32, "Import?");
-    if (import == 0) return 0;
-    if (import == 1) {
+    const Answer import = screen::ask_yes_no(10, 32, "Import?");
+    if (import == Answer::kEsc) return 0;
+    if (import == Answer::kNo) {
       for (int i = 1; i <= 2 * n; ++i)
         if (!define_slot(i, n, table, EditMode::kNew, units)) return 0;
       break;
@@ -114,9 +116,9 @@ int network_dialogue(int n, const NetworkUnits& units) {
   }
 
   for (;;) {
-    const int ok = screen::ask_yes_no(4, 33, "Is it OK?");
-    if (ok == 0) return 0;
-    if (ok == 2 && all_defined(n, table)) {
+    const Answer ok = screen::ask_yes_no(4, 33, "Is it OK?");
+    if (ok == Answer::kEsc) return 0;
+    if (ok == Answer::kYes && all_defined(n, table)) {
       status(kStatusBlank);
       if (!imported) return write_networks(n, table);
       if (menu::copy_file(import_name, kNetworkFile) == 1) return 1;
@@ -125,14 +127,14 @@ int network_dialogue(int n, const NetworkUnits& units) {
     }
     // A slot the import left without an element cannot be handed on: the
     // modification pass lets the user give it one.
-    if (ok == 2) screen::beep();
+    if (ok == Answer::kYes) screen::beep();
 
     status(kStatusModifying);
     for (int i = 1; i <= 2 * n; ++i) {
       show_marker(i, n, network_of(i, n) == 1 ? "\x10" : "\x11");
-      const int modify = screen::ask_yes_no(4, 33, "Modify?");
-      if (modify == 0) return 0;
-      if (modify == 2 && !define_slot(i, n, table, EditMode::kModify, units)) return 0;
+      const Answer modify = screen::ask_yes_no(4, 33, "Modify?");
+      if (modify == Answer::kEsc) return 0;
+      if (modify == Answer::kYes && !define_slot(i, n, table, EditMode::kModify, units)) return 0;
       show_marker(i, n, " ");
     }
     imported = false;  // from now on written from the table

@@ -12,6 +12,8 @@
 
 namespace networks {
 
+using screen::Answer;
+
 namespace {
 
 constexpr std::uint8_t kFormAttr = 0x17;
@@ -208,15 +210,15 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
 
   bool offer_save = true;
   for (;;) {
-    const int import = screen::ask_yes_no(8, 42, "Import?");
-    if (import == 0) return abandon();
-    if (import == 1) {
+    const Answer import = screen::ask_yes_no(8, 42, "Import?");
+    if (import == Answer::kEsc) return abandon();
+    if (import == Answer::kNo) {
       // Typed entry.
       do {
         if (!edit_points(form, w, -kBound)) return abandon();
-        const int ok = screen::ask_yes_no(12, 42, "Is it OK?");
-        if (ok == 0) return abandon();
-        if (ok == 2) break;
+        const Answer ok = screen::ask_yes_no(12, 42, "Is it OK?");
+        if (ok == Answer::kEsc) return abandon();
+        if (ok == Answer::kYes) break;
       } while (true);
       break;
     }
@@ -230,17 +232,17 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
     w = imported;
     show_count(form, w.n);
     show_points(form, w);
-    int ok = screen::ask_yes_no(12, 42, "Is it OK?");
-    if (ok == 0) return abandon();
-    if (ok == 2) {
+    Answer ok = screen::ask_yes_no(12, 42, "Is it OK?");
+    if (ok == Answer::kEsc) return abandon();
+    if (ok == Answer::kYes) {
       offer_save = false;  // accepted as imported
       break;
     }
     do {
       if (!edit_points(form, w, form.edited_lower)) return abandon();
       ok = screen::ask_yes_no(12, 42, "Is it OK?");
-      if (ok == 0) return abandon();
-    } while (ok != 2);
+      if (ok == Answer::kEsc) return abandon();
+    } while (ok != Answer::kYes);
     break;
   }
 
@@ -248,9 +250,9 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
   show_summary(slot, n, table, units);
 
   if (offer_save) {
-    const int save = screen::ask_yes_no(16, 42, "Save?");
-    if (save == 0) return abandon();
-    if (save == 2) {
+    const Answer save = screen::ask_yes_no(16, 42, "Save?");
+    if (save == Answer::kEsc) return abandon();
+    if (save == Answer::kYes) {
       if (!write_points_file(stored_points(form, s), form.scratch_file)) {
         screen::beep();
         screen::beep();

@@ -14,15 +14,24 @@ namespace screen {
 
 using platform::Key;
 
+// The answer of a NO / YES box, with the values the box has always
+// returned (0, 1, 2: Esc, then the items in their order).
+enum class Answer { kEsc = 0, kNo = 1, kYes = 2 };
+
+// What read_key_or_mouse returns for a mouse button held down: the right
+// button stands for a carriage return (so it chooses, as Enter does), the
+// left one for code 1.  No key of the keyboard has either code.
+enum MouseButtonKey : Key { kLeftButton = 1, kRightButton = 13 };
+
 // Waits for a key (keyboard only).
 Key read_key();
-// Waits for a key or a mouse button: right button 13, left button 1.
+// Waits for a key or a mouse button (the right one is tested first).
 Key read_key_or_mouse();
 
 // Highlight-bar menu in `win`: 0 for Esc, else the 1-based item chosen.
 int menu_select(TextWindow* win, int count, const std::vector<std::string>& items);
-// NO / YES box at (row, col): 0 Esc, 1 NO, 2 YES.
-int ask_yes_no(int row, int col, std::string_view question);
+// NO / YES box at (row, col); NO is highlighted first.
+Answer ask_yes_no(int row, int col, std::string_view question);
 
 // Line editors at the hardware cursor; return Enter or Esc.
 Key edit_number(std::string& buf, int width);
