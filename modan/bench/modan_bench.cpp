@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/file_names.h"
 #include "modan/eigen.h"
 #include "modan/modal_analysis.h"
 #include "textio/number_format.h"
@@ -40,7 +41,7 @@ void BM_ModanProgram(benchmark::State& state) {
     state.SkipWithError("mkdtemp failed");
     return;
   }
-  std::ofstream(std::filesystem::path(dir) / "matrix.tmp", std::ios::binary) << nine_conductor_file();
+  std::ofstream(std::filesystem::path(dir) / formats::kMatrixFile, std::ios::binary) << nine_conductor_file();
   const std::string program = std::string(SURGE_BIN_DIR) + "/modan";
   for (auto _ : state) {
     const pid_t pid = fork();

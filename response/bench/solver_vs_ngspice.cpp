@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "formats/file_names.h"
 #include "support/problem_files.h"
 #include "support/spice.h"
 #include "support/trcgen_reader.h"
@@ -75,9 +76,9 @@ void bench(int n, int steps, double step, int interval) {
   TempDir dir;
   const Line line = banded(n, 0.5);
   const auto specs = networks(n);
-  write_file("modan.tmp", modal_report(line));
-  write_file("time.tmp", time_text(step, steps, interval));
-  write_file("network.tmp", network_text(specs));
+  write_file(formats::kModalCopy, modal_report(line));
+  write_file(formats::kTimeFile, time_text(step, steps, interval));
+  write_file(formats::kNetworkFile, network_text(specs));
   write_file("line.cir", spice_netlist(line, specs, step * steps, step, "spice.txt"));
 
   Timing ours{1e9}, spice{1e9};
@@ -90,7 +91,7 @@ void bench(int n, int steps, double step, int interval) {
     if (t.seconds < spice.seconds) spice = t;
   }
   // Agreement of the two results at the printed times.
-  const PlotData d = read_as_plot_data(read_file("lresout.dat"));
+  const PlotData d = read_as_plot_data(read_file(formats::kResultFile));
   SpiceRun s;
   {
     std::string text = read_file("spice.txt");

@@ -232,18 +232,18 @@ bool read_time_file(std::string_view text, TimeData& time, std::string& error) {
     error = "FILE TIME.TMP: THE NUMBER OF STEPS IS MISSING OR NOT AN INTEGER";
     return false;
   }
-  if (out.steps < 0 || out.steps > kMaxSteps) {
+  if (out.steps < 0 || out.steps > kMaxCount) {
     error = "FILE TIME.TMP: THE NUMBER OF STEPS (" + std::to_string(out.steps) +
-            ") MUST BE FROM 0 TO " + std::to_string(kMaxSteps);
+            ") MUST BE FROM 0 TO " + std::to_string(kMaxCount);
     return false;
   }
   if (reader.next_int(out.interval) != ReadStatus::kOk) {
     error = "FILE TIME.TMP: THE PRINTOUT INTERVAL IS MISSING OR NOT AN INTEGER";
     return false;
   }
-  if (out.interval < 1 || out.interval > kMaxInterval) {
+  if (out.interval < 1 || out.interval > kMaxCount) {
     error = "FILE TIME.TMP: THE PRINTOUT INTERVAL (" + std::to_string(out.interval) +
-            ") MUST BE FROM 1 TO " + std::to_string(kMaxInterval);
+            ") MUST BE FROM 1 TO " + std::to_string(kMaxCount);
     return false;
   }
   time = out;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "formats/file_names.h"
 #include "platform/files.h"
 #include "response/modal.h"
 #include "response/problem.h"
@@ -70,9 +71,9 @@ Outcome compute_report(std::string_view modal_report, std::string_view time_file
 int run_response() {
   std::string modal, time, network;
   std::string missing;
-  if (!platform::read_whole_file("modan.tmp", modal)) missing = "MODAN.TMP";
-  else if (!platform::read_whole_file("time.tmp", time)) missing = "TIME.TMP";
-  else if (!platform::read_whole_file("network.tmp", network)) missing = "NETWORK.TMP";
+  if (!platform::read_whole_file(formats::kModalCopy, modal)) missing = "MODAN.TMP";
+  else if (!platform::read_whole_file(formats::kTimeFile, time)) missing = "TIME.TMP";
+  else if (!platform::read_whole_file(formats::kNetworkFile, network)) missing = "NETWORK.TMP";
   std::string text;
   int code;
   // Written as it is computed into a temporary file renamed over
@@ -85,14 +86,14 @@ int run_response() {
   // the whole computation (milliseconds, at times far more).  A power loss
   // within the kernel's write-back delay may leave an old or empty
   // lresout.dat, which running the solver again replaces.
-  platform::FileReplacement file("lresout.dat");
+  platform::FileReplacement file(formats::kResultFile);
   bool spilled = false;
   if (!missing.empty()) {
     code = kBadInput;
     text = error_report("THE FILE " + missing + " CANNOT BE READ");
   } else {
     std::string matrix;  // optional: the line as typed, when it is this line
-    if (!platform::read_whole_file("matrix.tmp", matrix)) matrix.clear();
+    if (!platform::read_whole_file(formats::kMatrixFile, matrix)) matrix.clear();
     constexpr std::size_t kChunk = 1 << 16;
     code = build_report(modal, time, network, matrix, text, kChunk, [&](std::string& piece) {
       file.write(piece.data(), piece.size());

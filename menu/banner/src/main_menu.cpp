@@ -2,6 +2,7 @@
 // bar, painted afresh from a newly set text mode before every key.
 #include "menu/main_menu.h"
 
+#include "formats/file_names.h"
 #include "menu/compute_driver.h"
 #include "platform/keys.h"
 #include "platform/process.h"
@@ -96,7 +97,7 @@ void main_menu(const BannerActions& actions) {
     windows.close();
     switch (key) {
       case keys::kF1:
-        launch("helpview.exe", "help.dat");
+        launch("helpview.exe", formats::kHelpFile);
         break;
       case keys::kF3:
         screen::clear_screen();

@@ -1,6 +1,7 @@
 #include "menu/compute_driver.h"
 
 #include "dialog_support.h"
+#include "formats/file_names.h"
 #include "menu/define_line.h"
 #include "menu/define_time.h"
 #include "menu/file_box.h"
@@ -65,12 +66,12 @@ void output_menu() {
     win.close();
     if (choice == 0) return;
     if (choice == 1) {
-      platform::run_program("outview.exe", "lresout.dat");
+      platform::run_program("outview.exe", formats::kResultFile);
       continue;
     }
     screen::clear_screen();
     put_text(1, 32, "** SAVE LRESOUT **");
-    save_as(10, 27, "lresout.dat", "out");
+    save_as(10, 27, formats::kResultFile, formats::kResultExtension);
     return;
   }
 }

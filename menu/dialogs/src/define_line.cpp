@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dialog_support.h"
+#include "formats/file_names.h"
 #include "textio/number_format.h"
 #include "menu/file_box.h"
 #include "platform/files.h"
@@ -26,7 +27,7 @@ enum class Outcome { kDefined, kAbandoned, kAgain };
 Outcome import_characteristics(int n) {
   screen::hide_cursor();
   std::string entry;
-  if (pick_file(8, 33, 0x17, "*.ev" + std::to_string(n), entry) == 0) return Outcome::kAgain;
+  if (pick_file(8, 33, 0x17, formats::pattern_of(formats::modal_extension(n)), entry) == 0) return Outcome::kAgain;
   const std::string name = listed_name(entry);
   const Answer list = screen::ask_yes_no(10, 32, "List?");
   if (list == Answer::kEsc) return Outcome::kAbandoned;
@@ -39,7 +40,7 @@ Outcome import_characteristics(int n) {
     if (ok == Answer::kEsc) return Outcome::kAbandoned;
     if (ok == Answer::kNo) return Outcome::kAgain;
   }
-  if (!copy_file(name, "modan.tmp")) {
+  if (!copy_file(name, formats::kModalCopy)) {
     detail::file_failure();
     return Outcome::kAbandoned;
   }
@@ -70,12 +71,12 @@ void run_modal_analysis() {
   put_text(1, 27, kEigen);
   put_text(7, 28, std::string(38, ' '));
   screen::hide_cursor();
-  platform::remove_file("modan.dat");
+  platform::remove_file(formats::kModalReport);
   {
     const screen::ScopedWindow box = detail::open_working_box();
     platform::run_program("modan.exe", " ");
   }
-  if (!copy_file("modan.dat", "modan.tmp")) platform::remove_file("modan.tmp");
+  if (!copy_file(formats::kModalReport, formats::kModalCopy)) platform::remove_file(formats::kModalCopy);
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ int define_line(int n, UnitChoice length_unit) {
 
     if (!define_matrices(m, n)) return 0;
     if (!ask_length(length, length_unit)) return 0;
-    if (!detail::write_working_file("matrix.tmp", matrix_file_text(m, n, length))) {
+    if (!detail::write_working_file(formats::kMatrixFile, matrix_file_text(m, n, length))) {
       detail::file_failure();
       return 0;
     }
@@ -118,7 +119,7 @@ int define_line(int n, UnitChoice length_unit) {
     if (list == Answer::kEsc) return 0;
     if (list == Answer::kYes) {
       screen::clear_screen();
-      platform::run_program("outview.exe", "modan.dat");
+      platform::run_program("outview.exe", formats::kModalReport);
       screen::block_cursor();
       put_text(0, 24, kTitle);
       put_text(1, 27, kEigen);
@@ -129,7 +130,7 @@ int define_line(int n, UnitChoice length_unit) {
     screen::block_cursor();
     const Answer save = screen::ask_yes_no(12, 32, "Save?");
     if (save == Answer::kEsc) return 0;
-    if (save == Answer::kYes && !save_as(17, 27, "modan.dat", "ev" + std::to_string(n))) return 0;
+    if (save == Answer::kYes && !save_as(17, 27, formats::kModalReport, formats::modal_extension(n))) return 0;
     return 1;
   }
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "dialog_support.h"
+#include "formats/file_names.h"
+#include "formats/limits.h"
 #include "menu/file_box.h"
 #include "textio/number_format.h"
 #include "textio/number_reader.h"
@@ -16,8 +18,6 @@ using screen::Answer;
 namespace {
 
 using screen::put_text;
-
-constexpr int kMaxCount = 9999;
 
 struct TimeParameters {
   float step = 1.0f;  // in the displayed unit
@@ -42,8 +42,8 @@ int type_parameters(TimeParameters& t) {
     screen::move_cursor(10, 31);
     screen::block_cursor();
     if (screen::input_real(screen::field_buffer(3), 8, &t.step, 1e-6, 1e7) == 0) return 0;
-    if (!input_count(12, 32, t.steps, 0, kMaxCount)) return 0;
-    if (!input_count(14, 62, t.interval, 1, kMaxCount)) return 0;
+    if (!input_count(12, 32, t.steps, 0, formats::kMaxTypedCount)) return 0;
+    if (!input_count(14, 62, t.interval, 1, formats::kMaxTypedCount)) return 0;
     const Answer ok = screen::ask_yes_no(4, 33, "Is it OK?");
     if (ok == Answer::kEsc) return 0;
     if (ok == Answer::kYes) return 1;
@@ -94,7 +94,7 @@ int define_time(UnitChoice time_unit) {
       break;
     }
     std::string entry;
-    if (pick_file(8, 33, 0x17, "*.tim", entry) == 0) continue;
+    if (pick_file(8, 33, 0x17, formats::pattern_of(formats::kTimeExtension), entry) == 0) continue;
     read_time_file(listed_name(entry), t, time_unit);
     detail::show_at(10, 31, detail::format_f(t.step), 8);
     detail::show_at(12, 32, detail::format_d(t.steps), 7);
@@ -108,7 +108,7 @@ int define_time(UnitChoice time_unit) {
     break;
   }
 
-  if (!detail::write_working_file("time.tmp",
+  if (!detail::write_working_file(formats::kTimeFile,
                                   time_file_text(textio::float_decimal(t.step) * time_unit.scale, t.steps,
                                                  t.interval))) {
     detail::file_failure();
@@ -117,7 +117,7 @@ int define_time(UnitChoice time_unit) {
   if (typed) {
     const Answer save = screen::ask_yes_no(12, 33, "Save?");
     if (save == Answer::kEsc) return 0;
-    if (save == Answer::kYes && !save_as(17, 27, "time.tmp", "tim")) return 0;
+    if (save == Answer::kYes && !save_as(17, 27, formats::kTimeFile, formats::kTimeExtension)) return 0;
   }
   return 1;
 }

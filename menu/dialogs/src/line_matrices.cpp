@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dialog_support.h"
+#include "formats/file_names.h"
 #include "menu/file_box.h"
 #include "textio/number_format.h"
 #include "textio/number_reader.h"
@@ -116,11 +117,11 @@ void draw_matrix_screen(int n) {
 
 // Writes lc.tmp and offers it under a typed name: 1 saved, 0 abandoned.
 int save_line_matrices(const LineMatrices& m, int n, int box_row) {
-  if (!detail::write_working_file("lc.tmp", line_matrix_text(m, n))) {
+  if (!detail::write_working_file(formats::kLineFile, line_matrix_text(m, n))) {
     detail::file_failure();
     return 0;
   }
-  return save_as(box_row, 45, "lc.tmp", "lc" + std::to_string(n));
+  return save_as(box_row, 45, formats::kLineFile, formats::line_extension(n));
 }
 
 }  // namespace
@@ -187,7 +188,7 @@ int read_line_matrices(const std::string& name, LineMatrices& m, int n) {
 
 int define_matrices(LineMatrices& m, int n) {
   draw_matrix_screen(n);
-  const std::string pattern = "*.lc" + std::to_string(n);
+  const std::string pattern = formats::pattern_of(formats::line_extension(n));
   for (;;) {
     const Answer import = screen::ask_yes_no(10, 32, "Import?");
     if (import == Answer::kEsc) return 0;

@@ -82,7 +82,7 @@ int write_networks(int n, const NetworkTable& table) {
   const Answer save = screen::ask_yes_no(12, 33, "Save?");
   if (save == Answer::kEsc) return 0;
   if (save == Answer::kNo) return 1;
-  return menu::save_as(17, 27, kNetworkFile, network_extension(n)) == 1 ? 1 : 0;
+  return menu::save_as(17, 27, kNetworkFile, formats::network_extension(n)) == 1 ? 1 : 0;
 }
 
 int network_dialogue(int n, const NetworkUnits& units) {
@@ -106,7 +106,7 @@ int network_dialogue(int n, const NetworkUnits& units) {
     }
     status(kStatusImporting);
     std::string listed;
-    if (menu::pick_file(8, 33, 0x17, network_pattern(n), listed) == 0) continue;
+    if (menu::pick_file(8, 33, 0x17, formats::pattern_of(formats::network_extension(n)), listed) == 0) continue;
     std::string name = listed;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (!import_networks(name, n, table, units)) continue;  // gone since it was listed

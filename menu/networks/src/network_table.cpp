@@ -6,26 +6,14 @@ namespace networks {
 
 namespace {
 
-struct KindText {
-  std::string_view palette;
-  std::string_view name;
+// The palette items in kind order.
+constexpr std::array<std::string_view, 9> kPaletteTexts = {
+    "   SHORT CIRCUIT    ", "    RESISTOR (R)    ", "     GENERATOR      ",
+    "     INDUCTOR       ", "    OPEN CIRCUIT    ", "    RESISTOR (G)    ",
+    "     CAPACITOR      ", " NONLINEAR RESISTOR ", "  INTERCONNECTION   ",
 };
 
-constexpr std::array<KindText, 9> kKindTexts = {{
-    {"   SHORT CIRCUIT    ", "SHORT CIRCUIT"},
-    {"    RESISTOR (R)    ", "RESISTOR (R)"},
-    {"     GENERATOR      ", "GENERATOR"},
-    {"     INDUCTOR       ", "INDUCTOR"},
-    {"    OPEN CIRCUIT    ", "OPEN CIRCUIT"},
-    {"    RESISTOR (G)    ", "RESISTOR (G)"},
-    {"     CAPACITOR      ", "CAPACITOR"},
-    {" NONLINEAR RESISTOR ", "NONLINEAR RESISTOR"},
-    {"  INTERCONNECTION   ", "INTERCONNECTION"},
-}};
-
 }  // namespace
-
-bool is_element_kind(int kind) { return kind >= SHORT_CIRCUIT && kind <= INTERCONNECTION; }
 
 void NetworkTable::clear() {
   for (NetworkSlot& s : slots) {
@@ -42,15 +30,7 @@ int stored_point_count(const NetworkSlot& slot) {
 }
 
 std::string_view palette_text(int kind) {
-  return is_element_kind(kind) ? kKindTexts[static_cast<std::size_t>(kind - 1)].palette : std::string_view();
+  return is_element_kind(kind) ? kPaletteTexts[static_cast<std::size_t>(kind - 1)] : std::string_view();
 }
-
-std::string_view element_name(int kind) {
-  return is_element_kind(kind) ? kKindTexts[static_cast<std::size_t>(kind - 1)].name : std::string_view();
-}
-
-std::string network_extension(int n) { return "nw" + std::to_string(n); }
-
-std::string network_pattern(int n) { return "*." + network_extension(n); }
 
 }  // namespace networks

@@ -4,6 +4,7 @@
 // offered for saving.
 #include <string>
 
+#include "formats/file_names.h"
 #include "menu/file_box.h"
 #include "networks/element_editor.h"
 #include "platform/files.h"
@@ -39,17 +40,16 @@ struct PointsForm {
   int first_index;     // row index of x_1; y_1 follows it
   bool y_increasing;   // the y values must increase as well
   double edited_lower; // lower bound of x_j when an imported curve is edited
-  const char* pattern;
   const char* scratch_file;
   const char* extension;
 };
 
 const PointsForm kGenerator{GENERATOR, 25, "GENERATOR", true, 3, 5, 31, 42,
                             &NetworkUnits::time, &NetworkUnits::voltage, 3, false, -0.0000001,
-                            "*.emf", "emf.tmp", "emf"};
+                            formats::kWaveformFile, formats::kWaveformExtension};
 const PointsForm kNonlinear{NONLINEAR_RESISTOR, 24, "NONLINEAR RESISTOR", false, 2, 4, 30, 41,
                             &NetworkUnits::voltage, &NetworkUnits::current, 2, true, -kBound,
-                            "*.nlr", "nlr.tmp", "nlr"};
+                            formats::kCurveFile, formats::kCurveExtension};
 
 // The working copy of one run of a form, in display units; index 0 of the
 // points is the sentinel of the increasing checks.
@@ -223,7 +223,7 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
       break;
     }
     std::string name;
-    if (menu::pick_file(8, 33, kFormAttr, form.pattern, name) == 0) continue;
+    if (menu::pick_file(8, 33, kFormAttr, formats::pattern_of(form.extension), name) == 0) continue;
     Working imported = w;
     if (!import_points(form, name, imported, units)) {
       screen::beep();

@@ -10,14 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "formats/file_names.h"
+#include "formats/limits.h"
+
 namespace modan {
 
-inline constexpr int kMaxConductors = 9;
-inline constexpr int kLd = 9;  // leading dimension of every line matrix
+using formats::kMaxConductors;
+inline constexpr int kLd = kMaxConductors;  // leading dimension of every line matrix
 
 // The file names of the program: the line it reads, the report it writes.
-inline constexpr const char* kMatrixFile = "MATRIX.TMP";
-inline constexpr const char* kReportFile = "modan.dat";
+using formats::kMatrixFile;
+inline constexpr const char* kReportFile = formats::kModalReport;
 
 // Everything the input step hands to the computation.
 struct LineData {

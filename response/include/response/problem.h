@@ -11,12 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/element_kind.h"
+#include "formats/limits.h"
+
 namespace response {
 
-constexpr int kMaxConductors = 9;
-constexpr int kMaxPoints = 18;
-constexpr long kMaxSteps = 32767;     // the 16-bit counts of the result file
-constexpr long kMaxInterval = 32767;
+// The limits and kind codes of the problem files.
+using formats::kMaxConductors;
+using formats::kMaxCount;
+using formats::kMaxPoints;
+using formats::ElementKind;
+using enum formats::ElementKind;
 
 using Matrix = std::array<double, kMaxConductors * kMaxConductors>;
 
@@ -32,18 +37,6 @@ struct TimeData {
   double step = 0;    // s
   long steps = 0;     // number of time steps S
   long interval = 1;  // printout after every p steps
-};
-
-enum ElementKind : int {
-  SHORT_CIRCUIT = 1,
-  RESISTOR_R = 2,
-  GENERATOR = 3,
-  INDUCTOR = 4,
-  OPEN_CIRCUIT = 5,
-  RESISTOR_G = 6,
-  CAPACITOR = 7,
-  NONLINEAR_RESISTOR = 8,
-  INTERCONNECTION = 9,
 };
 
 struct Element {

@@ -6,9 +6,11 @@
 #include <array>
 #include <string>
 
+#include "formats/limits.h"
+
 namespace menu {
 
-inline constexpr int kMaxConductors = 9;
+using formats::kMaxConductors;
 
 // Indexed 1..9 as the screen numbers them; only rows and columns 1..n are
 // used.  Single precision, SI units (H/m, F/m).

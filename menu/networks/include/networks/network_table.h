@@ -20,31 +20,23 @@
 #include <string>
 #include <string_view>
 
+#include "formats/element_kind.h"
+#include "formats/file_names.h"
+#include "formats/limits.h"
 #include "textio/number_reader.h"
 
 namespace networks {
 
-enum ElementKind : std::int16_t {
-  NOT_DEFINED = 0,
-  SHORT_CIRCUIT = 1,
-  RESISTOR_R = 2,
-  GENERATOR = 3,
-  INDUCTOR = 4,
-  OPEN_CIRCUIT = 5,
-  RESISTOR_G = 6,
-  CAPACITOR = 7,
-  NONLINEAR_RESISTOR = 8,
-  INTERCONNECTION = 9,
-};
-
-inline constexpr int kMaxConductors = 9;
-inline constexpr int kSlots = 2 * kMaxConductors;
-inline constexpr int kRowValues = 38;
-inline constexpr int kMaxPoints = 18;
-inline constexpr int kMinPoints = 2;
-
-// True for the codes 1..9.
-bool is_element_kind(int kind);
+// The kind codes, limits and file name are those of the files.
+using formats::ElementKind;
+using enum formats::ElementKind;
+using formats::is_element_kind;
+using formats::kMaxConductors;
+using formats::kMaxPoints;
+using formats::kMinPoints;
+using formats::kNetworkFile;
+using formats::kRowValues;
+using formats::kSlots;
 
 struct NetworkSlot {
   std::int16_t kind = NOT_DEFINED;
@@ -70,23 +62,14 @@ struct NetworkTable {
 // past the row.
 int stored_point_count(const NetworkSlot& slot);
 
-// The 20-character palette item and the name shown on the network screen
-// ("SHORT CIRCUIT" ...) of kind 1..9; empty for any other code.
+// The 20-character palette item of kind 1..9; empty for any other code.
 std::string_view palette_text(int kind);
-std::string_view element_name(int kind);
-
-// "nw3" and "*.nw3" for three conductors.
-std::string network_extension(int n);
-std::string network_pattern(int n);
 
 // --- network file ----------------------------------------------------------
 
 // The records of slots 1..2n with "\n" line ends; a slot whose code is not
 // 1..9 writes nothing.
 std::string network_text(int n, const NetworkTable& table);
-
-// The name of the working file the solver reads.
-inline constexpr const char* kNetworkFile = "network.tmp";
 
 // Writes network_text to `file_name` with CR LF line ends, replacing it
 // whole; false when it could not be written (no partial file is left).

@@ -15,10 +15,12 @@
 // failure the arrays are left part-way and must be discarded.
 #pragma once
 
+#include "formats/limits.h"
+
 namespace modan {
 
-// Largest order the kernel is used for.
-inline constexpr int kMaxOrder = 9;
+// Largest order the kernel is used for: the conductors of a line.
+inline constexpr int kMaxOrder = formats::kMaxConductors;
 
 // Gauss-Jordan inversion in place with row interchanges.  a: n x n block
 // of an array with leading dimension lda; pivots: n integers of work

@@ -1,10 +1,14 @@
-#include "trcgen_reader.h"
+#include "formats/result_file.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
-namespace response_test {
+#include "formats/limits.h"
+
+namespace formats {
 
 namespace {
 
@@ -24,12 +28,19 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return out;
 }
 
-long round_half_even(double v) { return static_cast<long>(std::nearbyint(v)); }
+long round_half_even(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(LONG_MAX)) return LONG_MAX;
+  if (v <= static_cast<double>(LONG_MIN)) return LONG_MIN;
+  return static_cast<long>(std::nearbyint(v));
+}
+
+bool fits_16_bits(long v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 }  // namespace
 
 double column_value(std::string_view line, int a, int b) {
-  if (a > static_cast<int>(line.size())) return 0;
+  if (a < 1 || b < a || a > static_cast<int>(line.size())) return 0;
   std::string_view f = line.substr(a - 1, std::min<std::size_t>(b - a + 1, line.size() - (a - 1)));
   std::size_t i = 0;
   while (i < f.size() && f[i] == ' ') ++i;
@@ -58,48 +69,60 @@ double column_value(std::string_view line, int a, int b) {
 
 long column_int(std::string_view line, int a, int b) { return round_half_even(column_value(line, a, b)); }
 
-PlotData read_as_plot_data(std::string_view text) {
-  PlotData d;
+ResultData read_result_file(std::string_view text, const std::function<void()>& between_blocks) {
+  ResultData d;
   const auto lines = lines_of(text);
   std::size_t i = 0;
+  // The next line from i on that contains `key`; i moves past it.
   auto find = [&](std::string_view key) -> long {
     for (; i < lines.size(); ++i)
       if (lines[i].find(key) != std::string_view::npos) return static_cast<long>(i++);
     return -1;
   };
-  long at = find("LINE HAS");
+  auto field = [&](long at, Columns c) { return column_value(lines[at], c.first, c.last); };
+  auto count = [&](long at, Columns c) { return column_int(lines[at], c.first, c.last); };
+
+  long at = find(kConductorsKey);
   if (at < 0) return d;
-  d.n = static_cast<int>(column_int(lines[at], 23, 25));
-  at = find("TIME STEP");
+  const long n = count(at, kConductorsColumns);
+  at = find(kTimeStepKey);
   if (at < 0) return d;
-  d.step = static_cast<float>(column_value(lines[at], 12, 21));
-  d.steps = static_cast<int>(column_int(lines[at], 41, 46));
-  at = find("PRINTOUT MADE");
+  d.step = static_cast<float>(field(at, kTimeStepColumns));
+  const long steps = count(at, kStepsColumns);
+  at = find(kPrintoutKey);
   if (at < 0) return d;
-  d.interval = static_cast<int>(column_int(lines[at], 27, 31));
+  const long interval = count(at, kIntervalColumns);
+  if (!fits_16_bits(n) || !fits_16_bits(steps) || !fits_16_bits(interval)) return d;
+  d.n = static_cast<int>(n);
+  d.steps = static_cast<int>(steps);
+  d.interval = static_cast<int>(interval);
   if (d.interval == 0 || d.n < 1) return d;
   long pmax = round_half_even(static_cast<double>(d.steps) / d.interval + 1);
-  if (static_cast<long>(d.n) * pmax > 8000) {
-    pmax = round_half_even(8000.0 / d.n);
+  if (static_cast<long>(d.n) * pmax > kMaxPlotPoints) {
+    pmax = round_half_even(static_cast<double>(kMaxPlotPoints) / d.n);
     d.truncated = true;
   }
   if (pmax < 1) return d;
   d.max_points = static_cast<int>(pmax);
-  while (true) {
-    if (find("LINE VOLTAGES (V)") < 0) break;
+  auto values = [&](std::size_t line, float* out) {
+    for (int j = 0; j < d.n; ++j)
+      out[j] = static_cast<float>(column_value(lines[line], kValueWidth * j + 1, kValueWidth * (j + 1)));
+  };
+  while (find(kVoltagesKey) >= 0) {
     if (static_cast<long>(d.blocks.size()) + 1 > pmax) break;
-    std::vector<float> v(2 * d.n, 0.0f);
-    d.blocks.push_back(v);
-    auto& blk = d.blocks.back();
-    // Two lines skipped, then end 1, then end 2.
-    if (i + 2 >= lines.size()) break;
-    for (int j = 0; j < d.n; ++j) blk[j] = static_cast<float>(column_value(lines[i + 2], 12 * j + 1, 12 * j + 12));
-    if (i + 3 >= lines.size()) break;
-    for (int j = 0; j < d.n; ++j) blk[d.n + j] = static_cast<float>(column_value(lines[i + 3], 12 * j + 1, 12 * j + 12));
-    i += 4;
+    d.blocks.emplace_back(static_cast<std::size_t>(2 * d.n), 0.0f);
+    std::vector<float>& blk = d.blocks.back();
+    // i is the line after the opening line.
+    const std::size_t end1 = i + kEnd1Offset - 1;
+    if (end1 >= lines.size()) break;
+    values(end1, blk.data());
+    if (end1 + 1 >= lines.size()) break;
+    values(end1 + 1, blk.data() + d.n);
+    i = end1 + 2;
+    if (between_blocks) between_blocks();
   }
   d.ok = d.blocks.size() > 1;
   return d;
 }
 
-}  // namespace response_test
+}  // namespace formats

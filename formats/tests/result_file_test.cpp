@@ -1,0 +1,131 @@
+// lresout.dat read the way the plot-data program reads it: header texts,
+// fixed columns, the point budget and blocks cut short.
+#include "formats/result_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A header in the solver's columns: N in 23..25, the step in 12..21 and
+// the steps in 41..46, the interval in 27..31.
+std::string header(const char* n, const char* step, const char* steps, const char* interval) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf,
+                "\r\n TRANSMISSION LINE HAS%3s SIGNAL CONDUCTORS\r\n"
+                " TIME STEP %10s s  NUMBER OF STEPS%6s\r\n"
+                " PRINTOUT MADE AFTER EVERY%5s STEPS\r\n\r\n",
+                n, step, steps, interval);
+  return buf;
+}
+
+// One block of two conductors: end 1 holds `a`, end 2 holds `b` on both.
+std::string block(const char* a, const char* b) {
+  return std::string(" LINE VOLTAGES (V)\r\n TIME 0.00000E+00 s\r\n     COND. 1     COND. 2\r\n") + a + a +
+         "   END 1\r\n" + b + b + "   END 2\r\n LINE CURRENTS (A)\r\n\r\n";
+}
+
+TEST(ResultFile, ColumnValuesAreReadAsThePlotChainReadsThem) {
+  struct Case {
+    const char* line;
+    int a, b;
+    double value;
+  };
+  const Case cases[] = {
+      {"  1.2500E-07", 1, 12, 1.25e-7},
+      {" -3.1000E-11", 1, 12, -3.1e-11},
+      {"  1.5D+02", 1, 12, 150},
+      {"  1.5e-09", 1, 12, 1.5},    // a lower-case e ends the number
+      {"  1.5E", 1, 12, 1.5},       // an exponent letter without digits
+      {"      ", 1, 12, 0},         // blanks only
+      {"abc", 1, 3, 0},             // no number
+      {"12345", 2, 3, 23},          // the field only
+      {"  7", 5, 9, 0},             // columns beyond the line
+      {"    .5", 1, 6, 0.5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(formats::column_value(c.line, c.a, c.b), c.value) << '"' << c.line << "\" " << c.a << ".." << c.b;
+  EXPECT_EQ(formats::column_int("  2.5", 1, 5), 2);  // halves to even
+  EXPECT_EQ(formats::column_int("  3.5", 1, 5), 4);
+}
+
+TEST(ResultFile, HeaderAndBlocksGiveTheCurves) {
+  const std::string text = header("2", "1.0000E-09", "2", "1") + block("  1.0000E+00", "  2.0000E+00") +
+                           block("  3.0000E+00", " -4.0000E+00") + block("  5.0000E+00", "  6.0000E+00");
+  int ticks = 0;
+  const formats::ResultData d = formats::read_result_file(text, [&] { ++ticks; });
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.n, 2);
+  EXPECT_FLOAT_EQ(d.step, 1e-9f);
+  EXPECT_EQ(d.steps, 2);
+  EXPECT_EQ(d.interval, 1);
+  EXPECT_EQ(d.max_points, 3);
+  EXPECT_FALSE(d.truncated);
+  ASSERT_EQ(d.blocks.size(), 3u);
+  EXPECT_EQ(d.blocks[1], (std::vector<float>{3, 3, -4, -4}));
+  EXPECT_FLOAT_EQ(d.time(2), 2e-9f);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(ResultFile, PointBudgetCutsLongRuns) {
+  struct Case {
+    const char* n;
+    const char* steps;
+    const char* interval;
+    int max_points;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {"3", "1000", "10", 101, false},
+      {"9", "10000", "1", 889, true},
+      {"2", "20000", "1", 4000, true},
+      {"3", "30000", "1", 2667, true},  // 8001 points: the rounded quotient may pass 8000
+      {"1", "3", "2", 2, false},        // 3 / 2 + 1 = 2.5, halves to even
+  };
+  for (const Case& c : cases) {
+    const std::string text = header(c.n, "1.0000E-10", c.steps, c.interval) + block("  1.0000E+00", "  1.0000E+00") +
+                             block("  1.0000E+00", "  1.0000E+00");
+    const formats::ResultData d = formats::read_result_file(text);
+    EXPECT_EQ(d.max_points, c.max_points) << c.n << " conductors, " << c.steps << " steps";
+    EXPECT_EQ(d.truncated, c.truncated) << c.n << " conductors, " << c.steps << " steps";
+  }
+}
+
+TEST(ResultFile, UnusableHeadersAreRefused) {
+  const std::string blocks = block("  1.0000E+00", "  1.0000E+00") + block("  1.0000E+00", "  1.0000E+00");
+  struct Case {
+    std::string text;
+    const char* why;
+  };
+  const Case cases[] = {
+      {blocks, "no header"},
+      {header("0", "1.0000E-10", "10", "1") + blocks, "no conductors"},
+      {" TRANSMISSION LINE HAS\r\n" + header("2", "1.0000E-10", "10", "1").substr(2) + blocks,
+       "a \"LINE HAS\" line too short for N"},
+      {header("2", "1.0000E-10", "10", "0") + blocks, "printout interval 0"},
+      {header("2", "1.0000E-10", "40000", "1") + blocks, "steps beyond 16 bits"},
+      {header("2", "1.0000E-10", "10", "99999") + blocks, "interval beyond 16 bits"},
+      {header("2", "1.0000E-10", "-5", "1") + blocks, "no point fits"},
+      {header("2", "1.0000E-10", "10", "1") + block("  1.0000E+00", "  1.0000E+00"), "one block only"},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(formats::read_result_file(c.text).ok) << c.why;
+}
+
+TEST(ResultFile, BlockCutShortCountsWithZeros) {
+  const std::string full = block("  1.0000E+00", "  2.0000E+00");
+  const std::string text = header("2", "1.0000E-10", "10", "1") + full + full + " LINE VOLTAGES (V)\r\n";
+  const formats::ResultData d = formats::read_result_file(text);
+  ASSERT_TRUE(d.ok);
+  ASSERT_EQ(d.blocks.size(), 3u);
+  EXPECT_EQ(d.blocks[2], (std::vector<float>{0, 0, 0, 0}));
+}
+
+TEST(ResultFile, NoMoreBlocksThanPointsAreKept) {
+  std::string text = header("2", "1.0000E-10", "2", "1");
+  for (int k = 0; k < 5; ++k) text += block("  1.0000E+00", "  2.0000E+00");
+  EXPECT_EQ(formats::read_result_file(text).blocks.size(), 3u);
+}
+
+}  // namespace
