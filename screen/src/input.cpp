@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "screen/context.h"
 
 namespace screen {
 
@@ -15,34 +16,9 @@ namespace keys = platform::keys;
 
 namespace {
 
-// The mouse driver as the menus see it: probed once by the first menu.
-struct MouseDriver {
-  enum : std::uint8_t { kAbsent = 0, kPresent = 1, kUnprobed = 0xFF };
-  std::uint8_t state = kUnprobed;
-  bool pointer_shown = false;
-  // Where the pointer was when read_key_or_mouse saw the left button down.
-  int click_x = 0;
-  int click_y = 0;
-};
-
-MouseDriver g_mouse;
-
 constexpr int kPollMs = 10;
 
-bool mouse_present() { return g_mouse.state == MouseDriver::kPresent; }
-
-void probe_mouse() {
-  if (g_mouse.state != MouseDriver::kUnprobed) return;
-  platform::Console& con = platform::console();
-  if (con.mouse_reset()) {
-    g_mouse.state = MouseDriver::kPresent;
-    con.mouse_show();
-    con.mouse_text_pointer(0xFFFF, 0x7700);
-    g_mouse.pointer_shown = true;
-  } else {
-    g_mouse.state = MouseDriver::kAbsent;
-  }
-}
+Mouse& mouse() { return context().mouse; }
 
 std::uint8_t char_byte(Key k) { return static_cast<std::uint8_t>(k & 0xFF); }
 
@@ -148,12 +124,11 @@ Key read_key_or_mouse() {
   platform::Console& con = platform::console();
   for (;;) {
     if (con.key_waiting()) return con.read_key();
-    if (mouse_present()) {
-      const platform::MouseState m = con.mouse_state();
-      if (m.buttons & 2) return kRightButton;
-      if (m.buttons & 1) {
-        g_mouse.click_x = m.x;
-        g_mouse.click_y = m.y;
+    if (mouse().present()) {
+      const platform::MouseState state = con.mouse_state();
+      if (state.buttons & 2) return kRightButton;
+      if (state.buttons & 1) {
+        mouse().click = state;
         return kLeftButton;
       }
     }
@@ -165,8 +140,8 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
   if (!win || count <= 0) return 0;
   if (count > static_cast<int>(items.size())) count = static_cast<int>(items.size());
   if (count <= 0) return 0;
-  probe_mouse();
-  platform::Console& con = platform::console();
+  Mouse& m = mouse();
+  if (!m.probed()) m.probe();
 
   std::uint8_t normal = win->attribute;
   std::uint8_t highlight = static_cast<std::uint8_t>((normal << 4) | (normal >> 4));
@@ -177,35 +152,22 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
   const int inner = win->height - 2;
   if (inner <= 0) return 0;
 
-  // The pointer is shown while the menu waits and hidden while it redraws.
-  auto show = [&] {
-    if (mouse_present() && !g_mouse.pointer_shown) {
-      con.mouse_show();
-      g_mouse.pointer_shown = true;
-    }
-  };
-  auto hide = [&] {
-    if (mouse_present() && g_mouse.pointer_shown) {
-      con.mouse_hide();
-      g_mouse.pointer_shown = false;
-    }
-  };
-
   auto print_at = [&](int row, int item, std::uint8_t attr) {
     win->cursor_row = static_cast<std::uint8_t>(row);
     win->cursor_col = 1;
     window_print(win, items[item - 1], attr);
   };
 
-  hide();
+  // The pointer is shown while the menu waits and hidden while it redraws.
+  m.hide();
   for (int i = 1; i <= count && i <= inner; ++i) print_at(i, i, normal);
   int current = 1;  // item number
   int row = 1;      // its inner row
   print_at(row, current, highlight);
-  show();
+  m.show();
 
   auto move_to = [&](int item, int new_row) {
-    hide();
+    m.hide();
     print_at(row, current, normal);
     current = item;
     print_at(new_row, current, highlight);
@@ -221,7 +183,7 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
   for (;;) {
     const Key k = read_key_or_mouse();
     if (k == keys::kEsc) {
-      hide();
+      m.hide();
       return 0;
     }
     if (k == keys::kUp) {
@@ -231,8 +193,8 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
     } else if (char_byte(k) == 13) {  // Enter, or the right button
       break;
     } else if (k == kLeftButton) {
-      const int col = g_mouse.click_x / 8;
-      const int r = g_mouse.click_y / 8;
+      const int col = m.click.x / 8;
+      const int r = m.click.y / 8;
       if (r >= win->top && r <= win->top + win->height - 1 && col > win->left &&
           col < win->left + win->width - 1) {
         const int d = r - win->top;
@@ -246,9 +208,9 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
         }
       }
     }
-    show();
+    m.show();
   }
-  hide();
+  m.hide();
   return current;
 }
 
@@ -358,12 +320,9 @@ void wait_for_enter() {
 }
 
 std::string& field_buffer(int which) {
-  static std::string buffers[3];
   if (which < 1) which = 1;
   if (which > 3) which = 3;
-  return buffers[which - 1];
+  return context().field_buffers[which - 1];
 }
-
-void reset_mouse_probe() { g_mouse = MouseDriver{}; }
 
 }  // namespace screen

@@ -5,13 +5,11 @@
 #include <new>
 
 #include "platform/console.h"
+#include "screen/context.h"
 
 namespace screen {
 
 namespace {
-
-// The most recently opened window still open.
-TextWindow* g_top = nullptr;
 
 constexpr std::uint8_t kBlank = ' ';
 
@@ -68,11 +66,12 @@ void scroll_inner(const TextWindow* win, int lines) {
 // Takes `win` out of the stack wherever it stands, so that no window keeps
 // a link to a freed one.
 void unlink(TextWindow* win) {
-  if (g_top == win) {
-    g_top = win->below;
+  TextWindow*& top = context().top_window;
+  if (top == win) {
+    top = win->below;
     return;
   }
-  for (TextWindow* w = g_top; w; w = w->below) {
+  for (TextWindow* w = top; w; w = w->below) {
     if (w->below == win) {
       w->below = win->below;
       return;
@@ -101,8 +100,8 @@ TextWindow* open_window(int row, int col, int height, int width, std::uint8_t at
   win->attribute = attr;
   win->cursor_row = 1;
   win->cursor_col = 1;
-  win->below = g_top;
-  g_top = win;
+  win->below = context().top_window;
+  context().top_window = win;
 
   std::size_t i = 0;
   for (int r = 0; r < height; ++r) {
@@ -228,7 +227,7 @@ void clear_window(TextWindow* win) {
   win->cursor_col = 1;
 }
 
-TextWindow* top_window() { return g_top; }
+TextWindow* top_window() { return context().top_window; }
 
 void put_cell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   platform::write_cell(row, col, platform::Cell{ch, attr});

@@ -7,6 +7,8 @@
 
 #include "platform/keys.h"
 #include "platform/memory_console.h"
+#include "screen/context.h"
+#include "screen/mouse.h"
 #include "screen_test.h"
 #include "testing/snap_console.h"
 
@@ -441,6 +443,68 @@ TEST_F(FieldTest, FieldBuffersAreThreeSeparateTexts) {
   EXPECT_EQ(screen::field_buffer(1), "one");
   EXPECT_EQ(screen::field_buffer(2), "two");
   EXPECT_EQ(screen::field_buffer(3), "three");
+}
+
+// ---- the screen context ----------------------------------------------------
+
+TEST_F(InputTest, ResettingTheContextForgetsWindowsMouseAndBuffers) {
+  screen::field_buffer(2) = "typed";
+  screen::TextWindow* w = screen::open_window(5, 20, 4, 12, 0x17);
+  con.push_key(keys::kEsc);
+  EXPECT_EQ(screen::menu_select(w, 2, numbered(2, 10)), 0);
+  EXPECT_TRUE(screen::context().mouse.probed());
+  screen::open_window(0, 0, 3, 10, 0x70);
+  const platform::VideoState before = con.video();
+
+  screen::reset_context();
+  EXPECT_EQ(screen::top_window(), nullptr);
+  EXPECT_TRUE(same_screen(before));  // nothing written back
+  EXPECT_EQ(screen::field_buffer(2), "");
+  EXPECT_FALSE(screen::context().mouse.probed());
+
+  // The next menu probes a mouse that has gone meanwhile.
+  con.set_mouse_present(false);
+  screen::TextWindow* again = screen::open_window(5, 20, 4, 12, 0x17);
+  con.push_mouse(2, 0, 0);  // never seen without a mouse
+  con.push_keys({keys::kDown, keys::kEnter});
+  EXPECT_EQ(screen::menu_select(again, 2, numbered(2, 10)), 2);
+  EXPECT_TRUE(screen::context().mouse.probed());
+  EXPECT_FALSE(screen::context().mouse.present());
+}
+
+TEST_F(InputTest, MouseTellsTheDriverOnlyWhatChanges) {
+  struct CountingConsole : surge_testing::SnapConsole {
+    void mouse_show() override {
+      ++shows;
+      SnapConsole::mouse_show();
+    }
+    void mouse_hide() override {
+      ++hides;
+      SnapConsole::mouse_hide();
+    }
+    int shows = 0;
+    int hides = 0;
+  };
+  for (bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    CountingConsole c;
+    c.set_mouse_present(present);
+    platform::set_console(&c);
+    screen::Mouse m;
+    EXPECT_FALSE(m.probed());
+    m.probe();
+    EXPECT_TRUE(m.probed());
+    EXPECT_EQ(m.present(), present);
+    EXPECT_EQ(m.shown(), present);
+    m.show();
+    m.hide();
+    m.hide();
+    m.show();
+    EXPECT_EQ(c.shows, present ? 2 : 0);
+    EXPECT_EQ(c.hides, present ? 1 : 0);
+    EXPECT_EQ(c.pointer_visible(), present);
+    platform::set_console(&con);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "screen/context.h"
 #include "screen/input.h"
 #include "screen/window.h"
 #include "testing/snap_console.h"
@@ -16,7 +17,7 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::set_console(&con);
-    screen::reset_mouse_probe();
+    screen::reset_context();
   }
   void TearDown() override {
     while (screen::top_window()) screen::close_window(screen::top_window());

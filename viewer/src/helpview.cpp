@@ -80,6 +80,7 @@ int run_helpview(const std::string& name, std::size_t memory_limit) {
   }
 
   mouse.probe();
+  mouse.hide();
   ScreenWindow win(mouse, 0, 0, platform::kRows, platform::kCols);
   if (!win.get()) return kNoMemory;
   screen::draw_frame(win.get());

@@ -24,6 +24,7 @@ int run_outview(const std::string& name, std::size_t memory_limit) {
 
   Mouse mouse;
   mouse.probe();
+  mouse.hide();
   screen::set_text_mode();
   screen::hide_cursor();
 

@@ -6,30 +6,6 @@ namespace viewer {
 
 namespace keys = platform::keys;
 
-void Mouse::probe() {
-  present_ = platform::console().mouse_reset();
-  shown_ = false;
-  if (!present_) return;
-  platform::console().mouse_show();
-  shown_ = true;
-  platform::console().mouse_text_pointer(0xFFFF, 0x7700);
-  hide();
-}
-
-void Mouse::show() {
-  if (present_ && !shown_) {
-    platform::console().mouse_show();
-    shown_ = true;
-  }
-}
-
-void Mouse::hide() {
-  if (present_ && shown_) {
-    platform::console().mouse_hide();
-    shown_ = false;
-  }
-}
-
 Key mouse_cell_key(ViewerKind kind, int row, int col) {
   constexpr int kLastRow = platform::kRows - 1;
   constexpr int kLastCol = platform::kCols - 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "screen/context.h"
 #include "screen/input.h"
 #include "testing/snap_console.h"
 #include "testing/temp_folder_test.h"
@@ -25,7 +26,7 @@ class DialogTest : public surge_testing::TempFolderTest<SnapConsole> {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    screen::reset_mouse_probe();
+    screen::reset_context();
   }
 
   // Every name in the folder, sorted.

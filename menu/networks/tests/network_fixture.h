@@ -7,6 +7,7 @@
 #include "networks/element_editor.h"
 #include "platform/keys.h"
 #include "platform/memory_console.h"
+#include "screen/context.h"
 #include "screen/input.h"
 #include "testing/snap_console.h"
 #include "testing/temp_folder_test.h"
@@ -28,7 +29,7 @@ class NetworkTest : public surge_testing::TempFolderTest<SnapConsole> {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    screen::reset_mouse_probe();
+    screen::reset_context();
   }
 
   // The defaults of an empty config.dat, and kilo-ohm and millisiemens.

@@ -51,11 +51,8 @@ void beep();
 void wait_for_enter();
 
 // The three scratch buffers of the field editors (1: conductor count and
-// typed file names, 2: matrix and line-length fields, 3: time fields).
+// typed file names, 2: matrix and line-length fields, 3: time fields),
+// kept in the screen context.
 std::string& field_buffer(int which);
-
-// Mouse probe state: forgets the probe so that the next menu probes again
-// (for tests that install a fresh console).
-void reset_mouse_probe();
 
 }  // namespace screen

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/console.h"
+#include "screen/mouse.h"
 #include "screen/window.h"
 #include "viewer/line_list.h"
 
@@ -11,22 +12,9 @@ namespace viewer {
 
 using platform::Key;
 
-// The mouse driver as the viewers use it: probed once, the pointer shown
-// and hidden only when that changes something.
-class Mouse {
- public:
-  // Resets the driver; with a mouse, sets up the text pointer (its cell
-  // shows with inverted colours) and leaves the pointer hidden.
-  void probe();
-  bool present() const { return present_; }
-  bool shown() const { return shown_; }
-  void show();
-  void hide();
-
- private:
-  bool present_ = false;
-  bool shown_ = false;
-};
+// The mouse driver: the viewers probe it when they start and hide the
+// pointer until their key loop waits.
+using Mouse = screen::Mouse;
 
 // Which keys a viewer knows and how it maps mouse cells to keys.
 enum class ViewerKind {

@@ -1,7 +1,7 @@
 // A test fixture that runs each test in a private temporary folder as the
 // current directory, with a memory console of type `Console` installed
-// and no mouse.  A fixture whose code probes for the mouse through the
-// screen routines resets that probe in its own SetUp.
+// and no mouse.  A fixture whose code uses the screen routines resets
+// their context (screen::reset_context) in its own SetUp.
 #pragma once
 
 #include <gtest/gtest.h>
