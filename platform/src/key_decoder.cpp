@@ -2,7 +2,6 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "platform/memory_console.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 #include "test_dir.h"
 
 namespace {

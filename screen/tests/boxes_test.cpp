@@ -8,7 +8,7 @@
 
 #include "platform/keys.h"
 #include "screen/input.h"
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 #include "screen_test.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 #include "screen/context.h"
 #include "screen/mouse.h"
 #include "screen_test.h"

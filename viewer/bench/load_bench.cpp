@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/keys.h"
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 #include "viewer/line_list.h"
 #include "viewer/viewers.h"
 

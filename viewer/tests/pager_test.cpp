@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 #include "screen/window.h"
 
 namespace viewer {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/keys.h"
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 #include "viewer/data_file.h"
 
 namespace viewer {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 #include "platform/process.h"
 #include "screen/window.h"
 #include "testing/snap_console.h"

@@ -6,7 +6,7 @@
 
 #include "networks/element_editor.h"
 #include "platform/keys.h"
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 #include "screen/context.h"
 #include "screen/input.h"
 #include "testing/snap_console.h"

@@ -3,7 +3,7 @@
 // Everything above the platform layer reaches the screen and the keyboard
 // through the one current Console that a program's main (or a test)
 // installs with set_console().  Two backends implement it: the terminal
-// (terminal_console.h) and memory (memory_console.h).
+// (terminal_console.h) and, for tests, memory (testing/memory_console.h).
 #pragma once
 
 #include <cstdint>

@@ -31,3 +31,11 @@ inline constexpr Key kF9 = 0x4300;
 inline constexpr Key kF10 = 0x4400;
 
 }  // namespace platform::keys
+
+namespace platform {
+
+// The key code a US keyboard gives for character `c` (scan code * 256 +
+// character; Enter, Tab, Backspace and Esc for their control characters).
+Key key_for_char(char c);
+
+}  // namespace platform

@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 
 namespace surge_testing {
 

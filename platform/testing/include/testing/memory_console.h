@@ -1,5 +1,6 @@
-// A console in memory for tests: scripted keys and mouse events in;
-// cells, attributes, cursor position and shape, beeps out.
+// The memory backend of the platform console, for tests and benchmarks
+// only (no program links it): scripted keys and mouse events in; cells,
+// attributes, cursor position and shape, beeps out.
 #pragma once
 
 #include <deque>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace platform {
 
@@ -72,8 +74,5 @@ class MemoryConsole : public Console {
   int idle_polls_ = 0;
   std::uint64_t clock_ms_ = 0;
 };
-
-// US keyboard key code of a printable character (scan code * 256 + char).
-Key key_for_char(char c);
 
 }  // namespace platform
