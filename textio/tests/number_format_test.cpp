@@ -1,8 +1,12 @@
 #include "textio/number_format.h"
+#include "textio/number_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +46,60 @@ TEST(NumberFormat, WidthCountsTheWideExponent) {
   EXPECT_EQ(textio::format_exp("%16.4e", 1.0, 3), "     1.0000e+000");
   EXPECT_EQ(textio::format_exp("%-12.2e", 1.0, 3), "1.00e+000   ");
   EXPECT_EQ(textio::format_exp("%10.4E", 1.25e-7, 2), "1.2500E-07");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NumberFormat, FreeFormOfAtMostSevenDigits) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, " 0 "},
+      {-0.0, " 0 "},
+      {1e-9, " 1E-09 "},
+      {static_cast<double>(1e-9f), " 1E-09 "},      // the float's binary tail is cut at seven digits
+      {static_cast<double>(3 * 5e-10f), " 1.5E-09 "},
+      {-2.5, "-2.5 "},
+      {0.5, " 0.5 "},
+      {1234567.0, " 1234567 "},
+      {12345678.0, " 1.234568E+07 "},              // eighth digit rounded away, exponent form
+      {1e7, " 1E+07 "},
+      {0.0001, " 0.0001 "},
+      {-0.00001, "-1E-05 "},
+      {0.12345675, " 0.1234568 "},
+      {-9.999999e-21, "-9.999999E-21 "},
+      {static_cast<double>(3.4028235e38f), " 3.402823E+38 "},
+      {static_cast<double>(1.4e-45f), " 1.401298E-45 "},
+      {1e-300, " 1E-300 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(textio::format_free7(c.value), c.text) << c.value;
+}
+
+TEST(NumberFormat, FreeFormReadsBackWithinSevenDigits) {
+  // Every float written reads back through the package's reader to within
+  // half a unit of the seventh digit.
+  std::vector<float> values;
+  for (int i = -40; i <= 38; ++i) {
+    const float v = static_cast<float>(std::pow(10.0, i) * 1.2345678);
+    values.push_back(v);
+    values.push_back(-v);
+  }
+  for (float v : values) {
+    const std::string s = textio::format_free7(v);
+    ASSERT_EQ(s.back(), ' ') << v;
+    EXPECT_EQ(s.front(), v < 0 ? '-' : ' ') << v;
+    double back = 0;
+    textio::NumberReader reader(s);
+    ASSERT_EQ(reader.next(back), textio::ReadStatus::kOk) << s;
+    EXPECT_NEAR(back, v, std::fabs(v) * 5e-7) << s;
+  }
+  std::string appended = "x";
+  textio::append_free7(appended, 2);
+  textio::append_free7(appended, -3);
+  EXPECT_EQ(appended, "x 2 -3 ");  // two numbers: trailing blank, then the sign position
 }
 
 }  // namespace

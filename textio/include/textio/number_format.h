@@ -26,4 +26,16 @@ double float_decimal(float value);
 // widened to `exp_digits` digits (glibc writes at least two).
 std::string format_exp(const char* printf_format, double value, int exp_digits);
 
+// The free-form numeric print of the plot files: at most seven significant
+// digits in fixed notation, or with the letter E and a signed exponent of
+// at least two digits when the decimal exponent is below -4 or above 6
+// (as "%.7G"); the sign position is a blank when the value is not negative
+// and one blank follows.  0 is " 0 ", 1e-9 is " 1E-09 ", -2.5 is "-2.5 ",
+// 12345678 is " 1.234568E+07 ", and -0 is " 0 ".  A value that is not a
+// number or infinite comes out as " NAN " or "-INF ": writers of files
+// that must stay readable check their values first.
+std::string format_free7(double value);
+// The same appended to `out`, for writers of many numbers.
+void append_free7(std::string& out, double value);
+
 }  // namespace textio
