@@ -1,0 +1,50 @@
+// The two screen pieces of the plot-data programs: the blinking working
+// indicator at rows 19..23 and the abandon box at rows 14..18 (rows and
+// columns from 1 here, as the programs' screens are described).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/timer.h"
+
+namespace plotdata {
+
+// A counter w and a one-second timer.  Each time the timer fires (seen by
+// poll() between two processing steps) w grows by one; an even w shows
+// the "working ..." box, an odd w blanks its five rows.
+class WorkingIndicator {
+ public:
+  // w = 1 and the timer on: the box appears after one second, then blinks
+  // in one-second phases.
+  void start();
+  // Between processing steps: one step when a second has passed.
+  void poll() {
+    if (timer_ && timer_->fired()) step();
+  }
+  // Timer off, w = 0 and one step, which blanks the box.
+  void stop();
+  bool running() const { return timer_.has_value(); }
+
+ private:
+  void step();
+  int w_ = 0;
+  std::optional<platform::OneSecondTimer> timer_;
+};
+
+// The 39-character reasons of trcgen and of trcpick's output failure.
+inline constexpr std::string_view kLresoutCannotBeOpened = "   FILE LRESOUT.DAT CANNOT BE OPENED   ";
+inline constexpr std::string_view kLresoutInError = "FILE LRESOUT.DAT INCOMPLETE OR IN ERROR";
+inline constexpr std::string_view kOutputCannotBeOpened = "  OUTPUT DATA FILES CANNOT BE OPENED   ";
+// The 37-character reasons of trcpick's reading failures.
+inline constexpr std::string_view kPlotCannotBeOpened = "    FILE PLOT.DAT CANNOT BE OPENED   ";
+inline constexpr std::string_view kPlotInError = "FILE PLOT.DAT INCOMPLETE OR IN ERROR ";
+
+// Shows the box from row 14, column 1 (each line 20 blanks, then the
+// frame around text lines as wide as `reason`: the reason, "PLOTTING
+// ABANDONED" and "PRESS ENTER TO CONTINUE"), and reads keys until one
+// with the character 13 (Enter) arrives; other keys are ignored without
+// a sound.  The box stays on the screen.
+void abandon_box(std::string_view reason);
+
+}  // namespace plotdata

@@ -1,0 +1,175 @@
+#include "plotdata/plot_files.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "textio/number_format.h"
+#include "textio/number_reader.h"
+
+namespace plotdata {
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+// The plot files are scratch files of one plot run, made again from
+// lresout.dat whenever they are lost: they are put in place without
+// waiting for the disk, as the solver's result is.
+constexpr platform::Durability kDurability = platform::Durability::kUnsynced;
+
+bool is_separator(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool finite_float(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+
+}  // namespace
+
+bool append_point_line(std::string& out, float t, float v) {
+  if (!std::isfinite(t) || !std::isfinite(v)) return false;
+  textio::append_free7(out, t);
+  textio::append_free7(out, v);
+  out += "\r\n";
+  return true;
+}
+
+// --- writing ---------------------------------------------------------------
+
+PointFileWriter::PointFileWriter(const std::string& name) : out_(name), ok_(out_.ok()) {
+  buffer_.reserve(kChunk + 256);
+}
+
+void PointFileWriter::flush_if_full() {
+  if (buffer_.size() < kChunk) return;
+  ok_ = ok_ && out_.write(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void PointFileWriter::counts(int curves, int points) {
+  textio::append_free7(buffer_, curves);
+  textio::append_free7(buffer_, points);
+  buffer_ += "\r\n";
+}
+
+void PointFileWriter::point(float t, float v) {
+  if (!append_point_line(buffer_, t, v)) {
+    ok_ = false;
+    return;
+  }
+  range_.add(v);
+  flush_if_full();
+}
+
+void PointFileWriter::point_lines(const std::string& lines, const ValueRange& range) {
+  range_.add(range.vmin);
+  range_.add(range.vmax);
+  if (!buffer_.empty()) {
+    ok_ = ok_ && out_.write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+  ok_ = ok_ && out_.write(lines.data(), lines.size());
+}
+
+bool PointFileWriter::commit() {
+  ok_ = ok_ && out_.write(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  const bool done = ok_ && out_.commit(kDurability);
+  ok_ = false;
+  return done;
+}
+
+bool write_plot_header(const std::string& name, const PlotHeader& h) {
+  for (float v : {h.tmin, h.tmax, h.vmin, h.vmax})
+    if (!std::isfinite(v)) return false;
+  std::string s;
+  textio::append_free7(s, h.curves);
+  textio::append_free7(s, h.points);
+  s += "\r\n";
+  textio::append_free7(s, h.tmin);
+  textio::append_free7(s, h.tmax);
+  s += "\r\n";
+  textio::append_free7(s, h.vmin);
+  textio::append_free7(s, h.vmax);
+  s += "\r\n";
+  return platform::write_whole_file(name, s, kDurability);
+}
+
+bool write_nothing_to_plot(const std::string& name) {
+  std::string s;
+  textio::append_free7(s, 0);
+  textio::append_free7(s, 0);
+  s += "\r\n";
+  return platform::write_whole_file(name, s, kDurability);
+}
+
+// --- reading ---------------------------------------------------------------
+
+PlotFileReader::PlotFileReader(const std::string& name) : file_(platform::open_for_reading(name, "rb")) {}
+
+PlotFileReader::~PlotFileReader() {
+  if (file_) std::fclose(file_);
+}
+
+// Keeps the untaken text and appends the next piece of the file; the
+// part up to the last separator is complete, since no number runs on
+// past a separator (the rest is complete only at the end of the file).
+bool PlotFileReader::refill() {
+  if (eof_ || !file_) return false;
+  text_.erase(0, pos_);
+  pos_ = 0;
+  const std::size_t had = text_.size();
+  text_.resize(had + kChunk);
+  const std::size_t n = std::fread(text_.data() + had, 1, kChunk, file_);
+  text_.resize(had + n);
+  if (n < kChunk) eof_ = true;
+  complete_ = text_.size();
+  if (!eof_) {
+    while (complete_ > 0 && !is_separator(text_[complete_ - 1])) --complete_;
+  }
+  return true;
+}
+
+bool PlotFileReader::next_number(double& value) {
+  for (;;) {
+    textio::NumberReader reader(std::string_view(text_).substr(pos_, complete_ - pos_));
+    const textio::ReadStatus st = reader.next(value);
+    if (st == textio::ReadStatus::kOk) {
+      pos_ += reader.position();
+      return true;
+    }
+    if (st == textio::ReadStatus::kBad) return false;
+    // Only separators left in the complete part: take them, read on.
+    pos_ = complete_;
+    // An item that fills more than a whole piece is no number.
+    if (text_.size() - pos_ > kChunk) return false;
+    if (!refill()) return false;
+  }
+}
+
+bool PlotFileReader::read_int16(int& value) {
+  double v;
+  if (!next_number(v)) return false;
+  v = std::nearbyint(v);
+  if (v < -32768 || v > 32767) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool PlotFileReader::read_real(float& value) {
+  double v;
+  if (!next_number(v) || !finite_float(v)) return false;
+  value = static_cast<float>(v);
+  return true;
+}
+
+ReadStatus read_plot_header(const std::string& name, PlotHeader& h) {
+  PlotFileReader in(name);
+  if (!in.is_open()) return ReadStatus::kCannotOpen;
+  if (!in.read_int16(h.curves) || !in.read_int16(h.points)) return ReadStatus::kBad;
+  if (!in.read_real(h.tmin) || !in.read_real(h.tmax)) return ReadStatus::kBad;
+  if (!in.read_real(h.vmin) || !in.read_real(h.vmax)) return ReadStatus::kBad;
+  return ReadStatus::kOk;
+}
+
+}  // namespace plotdata

@@ -1,0 +1,280 @@
+// trcpick: one line per conductor with a selectable point at each end;
+// the marked line ends become the curves of LPLOT.DAT and SPLOT.DAT.
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "plotdata/plot_files.h"
+#include "plotdata/programs.h"
+#include "plotdata/status_screen.h"
+#include "screen/input.h"
+#include "screen/window.h"
+#include "text_at.h"
+
+namespace plotdata {
+
+namespace {
+
+constexpr int kMaxConductors = 9;  // one digit and one screen row each
+
+// Screen places, rows and columns from 1.
+constexpr int kFirstLineRow = 6;                  // conductor j on row 5 + j
+constexpr int kCursorCol[2] = {12, 69};           // the cursor triangles
+constexpr int kMarkCol[2] = {13, 68};             // the selection marks
+constexpr int kLabelCol[2] = {14, 67};            // the conductor digits
+constexpr int kEndCells[2][2] = {{12, 15}, {66, 69}};  // where a click picks an end
+
+constexpr char kCursorChar[2] = {'\x10', '\x11'};  // right- and left-pointing triangles
+constexpr char kMarkChar = '\xDB';                 // full block
+constexpr char kRuleChar = '\xC4';                 // horizontal line
+
+// PLOT.DAT as read: t(1..P) of the last curve and V(e, j, k).
+struct Curves {
+  int n = 0;       // conductors
+  int points = 0;  // P
+  std::vector<float> t;
+  std::vector<float> v;  // ((e - 1) n + (j - 1)) P + (k - 1)
+  float at(int e, int j, int k) const {
+    return v[(static_cast<std::size_t>((e - 1) * n + (j - 1))) * points + (k - 1)];
+  }
+};
+
+enum class Read { kOk, kCannotOpen, kInError };
+
+Read read_plot_file(Curves& c, WorkingIndicator& working) {
+  PlotFileReader in(kPlotFile);
+  if (!in.is_open()) return Read::kCannotOpen;
+  int count = 0;
+  if (!in.read_int16(count) || !in.read_int16(c.points)) return Read::kInError;
+  c.n = static_cast<int>(std::nearbyint(count / 2.0));  // halves to even
+  // No screen row for more than nine conductors, nothing to choose from
+  // without one, and no curve without a point.
+  if (c.n < 1 || c.n > kMaxConductors || c.points < 1) return Read::kInError;
+  try {
+    c.t.assign(static_cast<std::size_t>(c.points), 0.0f);
+    c.v.assign(static_cast<std::size_t>(2 * c.n) * c.points, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return Read::kInError;
+  }
+  std::size_t i = 0;
+  for (int curve = 0; curve < 2 * c.n; ++curve) {
+    for (int k = 0; k < c.points; ++k, ++i) {
+      // Each curve's times overwrite the previous curve's.
+      if (!in.read_point(c.t[k], c.v[i])) return Read::kInError;
+      if ((i & 1023) == 0) working.poll();
+    }
+  }
+  return Read::kOk;
+}
+
+// The selection screen and its state.
+class Selection {
+ public:
+  explicit Selection(int n) : n_(n) {}
+
+  void draw() const {
+    const std::string line = std::string(14, ' ') + 'o' + std::string(50, kRuleChar) + 'o';
+    for (int j = 1; j <= n_; ++j) {
+      const int row = kFirstLineRow + j - 1;
+      text_at(row, 1, line);
+      const std::string digit(1, static_cast<char>('0' + j));
+      text_at(row, kLabelCol[0], digit);
+      text_at(row, kLabelCol[1], digit);
+    }
+    text_at(23, 1, std::string(80, kRuleChar));
+    text_at(24, 1,
+            "\x18\x19\x1A\x1B"
+            "  move cursor           Enter  makes selection     Delete  cancels selection");
+    text_at(25, 1, "P or p  start plotting      Escape  aborts");
+    show_cursor();
+  }
+
+  void show_cursor() const { text_at(row(jc_), kCursorCol[ec_ - 1], std::string(1, kCursorChar[ec_ - 1])); }
+  void blank_cursor() const { text_at(row(jc_), kCursorCol[ec_ - 1], " "); }
+
+  void move(int dj, bool switch_end) {
+    blank_cursor();
+    if (dj < 0) jc_ = jc_ == 1 ? n_ : jc_ - 1;
+    if (dj > 0) jc_ = jc_ == n_ ? 1 : jc_ + 1;
+    if (switch_end) ec_ = 3 - ec_;
+    show_cursor();
+  }
+
+  void select() {
+    if (flag(ec_, jc_)) return screen::beep();
+    flag(ec_, jc_) = 1;
+    ++count_;
+    text_at(row(jc_), kMarkCol[ec_ - 1], std::string(1, kMarkChar));
+  }
+
+  void cancel() {
+    if (!flag(ec_, jc_)) return screen::beep();
+    flag(ec_, jc_) = 0;
+    --count_;
+    text_at(row(jc_), kMarkCol[ec_ - 1], " ");
+  }
+
+  // A left click on the cells of a line end puts the cursor there and
+  // selects that end, or cancels it when it was selected.
+  void click(int row1, int col1) {
+    const int j = row1 - kFirstLineRow + 1;
+    if (j < 1 || j > n_) return;
+    for (int e = 1; e <= 2; ++e) {
+      if (col1 < kEndCells[e - 1][0] || col1 > kEndCells[e - 1][1]) continue;
+      blank_cursor();
+      jc_ = j;
+      ec_ = e;
+      show_cursor();
+      if (flag(e, j))
+        cancel();
+      else
+        select();
+    }
+  }
+
+  bool selected(int e, int j) const { return flags_[e - 1][j - 1] != 0; }
+  int count() const { return count_; }
+
+ private:
+  static int row(int j) { return kFirstLineRow + j - 1; }
+  short& flag(int e, int j) { return flags_[e - 1][j - 1]; }
+  short flag(int e, int j) const { return flags_[e - 1][j - 1]; }
+
+  int n_;
+  int jc_ = 1, ec_ = 1;
+  int count_ = 0;
+  short flags_[2][kMaxConductors] = {};
+};
+
+// What the selection loop ended with.
+enum class Choice { kPlot, kAbort };
+
+// Reads the next key, or a left click when a mouse is present (as the
+// key 0 with the clicked cell, rows and columns from 1).
+struct Input {
+  platform::Key key = 0;
+  bool click = false;
+  int row = 0, col = 0;
+};
+
+Input next_input(bool mouse, int& buttons_before) {
+  platform::Console& con = platform::console();
+  if (!mouse) return Input{con.read_key()};
+  for (;;) {
+    if (con.key_waiting()) return Input{con.read_key()};
+    const platform::MouseState m = con.mouse_state();
+    const bool pressed = (m.buttons & 1) && !(buttons_before & 1);
+    buttons_before = m.buttons;
+    if (pressed) return Input{0, true, m.y / 8 + 1, m.x / 8 + 1};
+    con.wait_input(20);
+  }
+}
+
+Choice select_curves(Selection& sel) {
+  platform::Console& con = platform::console();
+  const bool mouse = con.mouse_reset();
+  if (mouse) {
+    con.mouse_text_pointer(0xFFFF, 0x7700);
+    con.mouse_show();
+  }
+  int buttons = 0;
+  for (;;) {
+    const Input in = next_input(mouse, buttons);
+    if (in.click) {
+      con.mouse_hide();
+      sel.click(in.row, in.col);
+      con.mouse_show();
+      continue;
+    }
+    const int ch = in.key & 0xFF;
+    const int scan = in.key >> 8;
+    const bool extended = ch == 0 || ch == 0xE0;
+    if (mouse) con.mouse_hide();
+    if (extended && scan == 72)
+      sel.move(-1, false);
+    else if (extended && scan == 80)
+      sel.move(1, false);
+    else if (extended && (scan == 75 || scan == 77))
+      sel.move(0, true);
+    else if (extended && scan == 83)
+      sel.cancel();
+    else if (!extended && ch == 13)
+      sel.select();
+    else if (!extended && ch == 8)
+      sel.cancel();
+    else if (!extended && (ch == 'P' || ch == 'p'))
+      return Choice::kPlot;
+    else if (!extended && ch == 27)
+      return Choice::kAbort;
+    else
+      screen::beep();
+    if (mouse) con.mouse_show();
+  }
+}
+
+bool write_selection(const Curves& c, const Selection& sel, WorkingIndicator& working) {
+  PointFileWriter out(kPointFile);
+  for (int e = 1; e <= 2; ++e) {
+    for (int j = 1; j <= c.n; ++j) {
+      if (!sel.selected(e, j)) continue;
+      for (int k = 1; k <= c.points; ++k) out.point(c.t[k - 1], c.at(e, j, k));
+      working.poll();
+    }
+  }
+  const ValueRange range = out.range();
+  if (!out.commit()) return false;
+  PlotHeader h;
+  h.curves = sel.count();
+  h.points = c.points;
+  h.tmin = c.t.front();
+  h.tmax = c.t.back();
+  h.vmin = range.vmin;
+  h.vmax = range.vmax;
+  return write_plot_header(kHeaderFile, h);
+}
+
+void end_screen() {
+  screen::clear_screen();
+  screen::move_cursor(0, 0);
+  screen::normal_cursor();
+}
+
+}  // namespace
+
+void run_trcpick() {
+  screen::set_text_mode();
+  screen::hide_cursor();
+  text_at(2, 1, std::string(25, ' ') + "** PLOTTING SELECTED CURVES **");
+  text_at(3, 1, std::string(30, ' ') + "** CURVE SELECTION **");
+  platform::console().present();
+  WorkingIndicator working;
+  working.start();
+
+  Curves curves;
+  const Read read = read_plot_file(curves, working);
+  working.stop();
+  if (read != Read::kOk) {
+    abandon_box(read == Read::kCannotOpen ? kPlotCannotBeOpened : kPlotInError);
+    return end_screen();
+  }
+
+  Selection sel(curves.n);
+  sel.draw();
+  if (select_curves(sel) == Choice::kAbort) {
+    // An abort that cannot leave the nothing-to-plot file would let the
+    // plotter draw the curves of the file before: it is said.
+    if (!write_nothing_to_plot(kHeaderFile)) abandon_box(kOutputCannotBeOpened);
+    return end_screen();
+  }
+  sel.blank_cursor();
+  working.start();
+  const bool written = write_selection(curves, sel, working);
+  working.stop();
+  if (!written) abandon_box(kOutputCannotBeOpened);
+  end_screen();
+}
+
+}  // namespace plotdata
