@@ -12,7 +12,6 @@
 #include "plotdata/status_screen.h"
 #include "screen/input.h"
 #include "screen/window.h"
-#include "text_at.h"
 
 namespace plotdata {
 
@@ -20,12 +19,14 @@ namespace {
 
 constexpr int kMaxConductors = 9;  // one digit and one screen row each
 
-// Screen places, rows and columns from 1.
-constexpr int kFirstLineRow = 6;                  // conductor j on row 5 + j
-constexpr int kCursorCol[2] = {12, 69};           // the cursor triangles
-constexpr int kMarkCol[2] = {13, 68};             // the selection marks
-constexpr int kLabelCol[2] = {14, 67};            // the conductor digits
-constexpr int kEndCells[2][2] = {{12, 15}, {66, 69}};  // where a click picks an end
+// Screen places, rows and columns from 0 (conductor j is on row 6 + j - 1
+// counted from 1; its end 1 cursor, mark, digit and point in columns 12 to
+// 15 counted from 1, end 2 in columns 69 down to 66).
+constexpr int kFirstLineRow = 5;
+constexpr int kCursorCol[2] = {11, 68};
+constexpr int kMarkCol[2] = {12, 67};
+constexpr int kLabelCol[2] = {13, 66};
+constexpr int kEndCells[2][2] = {{11, 14}, {65, 68}};  // where a click picks an end
 
 constexpr char kCursorChar[2] = {'\x10', '\x11'};  // right- and left-pointing triangles
 constexpr char kMarkChar = '\xDB';                 // full block
@@ -79,21 +80,22 @@ class Selection {
     const std::string line = std::string(14, ' ') + 'o' + std::string(50, kRuleChar) + 'o';
     for (int j = 1; j <= n_; ++j) {
       const int row = kFirstLineRow + j - 1;
-      text_at(row, 1, line);
+      screen::put_text(row, 0, line);
       const std::string digit(1, static_cast<char>('0' + j));
-      text_at(row, kLabelCol[0], digit);
-      text_at(row, kLabelCol[1], digit);
+      screen::put_text(row, kLabelCol[0], digit);
+      screen::put_text(row, kLabelCol[1], digit);
     }
-    text_at(23, 1, std::string(80, kRuleChar));
-    text_at(24, 1,
+    // The last two rows are written without a line end: nothing scrolls.
+    screen::put_text(22, 0, std::string(80, kRuleChar));
+    screen::put_text(23, 0,
             "\x18\x19\x1A\x1B"
             "  move cursor           Enter  makes selection     Delete  cancels selection");
-    text_at(25, 1, "P or p  start plotting      Escape  aborts");
+    screen::put_text(24, 0, "P or p  start plotting      Escape  aborts");
     show_cursor();
   }
 
-  void show_cursor() const { text_at(row(jc_), kCursorCol[ec_ - 1], std::string(1, kCursorChar[ec_ - 1])); }
-  void blank_cursor() const { text_at(row(jc_), kCursorCol[ec_ - 1], " "); }
+  void show_cursor() const { screen::put_text(row(jc_), kCursorCol[ec_ - 1], std::string(1, kCursorChar[ec_ - 1])); }
+  void blank_cursor() const { screen::put_text(row(jc_), kCursorCol[ec_ - 1], " "); }
 
   void move(int dj, bool switch_end) {
     blank_cursor();
@@ -107,23 +109,23 @@ class Selection {
     if (flag(ec_, jc_)) return screen::beep();
     flag(ec_, jc_) = 1;
     ++count_;
-    text_at(row(jc_), kMarkCol[ec_ - 1], std::string(1, kMarkChar));
+    screen::put_text(row(jc_), kMarkCol[ec_ - 1], std::string(1, kMarkChar));
   }
 
   void cancel() {
     if (!flag(ec_, jc_)) return screen::beep();
     flag(ec_, jc_) = 0;
     --count_;
-    text_at(row(jc_), kMarkCol[ec_ - 1], " ");
+    screen::put_text(row(jc_), kMarkCol[ec_ - 1], " ");
   }
 
   // A left click on the cells of a line end puts the cursor there and
   // selects that end, or cancels it when it was selected.
-  void click(int row1, int col1) {
-    const int j = row1 - kFirstLineRow + 1;
+  void click(int row, int col) {
+    const int j = row - kFirstLineRow + 1;
     if (j < 1 || j > n_) return;
     for (int e = 1; e <= 2; ++e) {
-      if (col1 < kEndCells[e - 1][0] || col1 > kEndCells[e - 1][1]) continue;
+      if (col < kEndCells[e - 1][0] || col > kEndCells[e - 1][1]) continue;
       blank_cursor();
       jc_ = j;
       ec_ = e;
@@ -152,8 +154,8 @@ class Selection {
 // What the selection loop ended with.
 enum class Choice { kPlot, kAbort };
 
-// Reads the next key, or a left click when a mouse is present (as the
-// key 0 with the clicked cell, rows and columns from 1).
+// Reads the next key, or a left click when a mouse is present (with the
+// clicked cell).
 struct Input {
   platform::Key key = 0;
   bool click = false;
@@ -168,7 +170,7 @@ Input next_input(bool mouse, int& buttons_before) {
     const platform::MouseState m = con.mouse_state();
     const bool pressed = (m.buttons & 1) && !(buttons_before & 1);
     buttons_before = m.buttons;
-    if (pressed) return Input{0, true, m.y / 8 + 1, m.x / 8 + 1};
+    if (pressed) return Input{0, true, m.y / 8, m.x / 8};
     con.wait_input(20);
   }
 }
@@ -247,8 +249,8 @@ void end_screen() {
 void run_trcpick() {
   screen::set_text_mode();
   screen::hide_cursor();
-  text_at(2, 1, std::string(25, ' ') + "** PLOTTING SELECTED CURVES **");
-  text_at(3, 1, std::string(30, ' ') + "** CURVE SELECTION **");
+  screen::put_text(1, 0, std::string(25, ' ') + "** PLOTTING SELECTED CURVES **");
+  screen::put_text(2, 0, std::string(30, ' ') + "** CURVE SELECTION **");
   platform::console().present();
   WorkingIndicator working;
   working.start();

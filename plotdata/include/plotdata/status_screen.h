@@ -1,20 +1,22 @@
 // The two screen pieces of the plot-data programs: the blinking working
-// indicator at rows 19..23 and the abandon box at rows 14..18 (rows and
-// columns from 1 here, as the programs' screens are described).
+// indicator at rows 19..23 and the abandon box at rows 14..18 (rows from
+// 1; both from column 1).
 #pragma once
 
 #include <optional>
 #include <string_view>
 
 #include "platform/timer.h"
+#include "screen/boxes.h"
 
 namespace plotdata {
 
-// A counter w and a one-second timer.  Each time the timer fires (seen by
-// poll() between two processing steps) w grows by one; an even w shows
-// the "working ..." box, an odd w blanks its five rows.
+// The working box blinked from a one-second timer: each time the timer
+// has fired (seen by poll() between two processing steps) the counter w
+// grows by one; an even w shows the box, an odd w blanks its rows.
 class WorkingIndicator {
  public:
+  WorkingIndicator();
   // w = 1 and the timer on: the box appears after one second, then blinks
   // in one-second phases.
   void start();
@@ -28,7 +30,7 @@ class WorkingIndicator {
 
  private:
   void step();
-  int w_ = 0;
+  screen::WorkingIndicator box_;
   std::optional<platform::OneSecondTimer> timer_;
 };
 
