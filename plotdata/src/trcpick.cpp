@@ -10,6 +10,7 @@
 #include "plotdata/plot_files.h"
 #include "plotdata/programs.h"
 #include "plotdata/status_screen.h"
+#include "screen/context.h"
 #include "screen/input.h"
 #include "screen/window.h"
 
@@ -176,25 +177,21 @@ Input next_input(bool mouse, int& buttons_before) {
 }
 
 Choice select_curves(Selection& sel) {
-  platform::Console& con = platform::console();
-  const bool mouse = con.mouse_reset();
-  if (mouse) {
-    con.mouse_text_pointer(0xFFFF, 0x7700);
-    con.mouse_show();
-  }
+  screen::Mouse& mouse = screen::context().mouse;
+  if (!mouse.probed()) mouse.probe();
+  mouse.show();
   int buttons = 0;
   for (;;) {
-    const Input in = next_input(mouse, buttons);
+    const Input in = next_input(mouse.present(), buttons);
+    mouse.hide();  // the screen changes under the pointer
     if (in.click) {
-      con.mouse_hide();
       sel.click(in.row, in.col);
-      con.mouse_show();
+      mouse.show();
       continue;
     }
     const int ch = in.key & 0xFF;
     const int scan = in.key >> 8;
     const bool extended = ch == 0 || ch == 0xE0;
-    if (mouse) con.mouse_hide();
     if (extended && scan == 72)
       sel.move(-1, false);
     else if (extended && scan == 80)
@@ -213,7 +210,7 @@ Choice select_curves(Selection& sel) {
       return Choice::kAbort;
     else
       screen::beep();
-    if (mouse) con.mouse_show();
+    mouse.show();
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "plotdata/plot_files.h"
 #include "plotdata/programs.h"
+#include "screen/context.h"
 #include "testing/temp_folder_test.h"
 
 namespace plotdata {
@@ -35,6 +36,10 @@ std::string plot_file(int n, int p, std::string* curve_lines = nullptr) {
 
 class Trcpick : public surge_testing::TempFolderTest<> {
  protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    screen::reset_context();  // the mouse is probed again
+  }
   // Runs trcpick with `keys`; the keys must end it.
   void run(const std::vector<platform::Key>& script) {
     con.push_keys(script);
