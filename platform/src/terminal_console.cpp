@@ -94,14 +94,18 @@ void set_raw() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
-void terminal_size(int& rows, int& cols) {
+void terminal_size(int& rows, int& cols, int* pixel_width = nullptr, int* pixel_height = nullptr) {
   struct winsize ws {};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;
     cols = ws.ws_col;
+    if (pixel_width) *pixel_width = ws.ws_xpixel;
+    if (pixel_height) *pixel_height = ws.ws_ypixel;
   } else {
     rows = kRows;
     cols = kCols;
+    if (pixel_width) *pixel_width = 0;
+    if (pixel_height) *pixel_height = 0;
   }
 }
 
@@ -174,10 +178,15 @@ void StreamConsole::end_of_input() {
   std::exit(0);
 }
 
+void StreamConsole::feed_input(const std::string& bytes) {
+  const std::uint64_t now = now_ms();
+  for (char c : bytes) take(decoder_.feed(static_cast<std::uint8_t>(c), now));
+}
+
 bool StreamConsole::key_waiting() {
   present();
   pump(0);
-  if (keys_.empty() && eof_) end_of_input();
+  if (keys_.empty() && eof_ && !input_elsewhere_) end_of_input();
   return !keys_.empty();
 }
 
@@ -276,7 +285,7 @@ void TerminalConsole::enter() {
   s += kMouseOn;
   write_out(s);
   g_active = 1;
-  terminal_size(rows_, cols_);
+  terminal_size(rows_, cols_, &pixel_width_, &pixel_height_);
   g_resized = 0;
 }
 
@@ -286,11 +295,63 @@ void TerminalConsole::present() {
   if (suspended_) return;
   if (g_resized) {
     g_resized = 0;
-    terminal_size(rows_, cols_);
+    terminal_size(rows_, cols_, &pixel_width_, &pixel_height_);
     renderer_.invalidate(true);
+    picture_full_ = true;
+  }
+  if (picture_) {
+    const TerminalGeometry g{rows_, cols_, pixel_width_, pixel_height_};
+    const std::string out = picture_->render(g, graphics_, picture_full_);
+    picture_full_ = false;
+    if (!out.empty()) write_out(out);
+    return;
   }
   const std::string out = renderer_.render(video(), rows_, cols_, pointer());
   if (!out.empty()) write_out(out);
+}
+
+bool TerminalConsole::show_picture(TerminalPicture* picture) {
+  if (picture && !queried_) query_graphics();
+  if (picture_ && picture_ != picture) write_out(picture_->remove());
+  if (!picture && picture_) renderer_.invalidate(true);  // the text comes back whole
+  picture_ = picture;
+  picture_full_ = true;
+  return true;
+}
+
+// Asks the terminal for sixels and kitty graphics.  Keys typed meanwhile
+// are decoded as usual; a terminal that has not answered within the time
+// limit is taken to have neither.
+void TerminalConsole::query_graphics() {
+  queried_ = true;
+  const char* colorterm = std::getenv("COLORTERM");
+  graphics_.truecolor = colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+  write_out(kGraphicsQuery);
+  constexpr int kTimeLimitMs = 1000;
+  const std::uint64_t until = now_ms() + kTimeLimitMs;
+  std::string got;
+  GraphicsReplies r;
+  for (;;) {
+    const std::uint64_t now = now_ms();
+    if (now >= until || eof_) break;
+    struct pollfd p {};
+    p.fd = in_fd_;
+    p.events = POLLIN;
+    if (::poll(&p, 1, static_cast<int>(until - now)) <= 0) continue;
+    char buf[256];
+    const ssize_t n = ::read(in_fd_, buf, sizeof buf);
+    if (n <= 0) {
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;
+      continue;
+    }
+    got.append(buf, static_cast<std::size_t>(n));
+    r = parse_graphics_replies(got);
+    if (r.complete) break;
+  }
+  r = parse_graphics_replies(got);
+  graphics_.sixel = r.sixel;
+  graphics_.kitty = r.kitty;
+  feed_input(r.other + r.pending);
 }
 
 void TerminalConsole::beep() { write_raw("\a", 1); }
@@ -308,8 +369,9 @@ void TerminalConsole::resume() {
   write_out(kMouseOn);
   g_active = 1;
   drop_partial_input();
-  terminal_size(rows_, cols_);
+  terminal_size(rows_, cols_, &pixel_width_, &pixel_height_);
   g_resized = 0;
+  picture_full_ = true;
   // The child drew on the terminal and may have changed the video memory.
   renderer_.invalidate(false);
   present();

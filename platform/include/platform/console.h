@@ -10,6 +10,9 @@
 
 namespace platform {
 
+class GraphicsDevice;   // graphics.h
+class TerminalPicture;  // terminal_picture.h
+
 // A text cell: code page 437 character byte, then the attribute byte
 // (foreground low nibble, background high nibble, bit 7 blink).
 struct Cell {
@@ -81,6 +84,17 @@ class Console {
   // has handed it back.
   virtual void suspend() {}
   virtual void resume() {}
+
+  // The graphics side of the display adapter (graphics.h); none for a
+  // console of text only.
+  virtual GraphicsDevice* graphics() { return nullptr; }
+  // A terminal shows `picture` in place of the text video memory from the
+  // next present() on, until it is given null; false from a console that
+  // has no terminal to show it on.
+  virtual bool show_picture(TerminalPicture* picture) { return false; }
+  // While on, keys also come from elsewhere (a window), so the end of this
+  // console's own input does not end the program.
+  virtual void set_input_elsewhere(bool on) {}
 };
 
 // The current console.  Programs and tests install one; console() without

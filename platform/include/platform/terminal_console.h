@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_picture.h"
 #include "platform/terminal_renderer.h"
 #include "platform/video_memory.h"
 
@@ -40,6 +41,7 @@ class StreamConsole : public Console {
   MouseState mouse_state() override;
   std::uint64_t now_ms() override;
   void wait_input(int ms) override;
+  void set_input_elsewhere(bool on) override { input_elsewhere_ = on; }
 
   bool mouse_present() const { return mouse_present_; }
 
@@ -51,6 +53,8 @@ class StreamConsole : public Console {
   virtual void end_of_input();
   TextPointer pointer() const;
   void drop_partial_input() { decoder_.reset(); }
+  // Decodes bytes that were read by other means (around a terminal query).
+  void feed_input(const std::string& bytes);
 
   SharedVideo video_;
   int in_fd_;
@@ -65,6 +69,7 @@ class StreamConsole : public Console {
   MouseState mouse_{};
   int latched_ = 0;  // buttons pressed since the last mouse_state()
   bool mouse_seen_ = false;
+  bool input_elsewhere_ = false;
   bool mouse_present_ = true;
   int pointer_level_ = -1;  // the driver's show counter: visible at 0
   std::uint16_t screen_mask_ = 0xFFFF;
@@ -96,16 +101,26 @@ class TerminalConsole : public StreamConsole {
   void beep() override;
   void suspend() override;
   void resume() override;
+  // Graphics: the picture is drawn by present() in place of the text.  The
+  // first one asks the terminal what it can show (kGraphicsQuery).
+  bool show_picture(TerminalPicture* picture) override;
 
  private:
   void enter();
   void write_out(const std::string& s);
+  void query_graphics();
 
   TerminalRenderer renderer_;
   bool outermost_ = false;
   bool suspended_ = false;
   int rows_ = 0;
   int cols_ = 0;
+  int pixel_width_ = 0;
+  int pixel_height_ = 0;
+  TerminalPicture* picture_ = nullptr;
+  bool picture_full_ = true;
+  bool queried_ = false;
+  TerminalGraphics graphics_;
 };
 
 }  // namespace platform

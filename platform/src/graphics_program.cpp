@@ -1,0 +1,65 @@
+#include "platform/graphics_program.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/graphics_console.h"
+#include "platform/png_frames.h"
+#include "platform/program.h"
+
+namespace platform {
+
+namespace {
+
+std::string setting(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+}  // namespace
+
+struct GraphicsProgramConsole::Parts {
+  std::vector<std::string> notes;  // said on stderr at the end
+  std::unique_ptr<ProgramConsole> text;
+  std::unique_ptr<PngFrames> frames;
+  std::unique_ptr<GraphicsConsole> graphics;
+};
+
+GraphicsProgramConsole::GraphicsProgramConsole() : parts_(std::make_unique<Parts>()) {
+  Parts& p = *parts_;
+  Adapter adapter = Adapter::kVga;
+  const std::string adapter_setting = setting(kAdapterVariable);
+  if (!adapter_setting.empty() && !parse_adapter(adapter_setting, adapter))
+    p.notes.push_back(std::string(kAdapterVariable) + "=" + adapter_setting +
+                      " names no display adapter (vga, ega, cga, hercules, none): vga was used");
+  const std::string display = setting(kDisplayVariable);
+  if (!display.empty() && display != "window" && display != "terminal")
+    p.notes.push_back(std::string(kDisplayVariable) + "=" + display +
+                      " is neither window nor terminal: the display was chosen as by default");
+
+  p.text = std::make_unique<ProgramConsole>();
+  GraphicsOutputs out;
+  const std::string folder = setting(kPngDirVariable);
+  if (!folder.empty()) {
+    p.frames = std::make_unique<PngFrames>(folder, program_invocation_short_name);
+    out.frames = p.frames.get();
+  }
+  p.graphics = std::make_unique<GraphicsConsole>(p.text->get(), adapter, out);
+  set_console(p.graphics.get());
+}
+
+GraphicsProgramConsole::~GraphicsProgramConsole() {
+  Parts& p = *parts_;
+  set_console(&p.text->get());
+  p.graphics.reset();
+  if (p.frames && !p.frames->error().empty()) p.notes.push_back(p.frames->error());
+  p.text.reset();  // the terminal is itself again
+  for (const std::string& n : p.notes) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, n.c_str());
+}
+
+Console& GraphicsProgramConsole::get() { return *parts_->graphics; }
+bool GraphicsProgramConsole::on_terminal() const { return parts_->text->on_terminal(); }
+
+}  // namespace platform
