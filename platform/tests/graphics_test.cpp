@@ -11,7 +11,7 @@
 
 #include "platform/graphics_console.h"
 #include "platform/keys.h"
-#include "platform/memory_console.h"
+#include "testing/memory_console.h"
 
 namespace platform {
 namespace {
