@@ -7,26 +7,13 @@
 #include <string>
 
 #include "formats/limits.h"
+#include "textio/text_lines.h"
 
 namespace formats {
 
 namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
-
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view l = text.substr(start, end - start);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    out.push_back(l);
-    start = end + 1;
-  }
-  return out;
-}
 
 long round_half_even(double v) {
   if (std::isnan(v)) return 0;
@@ -71,7 +58,7 @@ long column_int(std::string_view line, int a, int b) { return round_half_even(co
 
 ResultData read_result_file(std::string_view text, const std::function<void()>& between_blocks) {
   ResultData d;
-  const auto lines = lines_of(text);
+  const auto lines = textio::split_lines(text);
   std::size_t i = 0;
   // The next line from i on that contains `key`; i moves past it.
   auto find = [&](std::string_view key) -> long {

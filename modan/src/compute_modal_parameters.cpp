@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "formats/modal_report.h"
 #include "modan/eigen.h"
 #include "modan/modal_analysis.h"
 #include "single_mean.h"
@@ -45,7 +46,7 @@ void compute_modal_parameters(ModalRun& run, int& status) {
   const int n = line.n;
 
   report.empty(1);
-  report.text(" TRANSMISSION LINE CHARACTERISTIC PARAMETERS");
+  report.text(formats::kParametersTitle);
   report.empty(2);
 
   float x[81] = {};
@@ -101,7 +102,7 @@ void compute_modal_parameters(ModalRun& run, int& status) {
   double lambda[kMaxConductors] = {};
   for (int k = 0; k < n; ++k) lambda[k] = w[k] / static_cast<double>(kLight2);
 
-  report.text(" MODAL VOLTAGE MATRIX (V)");
+  report.text(formats::kModalVoltageHeading);
   report.empty(1);
   report.matrix(mv, n);
 
@@ -150,17 +151,17 @@ void compute_modal_parameters(ModalRun& run, int& status) {
   }
 
   report.empty(2);
-  report.text(" MODAL CURRENT MATRIX (A)");
+  report.text(formats::kModalCurrentHeading);
   report.empty(1);
   report.matrix(mi, n);
 
   report.empty(2);
-  report.text(" MODAL VELOCITIES (m/s)");
+  report.text(formats::kVelocitiesHeading);
   report.empty(1);
   report.numbers(velocity, n);
 
   report.empty(2);
-  report.text(" CHARACTERISTIC IMPEDANCE MATRIX (\xEA)");
+  report.text(formats::kImpedanceHeading);
   report.empty(1);
   report.matrix(p, n);
 
@@ -173,7 +174,7 @@ void compute_modal_parameters(ModalRun& run, int& status) {
                                 : static_cast<double>(line.length) / static_cast<double>(velocity[k]);
   }
   report.empty(2);
-  report.text(" MODAL PROPAGATION TIMES (s)");
+  report.text(formats::kPropagationHeading);
   report.empty(1);
   report.numbers(times, n);
 }

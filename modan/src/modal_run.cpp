@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "formats/modal_report.h"
 #include "modan/modal_analysis.h"
 #include "platform/files.h"
 
@@ -35,8 +36,8 @@ std::string modal_report(const std::string_view* matrix_text) {
   int status = kStatusOk;
   read_line_data(run, matrix_text, status);
   if (status <= 0) compute_modal_parameters(run, status);
-  if (status == kStatusFatal) run.report.message("EXECUTION TERMINATED");
-  if (status != kStatusOk) run.report.message("RESPONSE CANNOT BE EVALUATED");
+  if (status == kStatusFatal) run.report.message(formats::kTerminated);
+  if (status != kStatusOk) run.report.message(formats::kVerdict);
   return run.report.bytes();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "formats/modal_report.h"
 #include "modan/modal_analysis.h"
 #include "single_mean.h"
 #include "textio/number_reader.h"
@@ -40,7 +41,7 @@ void read_line_data(ModalRun& run, const std::string_view* matrix_text, int& sta
   LineData& line = run.line;
   status = kStatusOk;
   report.empty(2);
-  report.text(" CHARACTERISTICS OF TRANSMISSION LINE");
+  report.text(formats::kModalTitle);
   report.empty(2);
 
   if (matrix_text == nullptr) {
@@ -101,21 +102,21 @@ void read_line_data(ModalRun& run, const std::string_view* matrix_text, int& sta
 
   char count[16];
   std::snprintf(count, sizeof count, "%3d", nn);
-  report.text(std::string(" NUMBER OF SIGNAL CONDUCTORS") + count);
+  report.text(std::string(formats::kConductorsLabel) + count);
   report.empty(2);
-  report.text(" MATRIX [L] (H/m)");
+  report.text(formats::kLMatrixHeading);
   report.empty(1);
   report.matrix(line.l, nn);
   report.empty(2);
-  report.text(" MATRIX [C] (F/m)");
+  report.text(formats::kCMatrixHeading);
   report.empty(1);
   report.matrix(line.c, nn);
   if (status == kStatusNonphysical) {
     report.empty(2);
-    report.text(" NONPHYSICAL MATRIX [L] OR [C]");
+    report.text(formats::kNonphysicalHeading);
   }
   report.empty(2);
-  report.text(" LINE LENGTH" + textio::format_e4(line.length) + " m");
+  report.text(std::string(formats::kLengthLabel) + textio::format_e4(line.length) + " m");
   report.empty(2);
 
   if (!(line.length > 0.0f)) {

@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 
+#include "formats/modal_report.h"
+#include "formats/network_file.h"
 #include "textio/number_format.h"
 #include "textio/number_reader.h"
+#include "textio/text_lines.h"
 
 namespace response {
 
@@ -30,21 +34,6 @@ std::string printable(std::string_view text) {
 std::string quoted(std::string_view item) { return "\"" + printable(item) + "\""; }
 
 std::string num(double v) { return textio::format_exp("%.4E", v, 2); }
-
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (end == text.size() && line.empty()) break;
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -93,6 +82,10 @@ bool read_matrix_rows(const std::vector<std::string_view>& lines, std::size_t& a
   return true;
 }
 
+std::string lacks_section(std::string_view heading) {
+  return "THE MODAL REPORT MODAN.TMP LACKS THE SECTION \"" + std::string(formats::heading_text(heading)) + "\"";
+}
+
 // The number that follows `prefix` on a line.
 bool number_after(std::string_view line, std::string_view prefix, double& value) {
   std::string_view rest = trim(line).substr(prefix.size());
@@ -107,14 +100,13 @@ std::string node_name(int slot, int n) {
 }
 
 bool read_modal_report(std::string_view text, LineData& line, std::string& error) {
-  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<std::string_view> lines = textio::split_lines(text);
   for (std::string_view l : lines) {
-    if (l.find("RESPONSE CANNOT BE EVALUATED") == std::string_view::npos) continue;
-    error = "THE MODAL ANALYSIS IN MODAN.TMP ENDS WITH \"RESPONSE CANNOT BE EVALUATED\"";
+    if (l.find(formats::kVerdict) == std::string_view::npos) continue;
+    error = "THE MODAL ANALYSIS IN MODAN.TMP ENDS WITH \"" + std::string(formats::kVerdict) + "\"";
     for (std::string_view m : lines) {
       std::string_view t = trim(m);
-      for (const char* key : {"NONPHYSICAL", "NONPOSITIVE", "SINGULAR", "COULD NOT BE COMPUTED",
-                              "ERROR OR END OF FILE", "CANNOT READ"})
+      for (std::string_view key : formats::kFailureWords)
         if (t.find(key) != std::string_view::npos) {
           error += "\nIT REPORTS: ";
           error += printable(t);
@@ -124,13 +116,14 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
     return false;
   }
 
-  const long at_n = find_heading(lines, 0, "NUMBER OF SIGNAL CONDUCTORS");
+  const std::string_view conductors = formats::heading_text(formats::kConductorsLabel);
+  const long at_n = find_heading(lines, 0, conductors);
   if (at_n < 0) {
-    error = "MODAN.TMP IS NOT A MODAL REPORT: \"NUMBER OF SIGNAL CONDUCTORS\" IS MISSING";
+    error = "MODAN.TMP IS NOT A MODAL REPORT: \"" + std::string(conductors) + "\" IS MISSING";
     return false;
   }
   double nv;
-  if (!number_after(lines[at_n], "NUMBER OF SIGNAL CONDUCTORS", nv) || nv != std::floor(nv) ||
+  if (!number_after(lines[at_n], conductors, nv) || nv != std::floor(nv) ||
       nv < 1 || nv > kMaxConductors) {
     error = "THE MODAL REPORT MODAN.TMP DOES NOT GIVE A NUMBER OF SIGNAL CONDUCTORS FROM 1 TO 9";
     return false;
@@ -138,22 +131,23 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
   LineData out;
   out.n = static_cast<int>(nv);
 
-  const long at_l = find_heading(lines, at_n + 1, "MATRIX [L]");
+  const long at_l = find_heading(lines, at_n + 1, formats::heading_text(formats::kLMatrixHeading));
   if (at_l < 0) {
-    error = "THE MODAL REPORT MODAN.TMP LACKS THE SECTION \"MATRIX [L] (H/m)\"";
+    error = lacks_section(formats::kLMatrixHeading);
     return false;
   }
   std::size_t at = at_l + 1;
   if (!read_matrix_rows(lines, at, out.n, out.l, "[L]", error)) return false;
-  const long at_c = find_heading(lines, at, "MATRIX [C]");
+  const long at_c = find_heading(lines, at, formats::heading_text(formats::kCMatrixHeading));
   if (at_c < 0) {
-    error = "THE MODAL REPORT MODAN.TMP LACKS THE SECTION \"MATRIX [C] (F/m)\"";
+    error = lacks_section(formats::kCMatrixHeading);
     return false;
   }
   at = at_c + 1;
   if (!read_matrix_rows(lines, at, out.n, out.c, "[C]", error)) return false;
-  const long at_len = find_heading(lines, at, "LINE LENGTH");
-  if (at_len < 0 || !number_after(lines[at_len], "LINE LENGTH", out.length)) {
+  const std::string_view length = formats::heading_text(formats::kLengthLabel);
+  const long at_len = find_heading(lines, at, length);
+  if (at_len < 0 || !number_after(lines[at_len], length, out.length)) {
     error = "THE MODAL REPORT MODAN.TMP LACKS THE LINE LENGTH";
     return false;
   }
@@ -162,10 +156,9 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
             (out.length > 0 ? "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20 m" : "IS NOT POSITIVE");
     return false;
   }
-  if (find_heading(lines, at_len + 1, "MODAL PROPAGATION TIMES") < 0) {
-    error =
-        "THE MODAL REPORT MODAN.TMP IS INCOMPLETE: THE SECTION \"MODAL PROPAGATION TIMES (s)\" "
-        "IS MISSING";
+  if (find_heading(lines, at_len + 1, formats::heading_text(formats::kPropagationHeading)) < 0) {
+    error = "THE MODAL REPORT MODAN.TMP IS INCOMPLETE: THE SECTION \"" +
+            std::string(formats::heading_text(formats::kPropagationHeading)) + "\" IS MISSING";
     return false;
   }
   // The report echoes symmetrized matrices; a hand-edited one is made
@@ -290,14 +283,40 @@ bool check_value(int slot, int n, const char* what, double v, std::string& error
   return false;
 }
 
-bool read_points(RecordReader& rec, int slot, int n, Element& e, std::string& error) {
-  long count;
-  if (!rec.integer(slot, "THE NUMBER OF POINTS", 2, kMaxPoints, count, error)) return false;
-  const bool gen = e.kind == GENERATOR;
-  if (gen) {
-    if (!rec.real(slot, "THE GENERATOR RESISTANCE", e.r, error)) return false;
-    if (!check_value(slot, n, "THE GENERATOR RESISTANCE", e.r, error)) return false;
+// A plain value of a record: the member of the element it sets and its
+// name in a message.
+double& value_of(Element& e, formats::ValueKind v) {
+  switch (v) {
+    case formats::ValueKind::kResistance:
+      return e.r;
+    case formats::ValueKind::kConductance:
+      return e.g;
+    case formats::ValueKind::kInductance:
+      return e.l;
+    case formats::ValueKind::kCapacitance:
+      break;
   }
+  return e.c;
+}
+
+const char* value_name(int kind, formats::ValueKind v) {
+  switch (v) {
+    case formats::ValueKind::kResistance:
+      return kind == RESISTOR_R ? "THE RESISTANCE" : kind == GENERATOR ? "THE GENERATOR RESISTANCE"
+                                                                          : "THE SERIES RESISTANCE";
+    case formats::ValueKind::kConductance:
+      return "THE CONDUCTANCE";
+    case formats::ValueKind::kInductance:
+      return "THE INDUCTANCE";
+    case formats::ValueKind::kCapacitance:
+      break;
+  }
+  return "THE CAPACITANCE";
+}
+
+// The `count` points of a generator or nonlinear resistor.
+bool read_points(RecordReader& rec, int slot, int n, long count, Element& e, std::string& error) {
+  const bool gen = e.kind == GENERATOR;
   e.x.resize(count);
   e.y.resize(count);
   for (long j = 0; j < count; ++j) {
@@ -337,52 +356,25 @@ bool read_network_file(std::string_view text, int n, std::vector<Element>& eleme
     long kind;
     if (!rec.integer(slot, "THE ELEMENT CODE", 1, 9, kind, error)) return false;
     e.kind = static_cast<int>(kind);
-    switch (e.kind) {
-      case SHORT_CIRCUIT:
-      case OPEN_CIRCUIT:
-        break;
-      case RESISTOR_R:
-        if (!rec.real(slot, "THE RESISTANCE", e.r, error) ||
-            !check_value(slot, n, "THE RESISTANCE", e.r, error))
-          return false;
-        break;
-      case RESISTOR_G:
-        if (!rec.real(slot, "THE CONDUCTANCE", e.g, error) ||
-            !check_value(slot, n, "THE CONDUCTANCE", e.g, error))
-          return false;
-        break;
-      case INDUCTOR:
-        if (!rec.real(slot, "THE INDUCTANCE", e.l, error) ||
-            !rec.real(slot, "THE SERIES RESISTANCE", e.r, error) ||
-            !rec.real(slot, "THE CONDUCTANCE", e.g, error) ||
-            !check_value(slot, n, "THE INDUCTANCE", e.l, error) ||
-            !check_value(slot, n, "THE SERIES RESISTANCE", e.r, error) ||
-            !check_value(slot, n, "THE CONDUCTANCE", e.g, error))
-          return false;
-        break;
-      case CAPACITOR:
-        if (!rec.real(slot, "THE CAPACITANCE", e.c, error) ||
-            !rec.real(slot, "THE CONDUCTANCE", e.g, error) ||
-            !rec.real(slot, "THE SERIES RESISTANCE", e.r, error) ||
-            !check_value(slot, n, "THE CAPACITANCE", e.c, error) ||
-            !check_value(slot, n, "THE CONDUCTANCE", e.g, error) ||
-            !check_value(slot, n, "THE SERIES RESISTANCE", e.r, error))
-          return false;
-        break;
-      case GENERATOR:
-      case NONLINEAR_RESISTOR:
-        if (!read_points(rec, slot, n, e, error)) return false;
-        break;
-      case INTERCONNECTION: {
-        long m;
-        if (!rec.integer(slot, "THE NODE OF THE INTERCONNECTION", 1, n, m, error)) return false;
-        if (m == slot % n + 1) {
-          error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": THE NODE IS CONNECTED TO ITSELF";
-          return false;
-        }
-        e.target = static_cast<int>(m);
-        break;
+    const formats::RecordShape shape = formats::record_shape(e.kind);
+    long count = 0;
+    if (shape.counted && !rec.integer(slot, "THE NUMBER OF POINTS", kMinPoints, kMaxPoints, count, error))
+      return false;
+    // All plain values are read before any is checked.
+    const auto kinds = std::span(shape.value_kinds).first(static_cast<std::size_t>(shape.values));
+    for (formats::ValueKind v : kinds)
+      if (!rec.real(slot, value_name(e.kind, v), value_of(e, v), error)) return false;
+    for (formats::ValueKind v : kinds)
+      if (!check_value(slot, n, value_name(e.kind, v), value_of(e, v), error)) return false;
+    if (shape.points && !read_points(rec, slot, n, count, e, error)) return false;
+    if (shape.node) {
+      long m;
+      if (!rec.integer(slot, "THE NODE OF THE INTERCONNECTION", 1, n, m, error)) return false;
+      if (m == slot % n + 1) {
+        error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": THE NODE IS CONNECTED TO ITSELF";
+        return false;
       }
+      e.target = static_cast<int>(m);
     }
   }
   if (!rec.rest_is_empty()) {

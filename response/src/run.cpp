@@ -92,7 +92,7 @@ int run_response() {
     code = kBadInput;
     text = error_report("THE FILE " + missing + " CANNOT BE READ");
   } else {
-    std::string matrix;  // optional: the line as typed, when it is this line
+    std::string matrix;  // optional: see formats/modal_report.h
     if (!platform::read_whole_file(formats::kMatrixFile, matrix)) matrix.clear();
     constexpr std::size_t kChunk = 1 << 16;
     code = build_report(modal, time, network, matrix, text, kChunk, [&](std::string& piece) {

@@ -4,6 +4,7 @@
 
 #include "dialog_support.h"
 #include "formats/file_names.h"
+#include "formats/matrix_file.h"
 #include "textio/number_format.h"
 #include "menu/file_box.h"
 #include "platform/files.h"
@@ -82,12 +83,8 @@ void run_modal_analysis() {
 }  // namespace
 
 std::string matrix_file_text(const LineMatrices& m, int n, float length) {
-  char head[8];
-  std::snprintf(head, sizeof head, "%1d", n);
-  char tail[64];
-  std::snprintf(tail, sizeof tail, "%12.8f", textio::float_decimal(length));
-  return std::string(head) + "\r\n\r\n" + matrix_rows_text(m.l, n) + "\r\n" + matrix_rows_text(m.c, n) + "\r\n" +
-         tail + "\r\n";
+  return formats::matrix_file_text(n, decimal_rows(m.l, n).data(), decimal_rows(m.c, n).data(),
+                                   textio::float_decimal(length));
 }
 
 int define_line(int n, UnitChoice length_unit) {

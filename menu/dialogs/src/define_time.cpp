@@ -7,6 +7,7 @@
 #include "dialog_support.h"
 #include "formats/file_names.h"
 #include "formats/limits.h"
+#include "formats/time_file.h"
 #include "menu/file_box.h"
 #include "textio/number_format.h"
 #include "textio/number_reader.h"
@@ -69,12 +70,6 @@ void read_time_file(const std::string& name, TimeParameters& t, UnitChoice unit)
 
 }  // namespace
 
-std::string time_file_text(double step_seconds, int steps, int interval) {
-  char counts[32];
-  std::snprintf(counts, sizeof counts, "%7d\r\n%7d\r\n", steps, interval);
-  return textio::format_e8(step_seconds) + "\r\n" + counts;
-}
-
 int define_time(UnitChoice time_unit) {
   TimeParameters t;
   screen::clear_screen();
@@ -109,7 +104,7 @@ int define_time(UnitChoice time_unit) {
   }
 
   if (!detail::write_working_file(formats::kTimeFile,
-                                  time_file_text(textio::float_decimal(t.step) * time_unit.scale, t.steps,
+                                  formats::time_file_text(textio::float_decimal(t.step) * time_unit.scale, t.steps,
                                                  t.interval))) {
     detail::file_failure();
     return 0;

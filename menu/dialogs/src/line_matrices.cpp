@@ -6,6 +6,7 @@
 
 #include "dialog_support.h"
 #include "formats/file_names.h"
+#include "formats/matrix_file.h"
 #include "menu/file_box.h"
 #include "textio/number_format.h"
 #include "textio/number_reader.h"
@@ -148,17 +149,14 @@ void show_c_matrix(Matrix& c, int n) { show_matrix(c, n, kCapacitance); }
 int edit_l_matrix(Matrix& l, int n) { return edit_matrix(l, n, kInductance); }
 int edit_c_matrix(Matrix& c, int n) { return edit_matrix(c, n, kCapacitance); }
 
-std::string matrix_rows_text(const Matrix& a, int n) {
-  std::string out;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      if (j > 1) out += ' ';
-      out += textio::format_e8_space_decimal(a[i][j]);
-    }
-    out += "\r\n";
-  }
-  return out;
+std::vector<double> decimal_rows(const Matrix& a, int n) {
+  std::vector<double> rows;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) rows.push_back(textio::float_decimal(a[i][j]));
+  return rows;
 }
+
+std::string matrix_rows_text(const Matrix& a, int n) { return formats::matrix_rows_text(n, decimal_rows(a, n).data()); }
 
 std::string line_matrix_text(const LineMatrices& m, int n) {
   return matrix_rows_text(m.l, n) + "\r\n" + matrix_rows_text(m.c, n);

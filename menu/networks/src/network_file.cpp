@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/network_file.h"
 #include "networks/network_table.h"
 #include "platform/files.h"
 #include "textio/number_format.h"
@@ -20,14 +21,6 @@ int truncated(float v) {
   if (v <= -32768.0f) return -32768;
   return static_cast<int>(v);
 }
-
-std::string int_line(const char* format, int v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
-std::string point_line(float x, float y) { return textio::format_e8(x) + " " + textio::format_e8(y) + "\n"; }
 
 // The next number as a single-precision value; a number beyond the range
 // of a float counts as not a number.
@@ -67,54 +60,35 @@ float stored_count(long count) {
 
 }  // namespace
 
-std::string dos_lines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
+namespace {
+
+// The record of a slot as the file writes it: counts and the node number
+// are the stored reals truncated, at most 18 points.
+formats::NetworkRecord slot_record(const NetworkSlot& s) {
+  formats::NetworkRecord r;
+  r.kind = s.kind;
+  const formats::RecordShape shape = formats::record_shape(s.kind);
+  const int first = formats::first_value_index(shape);
+  for (int v = 0; v < shape.values; ++v) r.values[static_cast<std::size_t>(v)] = s.value(first + v);
+  if (shape.points) {
+    const int count = stored_point_count(s);
+    const int at = formats::first_point_index(shape);
+    for (int j = 0; j < count; ++j) {
+      r.x.push_back(s.value(at + 2 * j));
+      r.y.push_back(s.value(at + 2 * j + 1));
+    }
   }
-  return out;
+  if (shape.node) r.node = truncated(s.value(1));
+  return r;
 }
+
+}  // namespace
 
 std::string network_text(int n, const NetworkTable& table) {
   std::string out;
   int slots = 2 * n;
   if (slots > kSlots) slots = kSlots;
-  for (int i = 1; i <= slots; ++i) {
-    const NetworkSlot& s = table.slot(i);
-    if (!is_element_kind(s.kind)) continue;
-    out += int_line("%1d\n", s.kind);
-    switch (s.kind) {
-      case RESISTOR_R:
-      case RESISTOR_G:
-        out += textio::format_e8(s.value(1)) + "\n";
-        break;
-      case GENERATOR: {
-        int count = stored_point_count(s);
-        out += int_line("%2d\n", count);
-        out += textio::format_e8(s.value(2)) + "\n";
-        for (int j = 1; j <= count; ++j) out += point_line(s.value(2 * j + 1), s.value(2 * j + 2));
-        break;
-      }
-      case INDUCTOR:
-      case CAPACITOR:
-        for (int v = 1; v <= 3; ++v) out += textio::format_e8(s.value(v)) + "\n";
-        break;
-      case NONLINEAR_RESISTOR: {
-        int count = stored_point_count(s);
-        out += int_line("%2d\n", count);
-        for (int j = 1; j <= count; ++j) out += point_line(s.value(2 * j), s.value(2 * j + 1));
-        break;
-      }
-      case INTERCONNECTION:
-        out += int_line("%1d\n", truncated(s.value(1)));
-        break;
-      default:
-        break;
-    }
-    out += "\n";
-  }
+  for (int i = 1; i <= slots; ++i) out += formats::record_text(slot_record(table.slot(i)));
   return out;
 }
 
@@ -126,37 +100,22 @@ bool read_network_record(textio::NumberReader& reader, NetworkSlot& slot) {
   long code = 0;
   if (!next_count(reader, code)) return false;
   slot.kind = (code >= -32768 && code <= 32767) ? static_cast<std::int16_t>(code) : static_cast<std::int16_t>(-1);
-  switch (slot.kind) {
-    case RESISTOR_R:
-    case RESISTOR_G:
-      return next_float(reader, slot.value(1));
-    case GENERATOR: {
-      long count = 0;
-      if (!next_count(reader, count)) return false;
-      slot.value(1) = stored_count(count);
-      if (!next_float(reader, slot.value(2))) return false;
-      return read_row_points(reader, slot, count, 3);
-    }
-    case INDUCTOR:
-    case CAPACITOR:
-      for (int v = 1; v <= 3; ++v)
-        if (!next_float(reader, slot.value(v))) return false;
-      return true;
-    case NONLINEAR_RESISTOR: {
-      long count = 0;
-      if (!next_count(reader, count)) return false;
-      slot.value(1) = stored_count(count);
-      return read_row_points(reader, slot, count, 2);
-    }
-    case INTERCONNECTION: {
-      long node = 0;
-      if (!next_count(reader, node)) return false;
-      slot.value(1) = static_cast<float>(node < -32768 ? -32768 : node > 32767 ? 32767 : node);
-      return true;
-    }
-    default:
-      return true;
+  const formats::RecordShape shape = formats::record_shape(slot.kind);
+  long count = 0;
+  if (shape.counted) {
+    if (!next_count(reader, count)) return false;
+    slot.value(1) = stored_count(count);
   }
+  const int first = formats::first_value_index(shape);
+  for (int v = 0; v < shape.values; ++v)
+    if (!next_float(reader, slot.value(first + v))) return false;
+  if (shape.points && !read_row_points(reader, slot, count, formats::first_point_index(shape))) return false;
+  if (shape.node) {
+    long node = 0;
+    if (!next_count(reader, node)) return false;
+    slot.value(1) = static_cast<float>(node < -32768 ? -32768 : node > 32767 ? 32767 : node);
+  }
+  return true;
 }
 
 int read_network_records(std::string_view text, int n, NetworkTable& table) {
@@ -171,8 +130,9 @@ int read_network_records(std::string_view text, int n, NetworkTable& table) {
 
 std::string points_text(const PointFile& points) {
   int count = points.count < 0 ? 0 : points.count > kMaxPoints ? kMaxPoints : points.count;
-  std::string out = int_line("%2d\n", count);
-  for (int j = 0; j < count; ++j) out += point_line(points.x[static_cast<std::size_t>(j)], points.y[static_cast<std::size_t>(j)]);
+  std::string out = formats::count_line(count);
+  for (int j = 0; j < count; ++j)
+    out += formats::point_line(points.x[static_cast<std::size_t>(j)], points.y[static_cast<std::size_t>(j)]);
   return out;
 }
 

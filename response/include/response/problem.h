@@ -19,6 +19,7 @@ namespace response {
 // The limits and kind codes of the problem files.
 using formats::kMaxConductors;
 using formats::kMaxCount;
+using formats::kMinPoints;
 using formats::kMaxPoints;
 using formats::ElementKind;
 using enum formats::ElementKind;
@@ -67,10 +68,9 @@ struct Problem {
 // EVALUATED", or lacks one of its sections, is refused.
 bool read_modal_report(std::string_view text, LineData& line, std::string& error);
 
-// The report echoes [L], [C] and the length with five digits.  matrix.tmp,
-// the line as typed, holds them with eight but may belong to an earlier
-// line.  Replaces the values of `line` by those of matrix.tmp when that file
-// describes the same line to the report's five digits; true when it did.
+// Replaces the values of `line` by those of matrix.tmp when that file
+// describes the same line to the report's five digits (why and when:
+// formats/modal_report.h); true when it did.
 bool refine_from_matrix_file(std::string_view text, LineData& line);
 
 // time.tmp: the time step (s), the number of steps and the printout

@@ -10,7 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "textio/number_format.h"
+#include "formats/matrix_file.h"
+#include "formats/network_file.h"
+#include "formats/time_file.h"
+#include "textio/text_lines.h"
 
 namespace response_test {
 
@@ -63,64 +66,28 @@ Spec interconnection(int node) {
 
 Points ramp(double volts, double rise, double t0) { return {{t0, 0}, {t0 + rise, volts}}; }
 
-namespace {
-std::string e8(double v) { return textio::format_e8(v); }
-}  // namespace
-
 std::string network_text(const std::vector<Spec>& specs) {
   std::string s;
-  auto line = [&](const std::string& t) { s += t + "\r\n"; };
   for (const Spec& e : specs) {
-    line(std::to_string(e.kind));
-    switch (e.kind) {
-      case 2:
-      case 6:
-        line(e8(e.a));
-        break;
-      case 4:
-      case 7:
-        line(e8(e.a));
-        line(e8(e.b));
-        line(e8(e.c));
-        break;
-      case 3:
-      case 8: {
-        char count[8];
-        std::snprintf(count, sizeof count, "%2d", static_cast<int>(e.points.size()));
-        line(count);
-        if (e.kind == 3) line(e8(e.a));
-        for (const auto& [x, y] : e.points) line(e8(x) + " " + e8(y));
-        break;
-      }
-      case 9:
-        line(std::to_string(e.target));
-        break;
-      default:
-        break;
+    formats::NetworkRecord r;
+    r.kind = e.kind;
+    r.values = {e.a, e.b, e.c};
+    for (const auto& [x, y] : e.points) {
+      r.x.push_back(x);
+      r.y.push_back(y);
     }
-    line("");
+    r.node = e.target;
+    s += formats::record_text(r);
   }
-  return s;
+  return textio::dos_lines(s);
 }
 
 std::string time_text(double step, int steps, int interval) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%7d\r\n%7d\r\n", steps, interval);
-  return e8(step) + "\r\n" + buf;
+  return formats::time_file_text(step, steps, interval);
 }
 
 std::string matrix_text(const Line& ln) {
-  std::string s = std::to_string(ln.n) + "\r\n\r\n";
-  for (const auto* m : {&ln.l, &ln.c}) {
-    for (int i = 0; i < ln.n; ++i) {
-      for (int j = 0; j < ln.n; ++j) s += (j ? " " : "") + textio::format_e8_space((*m)[i * ln.n + j]);
-      s += "\r\n";
-    }
-    s += "\r\n";
-  }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%12.8f\r\n", ln.length);
-  return s + buf;
+  return formats::matrix_file_text(ln.n, ln.l.data(), ln.c.data(), ln.length);
 }
 
 int run_built(const std::string& program) {

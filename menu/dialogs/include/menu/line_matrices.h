@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "formats/limits.h"
 
@@ -41,6 +42,9 @@ int edit_c_matrix(Matrix& c, int n);
 std::string line_matrix_text(const LineMatrices& m, int n);
 // The rows of one matrix in that form (also used by matrix.tmp).
 std::string matrix_rows_text(const Matrix& a, int n);
+// Rows 1..n of `a` as n x n values by rows, each the shortest decimal of
+// its single-precision value (a typed 250 nH/m is written as 2.5e-7).
+std::vector<double> decimal_rows(const Matrix& a, int n);
 // Reads a line-matrix file free-form, [L] row by row then [C]; elements
 // beyond the values found keep their value.  The number of values read.
 int read_line_matrices(const std::string& name, LineMatrices& m, int n);

@@ -24,6 +24,7 @@
 #include "formats/file_names.h"
 #include "formats/limits.h"
 #include "textio/number_reader.h"
+#include "textio/text_lines.h"
 
 namespace networks {
 
@@ -37,6 +38,7 @@ using formats::kMinPoints;
 using formats::kNetworkFile;
 using formats::kRowValues;
 using formats::kSlots;
+using textio::dos_lines;
 
 struct NetworkSlot {
   std::int16_t kind = NOT_DEFINED;
@@ -106,8 +108,5 @@ bool write_points_file(const PointFile& points, const std::string& file_name);
 // count is missing, not a number or outside 2..18 (nothing beyond 18 points
 // is ever read).  Points the text does not hold in full read as 0.
 bool read_points(std::string_view text, PointFile& points);
-
-// "\n" line ends to CR LF.
-std::string dos_lines(std::string_view text);
 
 }  // namespace networks
