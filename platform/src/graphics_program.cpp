@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/chafa_picture.h"
 #include "platform/graphics_console.h"
 #include "platform/png_frames.h"
 #include "platform/program.h"
@@ -24,6 +25,7 @@ struct GraphicsProgramConsole::Parts {
   std::vector<std::string> notes;  // said on stderr at the end
   std::unique_ptr<ProgramConsole> text;
   std::unique_ptr<PngFrames> frames;
+  std::unique_ptr<ChafaPicture> picture;
   std::unique_ptr<GraphicsConsole> graphics;
 };
 
@@ -41,6 +43,10 @@ GraphicsProgramConsole::GraphicsProgramConsole() : parts_(std::make_unique<Parts
 
   p.text = std::make_unique<ProgramConsole>();
   GraphicsOutputs out;
+  if (display != "window") {
+    p.picture = std::make_unique<ChafaPicture>();
+    out.picture = p.picture.get();
+  }
   const std::string folder = setting(kPngDirVariable);
   if (!folder.empty()) {
     p.frames = std::make_unique<PngFrames>(folder, program_invocation_short_name);

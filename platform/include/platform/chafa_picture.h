@@ -1,0 +1,46 @@
+// The picture of a graphics mode on a terminal, through libchafa.
+//
+// Where the terminal has a pixel protocol, the framebuffer is sent as an
+// image of the old monitor's 4:3 shape at the top left: sixels or kitty
+// graphics when the terminal answered the graphics query so, or when its
+// environment names a terminal that has them (the iTerm2 protocol only
+// so); inside tmux or screen only the answers count.  Otherwise the
+// picture is drawn with Unicode symbols (braille, sextants, blocks) over
+// the whole terminal, and the text the program put at character cells is
+// shown as real characters at the places of those cells, so that labels
+// and dialogues stay legible; after the first frame only the cells that
+// changed are written.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/terminal_picture.h"
+
+namespace platform {
+
+enum class PictureProtocol { kSymbols, kSixels, kKitty, kIterm2 };
+
+// The protocol for a terminal with these answers and environment
+// (a null-terminated array of NAME=value strings).
+PictureProtocol choose_protocol(const TerminalGraphics& caps, char** environment);
+
+class ChafaPicture : public TerminalPicture {
+ public:
+  // `environment` as for choose_protocol; null: the program's own.
+  explicit ChafaPicture(char** environment = nullptr);
+  ~ChafaPicture() override;
+
+  void set_frame(const GraphicsFrame* frame) override;
+  std::string render(const TerminalGeometry& geometry, const TerminalGraphics& caps, bool full) override;
+  std::string remove() override;
+
+  // The protocol of the last render.
+  PictureProtocol protocol() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace platform
