@@ -9,6 +9,7 @@
 #include "platform/graphics_console.h"
 #include "platform/png_frames.h"
 #include "platform/program.h"
+#include "platform/sdl_window.h"
 
 namespace platform {
 
@@ -26,6 +27,8 @@ struct GraphicsProgramConsole::Parts {
   std::unique_ptr<ProgramConsole> text;
   std::unique_ptr<PngFrames> frames;
   std::unique_ptr<ChafaPicture> picture;
+  std::unique_ptr<SdlWindow> window;
+  bool window_asked = false;
   std::unique_ptr<GraphicsConsole> graphics;
 };
 
@@ -43,10 +46,15 @@ GraphicsProgramConsole::GraphicsProgramConsole() : parts_(std::make_unique<Parts
 
   p.text = std::make_unique<ProgramConsole>();
   GraphicsOutputs out;
-  if (display != "window") {
-    p.picture = std::make_unique<ChafaPicture>();
-    out.picture = p.picture.get();
+  // A window first where one can open, the terminal otherwise (also when
+  // a window was asked for and cannot open).
+  if (display != "terminal") {
+    p.window = std::make_unique<SdlWindow>(program_invocation_short_name);
+    out.window = p.window.get();
+    p.window_asked = display == "window";
   }
+  p.picture = std::make_unique<ChafaPicture>();
+  out.picture = p.picture.get();
   const std::string folder = setting(kPngDirVariable);
   if (!folder.empty()) {
     p.frames = std::make_unique<PngFrames>(folder, program_invocation_short_name);
@@ -61,6 +69,9 @@ GraphicsProgramConsole::~GraphicsProgramConsole() {
   set_console(&p.text->get());
   p.graphics.reset();
   if (p.frames && !p.frames->error().empty()) p.notes.push_back(p.frames->error());
+  if (p.window_asked && !p.window->error().empty())
+    p.notes.push_back(p.window->error() + ": the picture was shown in the terminal");
+  p.window.reset();
   p.text.reset();  // the terminal is itself again
   for (const std::string& n : p.notes) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, n.c_str());
 }

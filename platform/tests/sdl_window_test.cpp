@@ -1,0 +1,211 @@
+// The window under a private Xvfb: its pixels read back through X11, keys
+// and the close button sent to it through the X test extension.
+#include "platform/sdl_window.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/keys.h"
+
+// Last: Xlib's macros (None, True, Status) would clash with the others.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls `done` (with the window's events pumped) until it holds.
+bool eventually(SdlWindow& w, const GraphicsFrame& f, const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until) {
+    w.show(f);
+    if (done()) return true;
+    w.wait(20);
+  }
+  return false;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    xvfb_ = ::fork();
+    if (xvfb_ == 0) {
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    struct pollfd p {fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
+      char c;
+      if (::read(fds[0], &c, 1) != 1) break;
+      number.push_back(c);
+    }
+    ::close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start (scripts/deps.sh installs it)";
+    display_ = ":" + number.substr(0, number.find('\n'));
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    x_ = XOpenDisplay(display_.c_str());
+    ASSERT_NE(x_, nullptr);
+  }
+  void TearDown() override {
+    if (x_) XCloseDisplay(x_);
+    if (xvfb_ > 0) {
+      ::kill(xvfb_, SIGTERM);
+      ::waitpid(xvfb_, nullptr, 0);
+    }
+    ::unsetenv("DISPLAY");
+  }
+
+  // The colour of the window's pixel (x, y), 0xRRGGBB.
+  unsigned long pixel(unsigned long window, int x, int y) {
+    XImage* img = XGetImage(x_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return 0xFFFFFFFF;
+    const unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+  }
+  void size_of(unsigned long window, int& w, int& h) {
+    XWindowAttributes a;
+    XGetWindowAttributes(x_, window, &a);
+    w = a.width;
+    h = a.height;
+  }
+  void press(KeySym sym, KeySym modifier = 0) {
+    if (modifier) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, modifier), True, 0);
+    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, sym), True, 0);
+    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, sym), False, 0);
+    if (modifier) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, modifier), False, 0);
+    XFlush(x_);
+  }
+
+  pid_t xvfb_ = -1;
+  std::string display_;
+  Display* x_ = nullptr;
+};
+
+// EGA picture: the left half green, the bottom right quarter red.
+GraphicsDevice picture() {
+  GraphicsDevice d(Adapter::kVga);
+  VideoState text{};
+  d.enter(GraphicsMode::kEga16, text);
+  for (int y = 0; y < 350; ++y) d.line(0, y, 319, y, 2, 0xFFFF);
+  for (int y = 175; y < 350; ++y) d.line(320, y, 639, y, 4, 0xFFFF);
+  return d;
+}
+
+TEST_F(WindowTest, ShowsThePictureAt4To3AndGivesKeysAsBiosCodes) {
+  GraphicsDevice d = picture();
+  const GraphicsFrame& f = d.frame();
+  SdlWindow w("window test");
+  ASSERT_TRUE(w.open(f)) << w.error();
+  const unsigned long win = w.x11_window();
+  ASSERT_NE(win, 0u);
+  int ww = 0, wh = 0;
+  size_of(win, ww, wh);
+  EXPECT_EQ(ww * 3, wh * 4) << ww << " x " << wh;
+  ASSERT_TRUE(eventually(w, f, [&] {
+    return pixel(win, ww / 4, wh / 2) == 0x00AA00 && pixel(win, ww * 3 / 4, wh * 7 / 8) == 0xAA0000 &&
+           pixel(win, ww * 3 / 4, wh / 8) == 0x000000;
+  })) << std::hex << pixel(win, ww / 4, wh / 2) << " " << pixel(win, ww * 3 / 4, wh * 7 / 8);
+
+  XSetInputFocus(x_, win, RevertToParent, CurrentTime);
+  XSync(x_, False);
+  std::deque<Key> keys;
+  // Keys seen, less the F3s still coming from the focus handshake.
+  auto got = [&](std::deque<Key> want) {
+    return eventually(w, f, [&] {
+      w.take_keys(keys, keys::kF10);
+      while (!keys.empty() && keys.front() == keys::kF3) keys.pop_front();
+      return keys.size() >= want.size();
+    }) && keys == want;
+  };
+  // Focus may take a moment: a key sent before it arrives goes elsewhere,
+  // so F3 is pressed until one comes.
+  ASSERT_TRUE(eventually(w, f, [&] {
+    press(XK_F3);
+    w.take_keys(keys, keys::kF10);
+    return !keys.empty();
+  }));
+  EXPECT_EQ(keys.front(), keys::kF3);
+  keys.clear();
+  press(XK_a);
+  EXPECT_TRUE(got({0x1E61})) << std::hex << (keys.empty() ? 0 : keys.front());
+  keys.clear();
+  press(XK_a, XK_Control_L);
+  EXPECT_TRUE(got({0x1E01}));
+  keys.clear();
+  press(XK_Return);
+  press(XK_Escape);
+  EXPECT_TRUE(got({keys::kEnter, keys::kEsc}));
+  keys.clear();
+
+  // The close button: the window manager's delete request.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = win;
+  e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_, win, False, NoEventMask, &e);
+  XFlush(x_);
+  EXPECT_TRUE(got({keys::kF10}));
+  w.close();
+  EXPECT_EQ(w.x11_window(), 0u);
+}
+
+TEST_F(WindowTest, AResizedWindowIsRedrawnWithBarsBesideThePicture) {
+  GraphicsDevice d = picture();
+  SdlWindow w("window test");
+  ASSERT_TRUE(w.open(d.frame())) << w.error();
+  const unsigned long win = w.x11_window();
+  XResizeWindow(x_, win, 1000, 450);
+  XSync(x_, False);
+  // The picture is 600 x 450 in the middle: bars 200 wide on each side.
+  ASSERT_TRUE(eventually(w, d.frame(), [&] {
+    int ww = 0, wh = 0;
+    size_of(win, ww, wh);
+    return ww == 1000 && wh == 450 && pixel(win, 100, 225) == 0 && pixel(win, 900, 400) == 0 &&
+           pixel(win, 350, 225) == 0x00AA00 && pixel(win, 750, 400) == 0xAA0000 && pixel(win, 750, 50) == 0;
+  })) << std::hex << pixel(win, 350, 225) << " " << pixel(win, 750, 400) << " " << pixel(win, 100, 225);
+  // A new frame shows at once.
+  d.line(0, 0, 639, 349, 0, 0xFFFF);
+  for (int y = 0; y < 350; ++y) d.line(0, y, 639, y, 14, 0xFFFF);
+  EXPECT_TRUE(eventually(w, d.frame(), [&] { return pixel(win, 500, 225) == 0xFFFF55; }));
+}
+
+TEST(WindowWithoutDisplay, RefusesToOpenAndSaysWhy) {
+  const char* saved = std::getenv("DISPLAY");
+  const std::string keep = saved ? saved : "";
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  GraphicsDevice d = picture();
+  SdlWindow w("no display");
+  EXPECT_FALSE(w.open(d.frame()));
+  EXPECT_NE(w.error().find("DISPLAY"), std::string::npos);
+  if (saved) ::setenv("DISPLAY", keep.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace platform
