@@ -1,5 +1,6 @@
 #include "formats/result_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "formats/limits.h"
+#include "textio/number_format.h"
 #include "textio/text_lines.h"
 
 namespace formats {
@@ -24,7 +26,32 @@ long round_half_even(double v) {
 
 bool fits_16_bits(long v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
+// `value` right-aligned in columns c of `line`, which is first padded
+// with blanks up to them.
+std::string& put_field(std::string& line, Columns c, const std::string& value) {
+  const std::size_t width = static_cast<std::size_t>(c.last - c.first + 1);
+  line.resize(std::max(line.size(), static_cast<std::size_t>(c.first - 1)), ' ');
+  if (value.size() < width) line.append(width - value.size(), ' ');
+  return line += value;
+}
+
 }  // namespace
+
+std::string conductors_line(int n) {
+  std::string line = " TRANSMISSION " + std::string(kConductorsKey);
+  return put_field(line, kConductorsColumns, std::to_string(n)) + " SIGNAL CONDUCTORS";
+}
+
+std::string time_step_line(double step, long steps) {
+  std::string line = " " + std::string(kTimeStepKey);
+  put_field(line, kTimeStepColumns, textio::format_e4_plain(step)) += " s  NUMBER OF STEPS";
+  return put_field(line, kStepsColumns, std::to_string(steps));
+}
+
+std::string printout_line(long interval) {
+  std::string line = " " + std::string(kPrintoutKey) + " AFTER EVERY";
+  return put_field(line, kIntervalColumns, std::to_string(interval)) + " STEPS";
+}
 
 double column_value(std::string_view line, int a, int b) {
   if (a < 1 || b < a || a > static_cast<int>(line.size())) return 0;

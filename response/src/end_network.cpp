@@ -1,7 +1,7 @@
 #include "end_network.h"
 
-#include "messages.h"
 #include "newton.h"
+#include "textio/number_format.h"
 
 namespace response {
 
@@ -65,7 +65,7 @@ bool EndNetwork::solve(bool start, double t, const double* inject, double* v, st
     for (const auto& [f, j] : sys.nonlinear) nodes[count++] = {f, &elements_[j].curve()};
     if (!solve_nonlinear(sys.afree, sys.nf, nodes, count, rhs, u)) {
       error = "THE NONLINEAR RESISTORS OF NETWORK #" + std::to_string(end_ + 1) +
-              " COULD NOT BE SOLVED AT t = " + message_number(t) + " s";
+              " COULD NOT BE SOLVED AT t = " + textio::format_e4_plain(t) + " s";
       return false;
     }
   }

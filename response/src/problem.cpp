@@ -33,8 +33,6 @@ std::string printable(std::string_view text) {
 }
 std::string quoted(std::string_view item) { return "\"" + printable(item) + "\""; }
 
-std::string num(double v) { return textio::format_exp("%.4E", v, 2); }
-
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -152,7 +150,7 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
     return false;
   }
   if (!(out.length >= kSmallest && out.length <= kLargest)) {
-    error = "THE LINE LENGTH IN MODAN.TMP (" + num(out.length) + " m) " +
+    error = "THE LINE LENGTH IN MODAN.TMP (" + textio::format_e4_plain(out.length) + " m) " +
             (out.length > 0 ? "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20 m" : "IS NOT POSITIVE");
     return false;
   }
@@ -217,7 +215,7 @@ bool read_time_file(std::string_view text, TimeData& time, std::string& error) {
     return false;
   }
   if (!(out.step >= kSmallest && out.step <= kLongestStep)) {
-    error = "FILE TIME.TMP: THE TIME STEP (" + num(out.step) + " s) " +
+    error = "FILE TIME.TMP: THE TIME STEP (" + textio::format_e4_plain(out.step) + " s) " +
             (out.step > 0 ? "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+06 s" : "MUST BE POSITIVE");
     return false;
   }
@@ -262,7 +260,7 @@ class RecordReader {
     double d;
     if (!real(slot, what, d, error)) return false;
     if (d != std::floor(d) || d < lo || d > hi) {
-      error = "FILE NETWORK.TMP, " + node_name(slot, n_) + ": " + what + " (" + num(d) +
+      error = "FILE NETWORK.TMP, " + node_name(slot, n_) + ": " + what + " (" + textio::format_e4_plain(d) +
               ") MUST BE AN INTEGER FROM " + std::to_string(lo) + " TO " + std::to_string(hi);
       return false;
     }
@@ -278,7 +276,7 @@ class RecordReader {
 
 bool check_value(int slot, int n, const char* what, double v, std::string& error) {
   if (v == 0 || (v >= kSmallest && v <= kLargest)) return true;
-  error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": " + what + " (" + num(v) + ") " +
+  error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": " + what + " (" + textio::format_e4_plain(v) + ") " +
           (v < 0 ? "MUST NOT BE NEGATIVE" : "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20");
   return false;
 }

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "end_network.h"
-#include "messages.h"
 #include "response/solver.h"
+#include "textio/number_format.h"
 
 namespace response {
 
@@ -121,7 +121,7 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
       for (int e = 0; e < 2; ++e)
         for (int i = 0; i < n; ++i)
           if (!std::isfinite(v[e][i]) || !std::isfinite(cur[e][i])) {
-            error = "THE SOLUTION IS NOT A FINITE NUMBER AT t = " + message_number(t) + " s";
+            error = "THE SOLUTION IS NOT A FINITE NUMBER AT t = " + textio::format_e4_plain(t) + " s";
             return false;
           }
       Sample s;

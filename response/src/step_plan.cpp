@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "curve.h"
-#include "messages.h"
 #include "node_groups.h"
 #include "response/solver.h"
+#include "textio/number_format.h"
 
 namespace response {
 
@@ -106,11 +106,11 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
   const double per_step_work = std::max(steps, 1.0) * n;
   const double history_cap = history_time > 0 ? std::floor(kMostHistory * dt / history_time) : 1e18;
   if (need * per_step_work > kMostWork || need > history_cap) {
-    error = "THE SHORTEST MODAL DELAY (" + message_number(tau_min) + " s) NEEDS " +
+    error = "THE SHORTEST MODAL DELAY (" + textio::format_e4_plain(tau_min) + " s) NEEDS " +
             std::to_string(static_cast<long long>(std::min(need, 1e15))) +
             " INTERNAL STEPS PER TIME STEP;\nTHAT IS MORE WORK THAN THIS PROGRAM TAKES ON. USE A "
             "TIME STEP OF AT MOST " +
-            message_number(tau_min * std::max(1.0, std::floor(std::min(kMostWork / per_step_work, history_cap)))) +
+            textio::format_e4_plain(tau_min * std::max(1.0, std::floor(std::min(kMostWork / per_step_work, history_cap)))) +
             " s OR FEWER STEPS";
     return false;
   }

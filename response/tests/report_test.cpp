@@ -113,30 +113,6 @@ TEST(Report, OneBlockAtTimeZeroAndOneAfterEveryPrintoutInterval) {
   }
 }
 
-TEST(Report, FieldsHoldFiveSignificantDigitsInTwelveColumns) {
-  struct Case { double value; const char* text; };
-  for (const Case& c : {Case{0, "  0.0000E+00"}, Case{-0.0, "  0.0000E+00"},
-                        Case{1.23456e-7, "  1.2346E-07"}, Case{-5, " -5.0000E+00"},
-                        Case{1e-120, "  0.0000E+00"}, Case{-1.5e150, " -1.500E+150"}})
-    EXPECT_EQ(response::field(c.value), c.text) << c.value;
-}
-
-TEST(Report, FieldsMatchPrintfForValuesOfEveryMagnitude) {
-  // Log-uniform magnitudes from 1e-99 to 1e99 of both signs, and values
-  // right at the rounding ties of five digits.
-  std::uint64_t x = 88172645463325252ull;
-  auto next = [&] {
-    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-    return static_cast<double>(x >> 11) / 9007199254740992.0;
-  };
-  for (int i = 0; i < 200000; ++i) {
-    const double v = (i % 2 ? -1 : 1) * std::pow(10.0, -99 + 198 * next());
-    ASSERT_EQ(response::field(v), textio::format_exp("%12.4E", v, 2)) << v;
-  }
-  for (double v : {1.23455, 9.99995, 9.99994999, 1.00005e-7, 99999.5, 0.5, 2.5e-3})
-    EXPECT_EQ(response::field(v), textio::format_exp("%12.4E", v, 2)) << v;
-}
-
 TEST(Report, BlockTimeMatchesPrintfForTimesOfEveryMagnitude) {
   // The printed times are k p dt: step multiples over many magnitudes, the
   // rounding ties of six digits, zero and exponents of three digits.

@@ -53,6 +53,8 @@ std::string format_exp(const char* printf_format, double value, int exp_digits) 
   return prefix + s;
 }
 
+std::string format_e4_plain(double value) { return format_exp("%.4E", value, 2); }
+
 std::string format_e8(double value) { return format_exp("%12.8e", value, 3); }
 
 std::string format_e8_space(double value) { return format_exp("% 12.8e", value, 3); }

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,14 @@ inline constexpr std::string_view kVoltagesKey = "LINE VOLTAGES (V)";
 inline constexpr int kEnd1Offset = 3;
 // Width of one conductor's field in a voltage line.
 inline constexpr int kValueWidth = 12;
+
+// The three header lines as the solver writes them, without line ends:
+// " TRANSMISSION LINE HAS  3 SIGNAL CONDUCTORS",
+// " TIME STEP 1.0000E-10 s  NUMBER OF STEPS   100",
+// " PRINTOUT MADE AFTER EVERY    5 STEPS".
+std::string conductors_line(int n);
+std::string time_step_line(double step, long steps);
+std::string printout_line(long interval);
 
 // The number that the text in columns a..b spells, read as the plot chain
 // reads a field: leading blanks skipped, [sign] digits [. digits] and an

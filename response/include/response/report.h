@@ -28,7 +28,4 @@ void append_block(std::string& out, int n, const Sample& sample);
 // A report that says why no response was computed (message lines split at '\n').
 std::string error_report(const std::string& message);
 
-// A 12-character field with five significant digits: "  1.2346E+00".
-std::string field(double value);
-
 }  // namespace response

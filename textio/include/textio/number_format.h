@@ -22,6 +22,11 @@ std::string format_e8_space_decimal(float value);
 // 0.3, not 0.30000001192092896.  For writing typed values in SI units.
 double float_decimal(float value);
 
+// "%.4E" with at least two exponent digits, no padding: "1.2500E-07",
+// "-5.0000E+01".  The numbers in the text of the solver's report and
+// messages.
+std::string format_e4_plain(double value);
+
 // Any printf exponent form ("%.4E", "%12.8e", ...) with the exponent
 // widened to `exp_digits` digits (glibc writes at least two).
 std::string format_exp(const char* printf_format, double value, int exp_digits);

@@ -1,7 +1,10 @@
-// The 12-character number field of the modal report.
+// The 12-character number fields of the reports, and the time of a
+// result block.
 #pragma once
 
 #include <string>
+
+#include "textio/field_digits.h"
 
 namespace textio {
 
@@ -13,5 +16,25 @@ namespace textio {
 // number or infinite is written as "NaN", "Infinity" or "-Infinity",
 // right-aligned.
 std::string format_e4(double value);
+
+// The same field as the solver's result blocks write it, side by side
+// without a separator: it always starts with a blank, so a magnitude below
+// 1e-99 (and a value that is not a number) is written as zero, and one of
+// 9.99995e99 or more with three decimals ("  1.000E+100").  Written into
+// out[0..11], no terminator.  The blocks hold up to millions of fields, so
+// the usual case is done by integer digits; values near a rounding tie go
+// to printf.
+void put_result_field(char* out, double value);
+std::string result_field(double value);
+// `count` such fields side by side from out on; returns their end.
+inline char* put_result_fields(char* out, const double* values, int count) {
+  for (int j = 0; j < count; ++j, out += 12) detail::put_result_field(out, values[j]);
+  return out;
+}
+
+// A value >= 0 as "%.5E" with at least two exponent digits
+// ("1.00000E-11"), written at out (at most 12 characters, no terminator);
+// returns the end.
+char* put_e5(char* out, double value);
 
 }  // namespace textio
