@@ -2,77 +2,78 @@
 
 namespace response {
 
-Companion::Companion(const Element& e, double h) : e_(&e), h_(h) {
-  if (e.kind == GENERATOR || e.kind == NONLINEAR_RESISTOR) curve_.set(e.x, e.y);
-  if (e.kind == GENERATOR && e.r > 0) g_ = 1 / e.r;
-  if (e.kind == INDUCTOR && e.l > 0) {
-    const double a = h / (2 * e.l);
-    kv_ = a / (1 + a * e.r);
-    ki_ = (1 - a * e.r) / (1 + a * e.r);
-  }
-  if (e.kind == CAPACITOR && e.c > 0) {
-    c2_ = 2 * e.c / h;
-    gc_ = e.g + c2_;
-    den_ = 1 / (1 + e.r * gc_);
-  }
-}
-
-void Companion::conductance(bool start, double& g, bool& fixed) const {
-  const Element& e = *e_;
-  g = 0;
-  fixed = false;
+Companion make_companion(const Element& e, double h) {
+  Companion c;
+  c.kind = e.kind;
+  auto both = [&](double g, bool fixed) {
+    c.g = c.g_start = g;
+    c.fixed = c.fixed_start = fixed;
+  };
   switch (e.kind) {
     case SHORT_CIRCUIT:
-      fixed = true;
+      both(0, true);
       break;
     case RESISTOR_R:
-    case GENERATOR:
       if (e.r > 0)
-        g = 1 / e.r;
+        both(1 / e.r, false);
       else
-        fixed = true;
+        both(0, true);
+      break;
+    case GENERATOR:
+      if (e.r > 0) {
+        both(1 / e.r, false);
+        c.emf_gain = 1 / e.r;
+      } else {
+        both(0, true);
+      }
       break;
     case RESISTOR_G:
-      g = e.g;
+      both(e.g, false);
       break;
     case INDUCTOR:
       if (e.l > 0) {
-        const double a = h_ / (2 * e.l);
-        g = e.g + (start ? 0 : a / (1 + a * e.r));
+        // Branch current i = kv (v + v_prev) + ki i_prev; the node sees
+        // G + kv and the source s = -(ki i_prev + kv v_prev).
+        const double a = h / (2 * e.l);
+        const double kv = a / (1 + a * e.r), ki = (1 - a * e.r) / (1 + a * e.r);
+        c.g = e.g + kv;
+        c.g_start = e.g;
+        c.reactive = true;
+        c.alpha = -kv * (1 + ki);
+        c.beta = ki;
+        c.begin_v = -kv;  // no branch current at t = 0
       } else if (e.r > 0) {
-        g = e.g + 1 / e.r;
+        both(e.g + 1 / e.r, false);
       } else {
-        fixed = true;
+        both(0, true);
       }
       break;
     case CAPACITOR:
       if (e.c > 0) {
-        if (start) {
-          if (e.r > 0)
-            g = 1 / e.r;
-          else
-            fixed = true;
+        // C parallel with G, R in series: with c2 = 2C/h, gc = G + c2 and
+        // den = 1 / (1 + R gc) the node sees gc den and the source
+        // s = (c2 vc + ic) den, vc and ic the voltage and current of C.
+        const double c2 = 2 * e.c / h, gc = e.g + c2, den = 1 / (1 + e.r * gc);
+        const double geq = gc * den, x = c2 - e.g;
+        c.g = geq;
+        c.reactive = true;
+        c.alpha = den * (x + (1 - x * e.r) * geq);
+        c.beta = -den * (1 - x * e.r);
+        if (e.r > 0) {
+          c.g_start = 1 / e.r;
+          c.begin_v = den / e.r;  // C uncharged: its current is v / R
         } else {
-          const double gc = e.g + 2 * e.c / h_;
-          g = gc / (1 + e.r * gc);
+          c.fixed_start = true;
+          c.begin_taken = den;  // C holds the node at 0 V and takes what the line sends
         }
       } else {
-        g = e.g / (1 + e.r * e.g);
+        both(e.g / (1 + e.r * e.g), false);
       }
       break;
-    default:
+    default:  // open circuit, nonlinear resistor (its current is an unknown), interconnection
       break;
   }
-}
-
-void Companion::begin(double v, double taken) {
-  if (e_->kind == INDUCTOR && e_->l > 0) {
-    il_ = 0;
-    vprev_ = v;
-  } else if (e_->kind == CAPACITOR && e_->c > 0) {
-    vc_ = 0;
-    ic_ = e_->r > 0 ? v / e_->r : taken;
-  }
+  return c;
 }
 
 }  // namespace response

@@ -54,13 +54,12 @@ bool build_nodal_system(const Matrix& line, const Groups& groups, const Companio
   sys.nonlinear.clear();
   for (int g = 0; g < ng; ++g) {
     const int j = groups.element[g];
-    double gg = 0;
-    bool fixed = false;
-    if (j >= 0) elements[j].conductance(start, gg, fixed);
+    const double gg = j >= 0 ? elements[j].conductance(start) : 0;
+    const bool fixed = j >= 0 && elements[j].fixes(start);
     sys.fixed[g] = fixed;
     sys.a[g * K + g] += gg;
     if (!fixed) {
-      if (j >= 0 && elements[j].kind() == NONLINEAR_RESISTOR) sys.nonlinear.push_back({sys.nf, j});
+      if (j >= 0 && elements[j].kind == NONLINEAR_RESISTOR) sys.nonlinear.push_back({sys.nf, j});
       sys.free_group[sys.nf++] = g;
     }
   }

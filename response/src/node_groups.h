@@ -40,7 +40,7 @@ struct NodalSystem {
   Matrix a{};      // group matrix: line admittance plus element conductances
   Matrix afree{};  // its free block
   Matrix chol{};   // the Cholesky factor of the free block
-  Matrix inverse{};  // and its inverse: a linear network costs one product per step
+  Matrix inverse{};  // and its inverse
   // Nonlinear resistors: free index and node of each.
   std::vector<std::pair<int, int>> nonlinear;
 };

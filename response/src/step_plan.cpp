@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "curve.h"
+#include "response/curve.h"
 #include "node_groups.h"
 #include "response/solver.h"
 #include "textio/number_format.h"

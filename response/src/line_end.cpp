@@ -1,0 +1,235 @@
+#include "line_end.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "response/dense.h"
+
+namespace response {
+
+namespace {
+
+constexpr int K = kMaxConductors;
+
+// y = A x (or y += A x) for Rows rows by columns.
+template <int Rows, bool Add>
+void product(const double* __restrict a, int cols, const double* __restrict x, double* __restrict y) {
+  double sum[Rows];
+#pragma GCC unroll 18
+  for (int r = 0; r < Rows; ++r) sum[r] = Add ? y[r] : 0;
+  for (int c = 0; c < cols; ++c) {
+    const double xc = x[c];
+    const double* col = a + static_cast<std::ptrdiff_t>(c) * Rows;
+#pragma GCC unroll 18
+    for (int r = 0; r < Rows; ++r) sum[r] += col[r] * xc;
+  }
+#pragma GCC unroll 18
+  for (int r = 0; r < Rows; ++r) y[r] = sum[r];
+}
+
+template <bool Add>
+ColumnMatrix::Product product_for(int padded) {
+  switch (padded) {
+    case 2: return product<2, Add>;
+    case 4: return product<4, Add>;
+    case 6: return product<6, Add>;
+    case 8: return product<8, Add>;
+    case 10: return product<10, Add>;
+    case 12: return product<12, Add>;
+    case 14: return product<14, Add>;
+    case 16: return product<16, Add>;
+    default: return product<18, Add>;
+  }
+}
+
+}  // namespace
+
+void ColumnMatrix::set(const double* src, int rows, int cols) {
+  rows_ = rows;
+  padded_ = std::max(2, (rows + 1) / 2 * 2);
+  cols_ = cols;
+  a_.assign(static_cast<std::size_t>(padded_) * std::max(cols, 1), 0.0);
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r) a_[static_cast<std::size_t>(c) * padded_ + r] = src[static_cast<std::size_t>(c) * rows + r];
+  multiply_ = product_for<false>(padded_);
+  add_ = product_for<true>(padded_);
+}
+
+bool LineEnd::build(const Problem& p, const ModalLine& modes, int end, double h, std::string& error) {
+  n_ = p.line.n;
+  end_ = end;
+  const Element* elements = &p.elements[end * n_];
+  groups_ = make_groups(elements, n_);
+  line_ = group_admittance(modes, groups_);
+  m_ = 0;
+  emf_.clear();
+  for (int j = 0; j < n_; ++j) {
+    elements_[j] = make_companion(elements[j], h);
+    state_of_[j] = elements_[j].reactive ? m_++ : -1;
+    emf_of_[j] = -1;
+    if (elements[j].kind == GENERATOR) {
+      emf_of_[j] = static_cast<int>(emf_.size());
+      emf_.emplace_back();
+      emf_.back().set(elements[j].x, elements[j].y);
+    }
+    if (elements[j].kind == NONLINEAR_RESISTOR) curve_[j].set(elements[j].x, elements[j].y);
+  }
+  nz_ = n_ + m_ + static_cast<int>(emf_.size());
+  return fold(p, modes, true, start_, error) && fold(p, modes, false, run_, error);
+}
+
+bool LineEnd::fold(const Problem& p, const ModalLine& modes, bool start, EndMap& map, std::string& error) {
+  const std::string network = "NETWORK #" + std::to_string(end_ + 1);
+  NodalSystem sys;
+  if (!build_nodal_system(line_, groups_, elements_, start, sys)) {
+    error = "THE NODAL EQUATIONS OF " + network +
+            " ARE SINGULAR TO WORKING PRECISION: ITS ELEMENT VALUES SPAN TOO WIDE A RANGE";
+    return false;
+  }
+  nn_ = static_cast<int>(sys.nonlinear.size());
+  const int n = n_, m = m_, nz = nz_, nn = nn_;
+  const int rows = n + m, cols = nz + nn;
+  int nonlinear_of_group[K];
+  for (int g = 0; g < K; ++g) nonlinear_of_group[g] = -1;
+  for (int q = 0; q < nn; ++q) nonlinear_of_group[sys.free_group[sys.nonlinear[q].first]] = q;
+  // A node that is a group of its own whose element neither conducts nor
+  // drives in this kind of step sends exactly no current into the line.
+  bool open[K];
+  int group_size[K] = {};
+  for (int j = 0; j < n; ++j) ++group_size[groups_.of_node[j]];
+  for (int j = 0; j < n; ++j) {
+    const int g = groups_.of_node[j], el = groups_.element[g];
+    open[j] = false;
+    if (group_size[g] != 1 || el < 0) continue;
+    const Companion& c = elements_[el];
+    open[j] = !c.fixes(start) && c.conductance(start) == 0 && c.kind != GENERATOR &&
+              c.kind != NONLINEAR_RESISTOR && !(c.reactive && !start);
+  }
+
+  std::vector<double> volts(static_cast<std::size_t>(n) * cols), amps(volts.size());
+  std::vector<double> out(static_cast<std::size_t>(rows) * cols), at_nonlinear(static_cast<std::size_t>(nn) * cols);
+  for (int col = 0; col < cols; ++col) {
+    double in[3 * K] = {};
+    in[col] = 1;
+    const double* a = in;
+    const double* s = in + n;
+    const double* e = in + n + m;
+    const double* i = in + nz;
+    double b[K] = {}, gv[K] = {};
+    for (int j = 0; j < n; ++j) {
+      double x = 0;
+      for (int k = 0; k < n; ++k) x += modes.ti[j * K + k] * a[k];
+      b[groups_.of_node[j]] += x;
+    }
+    for (int g = 0; g < groups_.count; ++g) {
+      const int j = groups_.element[g];
+      if (j < 0) continue;
+      const Companion& c = elements_[j];
+      const double emf = emf_of_[j] >= 0 ? e[emf_of_[j]] : 0;
+      if (sys.fixed[g]) {
+        gv[g] = c.kind == GENERATOR ? emf : 0;
+        continue;
+      }
+      b[g] += c.emf_gain * emf;
+      if (c.reactive && !start) b[g] += s[state_of_[j]];
+      if (nonlinear_of_group[g] >= 0) b[g] -= i[nonlinear_of_group[g]];
+    }
+    double rhs[K];
+    for (int f = 0; f < sys.nf; ++f) {
+      const int g = sys.free_group[f];
+      double x = b[g];
+      for (int y = 0; y < groups_.count; ++y)
+        if (sys.fixed[y]) x -= sys.a[g * K + y] * gv[y];
+      rhs[f] = x;
+    }
+    for (int f = 0; f < sys.nf; ++f) {
+      double x = 0;
+      for (int k = 0; k < sys.nf; ++k) x += sys.inverse[f * K + k] * rhs[k];
+      gv[sys.free_group[f]] = x;
+    }
+    double v[K], cur[K];
+    for (int j = 0; j < n; ++j) v[j] = gv[groups_.of_node[j]];
+    for (int j = 0; j < n; ++j) {
+      double x = 0;
+      for (int k = 0; k < n; ++k) x += modes.yc[j * K + k] * v[k] - modes.ti[j * K + k] * a[k];
+      cur[j] = open[j] ? 0 : x;
+    }
+    double* o = &out[static_cast<std::size_t>(col) * rows];
+    for (int k = 0; k < n; ++k) {
+      double vm = 0;
+      for (int j = 0; j < n; ++j) vm += modes.tv_inv[k * K + j] * v[j];
+      o[k] = 2 * vm / modes.z[k] - a[k];
+    }
+    for (int j = 0; j < n; ++j) {
+      const int q = state_of_[j];
+      if (q < 0) continue;
+      const Companion& c = elements_[j];
+      if (start) {
+        double taken = 0;
+        for (int k = 0; k < n; ++k)
+          if (groups_.of_node[k] == groups_.of_node[j]) taken -= cur[k];
+        o[n + q] = c.begin_v * v[j] + c.begin_taken * taken;
+      } else {
+        o[n + q] = c.alpha * v[j] + c.beta * s[q];
+      }
+    }
+    for (int j = 0; j < n; ++j) {
+      volts[static_cast<std::size_t>(col) * n + j] = v[j];
+      amps[static_cast<std::size_t>(col) * n + j] = cur[j];
+    }
+    for (int q = 0; q < nn; ++q) at_nonlinear[static_cast<std::size_t>(col) * nn + q] = gv[sys.free_group[sys.nonlinear[q].first]];
+  }
+  // [node voltages; currents] by columns.
+  std::vector<double> seen(static_cast<std::size_t>(2 * n) * cols);
+  for (int c = 0; c < cols; ++c)
+    for (int j = 0; j < n; ++j) {
+      seen[static_cast<std::size_t>(c) * 2 * n + j] = volts[static_cast<std::size_t>(c) * n + j];
+      seen[static_cast<std::size_t>(c) * 2 * n + n + j] = amps[static_cast<std::size_t>(c) * n + j];
+    }
+  map.step.set(out.data(), rows, nz);
+  map.step_i.set(out.data() + static_cast<std::size_t>(rows) * nz, rows, nn);
+  map.observe.set(seen.data(), 2 * n, nz);
+  map.observe_i.set(seen.data() + static_cast<std::size_t>(2 * n) * nz, 2 * n, nn);
+  if (nn == 0) return true;
+
+  // u = P z - X i with X = -P_i the nonlinear block of the inverse nodal
+  // matrix (symmetric positive definite); S = X^-1 and R = S P.
+  Matrix x{}, xl, schur{};
+  for (int q = 0; q < nn; ++q)
+    for (int r = 0; r < nn; ++r) {
+      const double a = -at_nonlinear[static_cast<std::size_t>(nz + r) * nn + q];
+      const double b = -at_nonlinear[static_cast<std::size_t>(nz + q) * nn + r];
+      x[q * K + r] = (a + b) / 2;
+    }
+  if (!cholesky(x, nn, xl, 0)) {
+    error = "THE NODAL EQUATIONS OF " + network +
+            " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
+    return false;
+  }
+  for (int c = 0; c < nn; ++c) {
+    double col[K] = {};
+    col[c] = 1;
+    cholesky_solve(xl, nn, col);
+    for (int r = 0; r < nn; ++r) schur[r * K + c] = col[r];
+  }
+  for (int q = 0; q < nn; ++q)
+    for (int r = q + 1; r < nn; ++r) schur[q * K + r] = schur[r * K + q] = (schur[q * K + r] + schur[r * K + q]) / 2;
+  std::vector<double> rhs(static_cast<std::size_t>(nn) * nz);
+  for (int c = 0; c < nz; ++c)
+    for (int q = 0; q < nn; ++q) {
+      double y = 0;
+      for (int r = 0; r < nn; ++r) y += schur[q * K + r] * at_nonlinear[static_cast<std::size_t>(c) * nn + r];
+      rhs[static_cast<std::size_t>(c) * nn + q] = y;
+    }
+  map.rhs.set(rhs.data(), nn, nz);
+  std::vector<const Curve*> curves;
+  for (int q = 0; q < nn; ++q) curves.push_back(&curve_[sys.nonlinear[q].second]);
+  if (!map.nonlinear.init(schur, nn, curves)) {
+    error = "THE NODAL EQUATIONS OF " + network +
+            " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace response
