@@ -73,40 +73,84 @@ std::vector<Problem> problems() {
   };
 }
 
-TEST(Validation, LineEndVoltagesAgreeWithNgspice) {
-  for (const Problem& p : problems()) {
-    SCOPED_TRACE(p.name);
-    TempDir dir;
-    const response::Outcome out = response::compute_report(
-        modal_report(p.line), time_text(p.step, p.steps, 1), network_text(p.specs));
-    ASSERT_EQ(out.code, response::kDone) << out.report;
-    const PlotData d = read_as_plot_data(out.report);
-    ASSERT_TRUE(d.ok);
-    const double stop = p.step * p.steps;
-    const SpiceRun s = run_spice(p.line, p.specs, stop, p.step / 20);
-    ASSERT_TRUE(s.ok) << s.log;
-    double peak = 0;
-    for (const auto& c : s.curves)
-      for (double v : c) peak = std::max(peak, std::fabs(v));
-    ASSERT_GT(peak, 0.1);
-    double worst = 0;
-    std::string where;
-    for (std::size_t k = 0; k < d.blocks.size(); ++k) {
-      const double t = static_cast<double>(k) * p.step;
-      for (int c = 0; c < 2 * p.line.n; ++c) {
-        const double diff = std::fabs(d.blocks[k][c] - s.at(c, t));
-        if (diff > worst) {
-          worst = diff;
-          where = "end " + std::to_string(c / p.line.n + 1) + " conductor " + std::to_string(c % p.line.n + 1) +
-                  " at t = " + std::to_string(t * 1e9) + " ns: " + std::to_string(d.blocks[k][c]) + " against " +
-                  std::to_string(s.at(c, t));
-        }
+// The worst difference of the printed line-end voltages from ngspice's,
+// as a share of ngspice's peak; `printed` blocks every `interval` steps.
+void expect_agreement(const Problem& p, int interval, double spice_step) {
+  SCOPED_TRACE(p.name);
+  TempDir dir;
+  const response::Outcome out = response::compute_report(
+      modal_report(p.line), time_text(p.step, p.steps, interval), network_text(p.specs));
+  ASSERT_EQ(out.code, response::kDone) << out.report;
+  const PlotData d = read_as_plot_data(out.report);
+  ASSERT_TRUE(d.ok);
+  ASSERT_EQ(d.blocks.size(), static_cast<std::size_t>(p.steps / interval + 1));
+  const double stop = p.step * p.steps;
+  const SpiceRun s = run_spice(p.line, p.specs, stop, spice_step);
+  ASSERT_TRUE(s.ok) << s.log;
+  double peak = 0;
+  for (const auto& c : s.curves)
+    for (double v : c) peak = std::max(peak, std::fabs(v));
+  ASSERT_GT(peak, 0.1);
+  double worst = 0;
+  std::string where;
+  for (std::size_t k = 0; k < d.blocks.size(); ++k) {
+    const double t = static_cast<double>(k) * interval * p.step;
+    for (int c = 0; c < 2 * p.line.n; ++c) {
+      const double diff = std::fabs(d.blocks[k][c] - s.at(c, t));
+      if (diff > worst) {
+        worst = diff;
+        where = "end " + std::to_string(c / p.line.n + 1) + " conductor " + std::to_string(c % p.line.n + 1) +
+                " at t = " + std::to_string(t * 1e9) + " ns: " + std::to_string(d.blocks[k][c]) + " against " +
+                std::to_string(s.at(c, t));
       }
     }
-    EXPECT_LE(worst, p.tolerance * peak) << "worst difference " << worst / peak * 100 << " % of the peak " << peak
-                                         << " V, " << where;
-    std::printf("[ %s ] worst difference %.3f %% of the peak %.3f V\n", p.name, worst / peak * 100, peak);
   }
+  EXPECT_LE(worst, p.tolerance * peak) << "worst difference " << worst / peak * 100 << " % of the peak " << peak
+                                       << " V, " << where;
+  std::printf("[ %s ] worst difference %.3f %% of the peak %.3f V\n", p.name, worst / peak * 100, peak);
+}
+
+TEST(Validation, LineEndVoltagesAgreeWithNgspice) {
+  for (const Problem& p : problems()) expect_agreement(p, 1, p.step / 20);
+}
+
+// Nonlinear resistors that come back to rest after a pulse: right sides of
+// exactly 0 and node voltages of 1e-10 V and below, where a Newton test
+// relative to the residual's terms alone never passes.  The runs go on
+// long after the pulse has died away.
+TEST(Validation, NonlinearEndsComeBackToRestAndTheRunCompletes) {
+  const Points two_point{{-1, -1e-3}, {1, 1e-3}};  // a 1 kohm resistor
+  const Points zener{{-5, -1}, {-3.3, -1e-3}, {0, 0}, {0.7, 1e-3}, {1, 1}};
+  auto pulse = [](double volts, double rise, double flat) {
+    return Points{{0, 0}, {rise, volts}, {rise + flat, volts}, {2 * rise + flat, 0}};
+  };
+  const Line single{1, {2.5e-7}, {1e-10}, 1.0};
+  struct Case {
+    Problem p;
+    int interval;   // the 9-conductor blocks fit the plot-data program's points
+    int spice_fraction;  // ngspice's step: the time step over this
+  };
+  const std::vector<Case> cases = {
+      {{"3 conductors, clamp at the far end, 16000 steps", banded(3, 0.6),
+       {generator(50, pulse(5, 5e-10, 1.5e-9)), resistor(50), resistor(50), nonlinear(kClamp), resistor(50),
+        open_end()},
+       5e-11, 16000, 0.02}, 10, 4},
+      {{"9 conductors on a 50 m line, clamps and diodes", banded(9, 50),
+       {generator(20, pulse(5, 5e-9, 2e-8)), nonlinear(kClamp), resistor(50), nonlinear(kDiode), conductance(0.01),
+        open_end(), inductor(10e-9, 2, 0), capacitor(4e-12), interconnection(3), nonlinear(kClamp), resistor(50),
+        nonlinear(kClamp), shorted(), nonlinear(kDiode), resistor(80), interconnection(1), open_end(),
+        generator(0, {{0, 0}, {1e-8, -2}, {4e-8, -2}, {5e-8, 0}})},
+       1e-9, 1200, 0.02}, 4, 5},
+      {{"1 conductor, pulse into a clamp", single, {generator(50, pulse(8, 5e-10, 1.5e-9)), nonlinear(kClamp)},
+        5e-11, 2000, 0.02}, 1, 20},
+      {{"1 conductor, pulse into a diode", single, {generator(50, pulse(3, 5e-10, 1.5e-9)), nonlinear(kDiode)},
+        5e-11, 2000, 0.02}, 1, 20},
+      {{"1 conductor, negative pulse into a zener", single,
+        {generator(10, pulse(-4, 3e-10, 7e-10)), nonlinear(zener)}, 5e-11, 2000, 0.02}, 1, 20},
+      {{"1 conductor, pulse into a two-point curve", single,
+        {generator(50, pulse(1, 5e-10, 1.5e-9)), nonlinear(two_point)}, 5e-11, 2000, 0.005}, 1, 20},
+  };
+  for (const Case& c : cases) expect_agreement(c.p, c.interval, c.p.step / c.spice_fraction);
 }
 
 }  // namespace
