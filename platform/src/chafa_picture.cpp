@@ -150,7 +150,7 @@ ChafaCanvas* ChafaPicture::State::canvas(ChafaPixelMode mode, int cols, int rows
     chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
                                                                    CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SEXTANT));
     chafa_canvas_config_set_symbol_map(config, map);
-    chafa_canvas_config_set_work_factor(config, 1.0f);
+    chafa_canvas_config_set_work_factor(config, 0.5f);
   }
   ChafaCanvas* c = chafa_canvas_new(config);
   if (map) chafa_symbol_map_unref(map);
