@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "e2e/session.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
 
@@ -193,6 +194,72 @@ TEST_F(WindowTest, AResizedWindowIsRedrawnWithBarsBesideThePicture) {
   d.line(0, 0, 639, 349, 0, 0xFFFF);
   for (int y = 0; y < 350; ++y) d.line(0, y, 639, y, 14, 0xFFFF);
   EXPECT_TRUE(eventually(w, d.frame(), [&] { return pixel(win, 500, 225) == 0xFFFF55; }));
+}
+
+// The top-level window of that name, 0 while there is none.
+unsigned long find_window(Display* x, const char* name) {
+  Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  unsigned long found = 0;
+  if (!XQueryTree(x, root, &root, &parent, &children, &n)) return 0;
+  for (unsigned int i = 0; i < n && !found; ++i) {
+    char* title = nullptr;
+    XWindowAttributes a;
+    if (XFetchName(x, children[i], &title) && title && std::string(title) == name &&
+        XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable)
+      found = children[i];
+    if (title) XFree(title);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// A real program in a terminal that shows its picture in a window: keys
+// from the window and from the terminal reach it alike, the close button
+// ends its graphics, and the text screen comes back.
+TEST_F(WindowTest, AProgramInATerminalShowsItsPictureInAWindow) {
+  e2e::TempDir work;
+  e2e::Session::Options o;
+  o.command = GRAPHICS_DEMO;
+  o.args = {"ega"};
+  o.workdir = work.path();
+  o.env = {{"DISPLAY", display_}, {"SURGE_DISPLAY", "window"}};
+  e2e::Session s(o);
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  unsigned long win = 0;
+  while (!(win = find_window(x_, "graphics_demo")) && std::chrono::steady_clock::now() < until) ::poll(nullptr, 0, 20);
+  ASSERT_NE(win, 0u) << s.screen().dump();
+  EXPECT_EQ(s.screen().mode(), 0x10);
+  int ww = 0, wh = 0;
+  size_of(win, ww, wh);
+  // The blue box at the top left of the demo picture.
+  ASSERT_TRUE(s.wait_until([&](const e2e::Screen&) { return pixel(win, ww * 80 / 640, wh * 60 / 350) == 0x0000AA; }));
+  XSetInputFocus(x_, win, RevertToParent, CurrentTime);
+  XSync(x_, False);
+  ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
+    if (sc.text(2, 0, 8) == "KEY 3D00") return true;
+    press(XK_F3);
+    return false;
+  })) << s.screen().dump();
+  press(XK_a);
+  EXPECT_TRUE(s.wait_for_text("KEY 1E61")) << s.screen().dump();
+  s.type("b");  // the terminal's keys still count
+  EXPECT_TRUE(s.wait_for_text("KEY 3062")) << s.screen().dump();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = win;
+  e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+  XSendEvent(x_, win, False, NoEventMask, &e);
+  XFlush(x_);
+  ASSERT_TRUE(s.wait_for_text("TEXT AGAIN")) << s.screen().dump();
+  EXPECT_EQ(s.screen().text(0, 0, 11), "TEXT BEFORE");
+  EXPECT_EQ(s.screen().text(2, 0, 8), "        ") << "the text screen as it was before the graphics";
+  EXPECT_TRUE(s.wait_until([&](const e2e::Screen&) { return find_window(x_, "graphics_demo") == 0; }));
+  s.type("x");
+  ASSERT_TRUE(s.wait_ended());
+  EXPECT_EQ(s.exit_status(), 0);
 }
 
 TEST(WindowWithoutDisplay, RefusesToOpenAndSaysWhy) {

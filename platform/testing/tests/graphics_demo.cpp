@@ -1,6 +1,8 @@
 // A small drawing program for the graphics tests: text, then the demo
 // picture in the graphics mode named by its argument (vga, ega, cga,
-// hercules), the code of each key shown on it, back to text on Esc.
+// hercules), the code of each key shown on it (and written into the text
+// video memory meanwhile, where a test can read it and where leaving the
+// graphics mode undoes it), back to text on Esc or F10.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   for (;;) {
     const Key k = console().read_key();
     draw_text(surge_testing::kDemoTextRow + 1, surge_testing::kDemoTextCol, key_text(k), 3);
+    text_at(2, 0, key_text(k));
     if (k == keys::kEsc || k == keys::kF10) break;
   }
   return_to_text_mode();

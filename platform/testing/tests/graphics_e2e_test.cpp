@@ -137,6 +137,51 @@ TEST(GraphicsInTmux, SymbolsWithTheTextCellsAtTheirPlacesAndTheFrameAsPng) {
   EXPECT_EQ(s.exit_status(), 0);
 }
 
+TEST(GraphicsInTmux, ASignalInGraphicsGivesTheTerminalBack) {
+  e2e::TempDir work;
+  e2e::Session::Options o;
+  o.command = GRAPHICS_DEMO;
+  o.args = {"ega"};
+  o.workdir = work.path();
+  o.env = {{"SURGE_DISPLAY", "terminal"}};
+  e2e::Session s(o);
+  ASSERT_TRUE(s.wait_for_terminal_text(surge_testing::kDemoText)) << s.capture();
+  ASSERT_GT(s.program_pid(), 0);
+  ::kill(s.program_pid(), SIGTERM);
+  ASSERT_TRUE(s.wait_ended());
+  EXPECT_EQ(s.exit_status(), 128 + SIGTERM);
+  // The alternate screen is left: no picture, no symbols.
+  const std::string shown = s.capture();
+  EXPECT_EQ(shown.find(surge_testing::kDemoText), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("\u2594"), std::string::npos) << shown;
+  EXPECT_EQ(s.tmux({"display-message", "-p", "-t", "surge", "#{alternate_on}"}), "0\n");
+}
+
+TEST(GraphicsInTmux, SettingsItCannotFollowAreSaidAtTheEndAndTheDefaultsServe) {
+  e2e::TempDir work;
+  e2e::Session::Options o;
+  o.command = GRAPHICS_DEMO;
+  o.args = {"cga"};
+  o.workdir = work.path();
+  o.env = {{"SURGE_DISPLAY", "window"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SURGE_ADAPTER", "svga"},
+           {"SURGE_PNG_DIR", work.file("not-a-folder") + "/png"}};
+  work.write("not-a-folder", "a file");
+  e2e::Session s(o);
+  // The vga adapter took the CGA mode; the picture is in the terminal.
+  ASSERT_TRUE(s.wait_for_terminal_text(surge_testing::kDemoText)) << s.capture();
+  EXPECT_EQ(s.screen().mode(), 0x06);
+  s.send_keys({"F10"});
+  ASSERT_TRUE(s.wait_for_text("TEXT AGAIN"));
+  s.type("x");
+  ASSERT_TRUE(s.wait_ended());
+  EXPECT_EQ(s.exit_status(), 0);
+  // Wrapped lines joined again, with what scrolled off the top.
+  const std::string said = s.tmux({"capture-pane", "-p", "-J", "-S", "-50", "-t", "surge"});
+  EXPECT_NE(said.find("SURGE_ADAPTER=svga names no display adapter"), std::string::npos) << said;
+  EXPECT_NE(said.find("no display is reachable"), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot make the picture folder"), std::string::npos) << said;
+}
+
 // The demo on a pseudo-terminal of the test's own, which answers the
 // graphics query as a terminal with sixels or kitty graphics would.
 class AnsweringTerminal {
