@@ -65,8 +65,8 @@ Line banded(int n, double length) {
   return ln;
 }
 
-std::vector<Spec> networks(int n) {
-  std::vector<Spec> s;
+std::vector<NetworkElement> networks(int n) {
+  std::vector<NetworkElement> s;
   for (int j = 0; j < n; ++j) s.push_back(j == 0 ? generator(50, ramp(1, 5e-10)) : j % 3 == 1 ? resistor(60) : capacitor(5e-12, 0, 10));
   for (int j = 0; j < n; ++j) s.push_back(j % 3 == 0 ? resistor(50) : j % 3 == 1 ? inductor(10e-9, 5) : open_end());
   return s;
@@ -75,11 +75,11 @@ std::vector<Spec> networks(int n) {
 void bench(int n, int steps, double step, int interval) {
   TempDir dir;
   const Line line = banded(n, 0.5);
-  const auto specs = networks(n);
+  const auto elements = networks(n);
   write_file(formats::kModalCopy, modal_report(line));
   write_file(formats::kTimeFile, time_text(step, steps, interval));
-  write_file(formats::kNetworkFile, network_text(specs));
-  write_file("line.cir", spice_netlist(line, specs, step * steps, step, "spice.txt"));
+  write_file(formats::kNetworkFile, network_text(elements));
+  write_file("line.cir", spice_netlist(line, elements, step * steps, step, "spice.txt"));
 
   Timing ours{1e9}, spice{1e9};
   for (int i = 0; i < 5; ++i) {

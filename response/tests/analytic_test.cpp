@@ -19,10 +19,10 @@ namespace {
 // 50-ohm line, 2e8 m/s.
 Line single(double length) { return Line{1, {2.5e-7}, {1e-10}, length}; }
 
-PlotData solve(const Line& line, double step, int steps, int interval, const std::vector<Spec>& specs,
+PlotData solve(const Line& line, double step, int steps, int interval, const std::vector<NetworkElement>& elements,
                std::string* report = nullptr) {
   const response::Outcome out = response::compute_report(
-      modal_report(line), time_text(step, steps, interval), network_text(specs));
+      modal_report(line), time_text(step, steps, interval), network_text(elements));
   EXPECT_EQ(out.code, response::kDone) << out.report;
   if (report) *report = out.report;
   PlotData d = read_as_plot_data(out.report);
@@ -106,7 +106,7 @@ TEST(Analytic, FarElementTopologySetsTheArrivalValueTheSteadyStateAndTheTimeCons
   // Thevenin source behind 50 ohm from the arrival of the front on, and its
   // node voltage goes from v0 (reactances at rest) to vinf (DC) with one
   // time constant.  Only the right topology gives all three.
-  struct Case { const char* what; Spec load; double v0, vinf, tc; };
+  struct Case { const char* what; NetworkElement load; double v0, vinf, tc; };
   const std::vector<Case> cases = {
       // R + L in series, G across both: at arrival G alone (100 ohm), at
       // DC R || 1/G, T = L / (R + 50 || 100).
@@ -258,12 +258,12 @@ TEST(Analytic, ShortsAndInterconnectionsOnEveryNode) {
 namespace response_test {
 namespace {
 
-response::StepPlan plan_for(double step, const std::vector<Spec>& specs, double length = 1.0) {
+response::StepPlan plan_for(double step, const std::vector<NetworkElement>& elements, double length = 1.0) {
   response::Problem p;
   std::string error;
   EXPECT_TRUE(response::read_modal_report(modal_report(single(length)), p.line, error)) << error;
   EXPECT_TRUE(response::read_time_file(time_text(step, 1000, 1), p.time, error)) << error;
-  EXPECT_TRUE(response::read_network_file(network_text(specs), 1, p.elements, error)) << error;
+  EXPECT_TRUE(response::read_network_file(network_text(elements), 1, p.elements, error)) << error;
   response::ModalLine modes;
   EXPECT_TRUE(response::compute_modes(p.line, modes, error)) << error;
   response::StepPlan plan;
@@ -272,7 +272,7 @@ response::StepPlan plan_for(double step, const std::vector<Spec>& specs, double 
 }
 
 TEST(Plan, InternalStepFollowsCornersTimeConstantsAndTheDelay) {
-  struct Case { const char* what; double step; std::vector<Spec> specs; double length; long substeps; };
+  struct Case { const char* what; double step; std::vector<NetworkElement> elements; double length; long substeps; };
   const std::vector<Case> cases = {
       {"flat EMF into resistors: the printed step", 1e-10, {generator(50, {{0, 1}, {1e-9, 1}}), resistor(50)}, 1.0, 1},
       {"1 ns ramp: 10 ps", 1e-10, {generator(50, ramp(1, 1e-9)), resistor(50)}, 1.0, 10},
@@ -283,7 +283,7 @@ TEST(Plan, InternalStepFollowsCornersTimeConstantsAndTheDelay) {
       {"inductor of L/(R+Z) = 0.2 ns: 10 ps", 1e-10, {generator(50, ramp(1, 1e-7)), inductor(10e-9)}, 1.0, 10},
   };
   for (const Case& c : cases) {
-    const response::StepPlan plan = plan_for(c.step, c.specs, c.length);
+    const response::StepPlan plan = plan_for(c.step, c.elements, c.length);
     EXPECT_EQ(plan.substeps, c.substeps) << c.what;
     EXPECT_DOUBLE_EQ(plan.h * plan.substeps, c.step) << c.what;
     EXPECT_FALSE(plan.limited) << c.what;

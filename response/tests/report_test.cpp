@@ -48,12 +48,12 @@ Line nine_conductors() {
 }
 
 TEST(Report, HeaderFieldsAndBlocksSitInTheirColumns) {
-  std::vector<Spec> specs(18, resistor(60));
-  specs[0] = generator(0, ramp(-2, 5e-10));  // a negative EMF fixes node 1 of end 1
-  specs[4] = interconnection(1);
-  specs[17] = capacitor(1e-11);
+  std::vector<NetworkElement> elements(18, resistor(60));
+  elements[0] = generator(0, ramp(-2, 5e-10));  // a negative EMF fixes node 1 of end 1
+  elements[4] = interconnection(1);
+  elements[17] = capacitor(1e-11);
   const response::Outcome out = response::compute_report(modal_report(nine_conductors()),
-                                                         time_text(1e-10, 25, 5), network_text(specs));
+                                                         time_text(1e-10, 25, 5), network_text(elements));
   ASSERT_EQ(out.code, response::kDone) << out.report;
   bool all_crlf = false;
   const auto lines = crlf_lines(out.report, all_crlf);

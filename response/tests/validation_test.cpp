@@ -18,7 +18,7 @@ namespace {
 struct Problem {
   const char* name;
   Line line;
-  std::vector<Spec> specs;
+  std::vector<NetworkElement> elements;
   double step;
   int steps;
   double tolerance;  // share of the peak voltage
@@ -79,13 +79,13 @@ void expect_agreement(const Problem& p, int interval, double spice_step) {
   SCOPED_TRACE(p.name);
   TempDir dir;
   const response::Outcome out = response::compute_report(
-      modal_report(p.line), time_text(p.step, p.steps, interval), network_text(p.specs));
+      modal_report(p.line), time_text(p.step, p.steps, interval), network_text(p.elements));
   ASSERT_EQ(out.code, response::kDone) << out.report;
   const PlotData d = read_as_plot_data(out.report);
   ASSERT_TRUE(d.ok);
   ASSERT_EQ(d.blocks.size(), static_cast<std::size_t>(p.steps / interval + 1));
   const double stop = p.step * p.steps;
-  const SpiceRun s = run_spice(p.line, p.specs, stop, spice_step);
+  const SpiceRun s = run_spice(p.line, p.elements, stop, spice_step);
   ASSERT_TRUE(s.ok) << s.log;
   double peak = 0;
   for (const auto& c : s.curves)

@@ -100,10 +100,6 @@ void NumberReader::skip_line() {
   if (pos_ < text_.size()) ++pos_;
 }
 
-void NumberReader::skip_blanks() {
-  while (pos_ < text_.size() && is_separator(text_[pos_]) && !is_line_end(text_[pos_])) ++pos_;
-}
-
 bool NumberReader::only_separators_left() const {
   for (std::size_t i = pos_; i < text_.size(); ++i)
     if (!is_separator(text_[i])) return false;

@@ -47,11 +47,7 @@ void compute_driver() {
   if (!ask_conductor_count(n)) return;
   if (!until_done([&] { return define_line(n, u.length) == 1; })) return;
   if (!until_done([&] { return define_time(u.time) == 1; })) return;
-  if (!until_done([&] {
-        return networks::define_networks(n, u.capacitance, u.inductance, u.time, u.current, u.voltage,
-                                         u.resistance, u.conductance) == 1;
-      }))
-    return;
+  if (!until_done([&] { return networks::define_networks(n, u) == 1; })) return;
   run_solver();
 }
 

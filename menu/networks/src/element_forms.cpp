@@ -42,23 +42,23 @@ struct FormField {
   float default_value;
 };
 
-struct FormSpec {
+struct FieldFormLayout {
   int kind;
   int height;
   std::string_view title;
   std::vector<FormField> fields;  // value 1, 2, 3 of the row in this order
 };
 
-const FormSpec& form_spec(int kind) {
-  static const FormSpec kResistorR{RESISTOR_R, 10, "RESISTOR",
+const FieldFormLayout& field_form_layout(int kind) {
+  static const FieldFormLayout kResistorR{RESISTOR_R, 10, "RESISTOR",
       {{10, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 12, 0.000001, true, 50.0f}}};
-  static const FormSpec kResistorG{RESISTOR_G, 10, "RESISTOR",
+  static const FieldFormLayout kResistorG{RESISTOR_G, 10, "RESISTOR",
       {{10, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 12, 0.000001, true, 0.02f}}};
-  static const FormSpec kInductor{INDUCTOR, 15, "INDUCTOR",
+  static const FieldFormLayout kInductor{INDUCTOR, 15, "INDUCTOR",
       {{11, 33, "Inductance ( H)", &NetworkUnits::inductance, "L:", 12, 0.000001, false, 1.0f},
        {14, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 15, 0.0, false, 0.0f},
        {17, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 18, 0.0, false, 0.0f}}};
-  static const FormSpec kCapacitor{CAPACITOR, 15, "CAPACITOR",
+  static const FieldFormLayout kCapacitor{CAPACITOR, 15, "CAPACITOR",
       {{11, 32, "Capacitance ( F)", &NetworkUnits::capacitance, "C:", 12, 0.000001, false, 1.0f},
        {14, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 15, 0.0, false, 0.0f},
        {17, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 18, 0.0, false, 0.0f}}};
@@ -71,13 +71,13 @@ const FormSpec& form_spec(int kind) {
 }
 
 int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
-  const FormSpec& spec = form_spec(kind);
+  const FieldFormLayout& layout = field_form_layout(kind);
   NetworkSlot& s = table.slot(slot);
   const bool from_stored = mode == EditMode::kModify && s.kind == kind;
 
   float values[3] = {0.0f, 0.0f, 0.0f};
-  for (std::size_t f = 0; f < spec.fields.size(); ++f) {
-    const FormField& field = spec.fields[f];
+  for (std::size_t f = 0; f < layout.fields.size(); ++f) {
+    const FormField& field = layout.fields[f];
     const double scale = (units.*field.unit).scale;
     if (from_stored)
       values[f] = s.value(static_cast<int>(f) + 1) / scale;
@@ -85,20 +85,20 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
       values[f] = field.default_in_si ? field.default_value / scale : field.default_value;
   }
 
-  screen::ScopedWindow win(5, 30, spec.height, 20, kFormAttr);
+  screen::ScopedWindow win(5, 30, layout.height, 20, kFormAttr);
   if (!win) return kElementAbandoned;
   screen::draw_frame(win.get());
-  screen::put_title(win.get(), 7, spec.title);
+  screen::put_title(win.get(), 7, layout.title);
   write_network_and_node(slot, n);
-  for (const FormField& field : spec.fields) {
+  for (const FormField& field : layout.fields) {
     put_text(field.label_row, field.label_col, field.label);
     char_at(field.label_row, 45, (units.*field.unit).prefix);
     put_text(field.field_row, 34, field.letter);
   }
 
   std::string buf;
-  for (std::size_t f = 0; f < spec.fields.size(); ++f) {
-    const FormField& field = spec.fields[f];
+  for (std::size_t f = 0; f < layout.fields.size(); ++f) {
+    const FormField& field = layout.fields[f];
     screen::block_cursor();
     screen::move_cursor(field.field_row, 37);
     if (screen::input_real(buf, 8, &values[f], field.lower, kUpperBound) == 0) {
@@ -111,8 +111,8 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
   screen::hide_cursor();
 
   s.kind = static_cast<std::int16_t>(kind);
-  for (std::size_t f = 0; f < spec.fields.size(); ++f)
-    s.value(static_cast<int>(f) + 1) = values[f] * (units.*spec.fields[f].unit).scale;
+  for (std::size_t f = 0; f < layout.fields.size(); ++f)
+    s.value(static_cast<int>(f) + 1) = values[f] * (units.*layout.fields[f].unit).scale;
   show_summary(slot, n, table, units);
   return kElementStored;
 }

@@ -141,10 +141,9 @@ int network_dialogue(int n, const NetworkUnits& units) {
   }
 }
 
-int define_networks(int n, menu::UnitChoice capacitance, menu::UnitChoice inductance, menu::UnitChoice time,
-                    menu::UnitChoice current, menu::UnitChoice voltage, menu::UnitChoice resistance,
-                    menu::UnitChoice conductance) {
-  return network_dialogue(n, NetworkUnits{capacitance, inductance, time, current, voltage, resistance, conductance});
+int define_networks(int n, const menu::UnitConfig& u) {
+  return network_dialogue(n, NetworkUnits{u.capacitance, u.inductance, u.time, u.current, u.voltage, u.resistance,
+                                          u.conductance});
 }
 
 }  // namespace networks

@@ -60,7 +60,7 @@ struct Working {
   float y[kMaxPoints + 1] = {};
 };
 
-void write_header(const PointsForm& form, int slot, int n) {
+void write_header(int slot, int n) {
   put_text(1, 31, "Network # ,");
   put_text(1, 40, std::to_string(network_of(slot, n)));
   put_text(1, 43, "Node #");
@@ -197,7 +197,7 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
   };
   screen::draw_frame(win.get());
   screen::put_title(win.get(), 7, form.title);
-  write_header(form, slot, n);
+  write_header(slot, n);
   if (form.has_resistance) {
     put_text(2, 32, "R:           \xEA");
     char_at(2, 44, units.resistance.prefix);

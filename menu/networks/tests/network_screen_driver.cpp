@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
   platform::ProgramConsole console;
   screen::set_text_mode();
   const menu::UnitConfig u = menu::read_unit_config();
-  const int result = networks::define_networks(n, u.capacitance, u.inductance, u.time, u.current, u.voltage,
-                                               u.resistance, u.conductance);
+  const int result = networks::define_networks(n, u);
   return 10 + result;
 }

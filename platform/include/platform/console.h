@@ -91,10 +91,10 @@ class Console {
   // A terminal shows `picture` in place of the text video memory from the
   // next present() on, until it is given null; false from a console that
   // has no terminal to show it on.
-  virtual bool show_picture(TerminalPicture* picture) { return false; }
+  virtual bool show_picture(TerminalPicture* /*picture*/) { return false; }
   // While on, keys also come from elsewhere (a window), so the end of this
   // console's own input does not end the program.
-  virtual void set_input_elsewhere(bool on) {}
+  virtual void set_input_elsewhere(bool /*on*/) {}
 };
 
 // The current console.  Programs and tests install one; console() without

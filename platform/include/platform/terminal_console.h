@@ -83,11 +83,7 @@ class HeadlessConsole : public StreamConsole {
  public:
   HeadlessConsole();
   void present() override {}
-  void beep() override { ++beeps_; }
-  int beeps() const { return beeps_; }
-
- private:
-  int beeps_ = 0;
+  void beep() override {}
 };
 
 class TerminalConsole : public StreamConsole {

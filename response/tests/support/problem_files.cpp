@@ -32,8 +32,8 @@ TempDir::~TempDir() {
 }
 
 namespace {
-Spec make(int kind, double a = 0, double b = 0, double c = 0) {
-  Spec s;
+NetworkElement make(int kind, double a = 0, double b = 0, double c = 0) {
+  NetworkElement s;
   s.kind = kind;
   s.a = a;
   s.b = b;
@@ -42,33 +42,33 @@ Spec make(int kind, double a = 0, double b = 0, double c = 0) {
 }
 }  // namespace
 
-Spec shorted() { return make(1); }
-Spec open_end() { return make(5); }
-Spec resistor(double r) { return make(2, r); }
-Spec conductance(double g) { return make(6, g); }
-Spec inductor(double l, double r, double g) { return make(4, l, r, g); }
-Spec capacitor(double c, double g, double r) { return make(7, c, g, r); }
-Spec generator(double r, Points emf) {
-  Spec s = make(3, r);
+NetworkElement shorted() { return make(1); }
+NetworkElement open_end() { return make(5); }
+NetworkElement resistor(double r) { return make(2, r); }
+NetworkElement conductance(double g) { return make(6, g); }
+NetworkElement inductor(double l, double r, double g) { return make(4, l, r, g); }
+NetworkElement capacitor(double c, double g, double r) { return make(7, c, g, r); }
+NetworkElement generator(double r, Points emf) {
+  NetworkElement s = make(3, r);
   s.points = std::move(emf);
   return s;
 }
-Spec nonlinear(Points curve) {
-  Spec s = make(8);
+NetworkElement nonlinear(Points curve) {
+  NetworkElement s = make(8);
   s.points = std::move(curve);
   return s;
 }
-Spec interconnection(int node) {
-  Spec s = make(9);
+NetworkElement interconnection(int node) {
+  NetworkElement s = make(9);
   s.target = node;
   return s;
 }
 
 Points ramp(double volts, double rise, double t0) { return {{t0, 0}, {t0 + rise, volts}}; }
 
-std::string network_text(const std::vector<Spec>& specs) {
+std::string network_text(const std::vector<NetworkElement>& elements) {
   std::string s;
-  for (const Spec& e : specs) {
+  for (const NetworkElement& e : elements) {
     formats::NetworkRecord r;
     r.kind = e.kind;
     r.values = {e.a, e.b, e.c};

@@ -24,21 +24,21 @@ class TempDir {
 using Points = std::vector<std::pair<double, double>>;
 
 // One element record; fields used by its kind as in network.tmp.
-struct Spec {
+struct NetworkElement {
   int kind = 5;
   double a = 0, b = 0, c = 0;  // R | G | L,R,G | C,G,R | generator R
   int target = 0;
   Points points;
 };
-Spec shorted();
-Spec open_end();
-Spec resistor(double r);
-Spec conductance(double g);
-Spec inductor(double l, double r = 0, double g = 0);
-Spec capacitor(double c, double g = 0, double r = 0);
-Spec generator(double r, Points emf);
-Spec nonlinear(Points curve);
-Spec interconnection(int node);
+NetworkElement shorted();
+NetworkElement open_end();
+NetworkElement resistor(double r);
+NetworkElement conductance(double g);
+NetworkElement inductor(double l, double r = 0, double g = 0);
+NetworkElement capacitor(double c, double g = 0, double r = 0);
+NetworkElement generator(double r, Points emf);
+NetworkElement nonlinear(Points curve);
+NetworkElement interconnection(int node);
 
 // A ramp from 0 at t0 to `volts` at t0 + rise.
 Points ramp(double volts, double rise, double t0 = 0);
@@ -49,7 +49,7 @@ struct Line {
   double length = 1;
 };
 
-std::string network_text(const std::vector<Spec>& specs);
+std::string network_text(const std::vector<NetworkElement>& elements);
 std::string time_text(double step, int steps, int interval);
 std::string matrix_text(const Line& line);
 

@@ -29,7 +29,7 @@ double SpiceRun::at(std::size_t curve, double t) const {
   return t1 == t0 ? v[i] : v[i - 1] + (v[i] - v[i - 1]) * (t - t0) / (t1 - t0);
 }
 
-std::string spice_netlist(const Line& ln, const std::vector<Spec>& specs, double stop, double max_step,
+std::string spice_netlist(const Line& ln, const std::vector<NetworkElement>& elements, double stop, double max_step,
                           const std::string& output) {
   const int n = ln.n;
   Eigen::MatrixXd l(n, n), c(n, n);
@@ -57,7 +57,7 @@ std::string spice_netlist(const Line& ln, const std::vector<Spec>& specs, double
   for (int e = 0; e < 2; ++e)
     for (int pass = 0; pass < n; ++pass)
       for (int j = 0; j < n; ++j)
-        if (specs[e * n + j].kind == 9) node[e * n + j] = node[e * n + specs[e * n + j].target - 1];
+        if (elements[e * n + j].kind == 9) node[e * n + j] = node[e * n + elements[e * n + j].target - 1];
 
   std::ostringstream s;
   s << "* lossless line in modal form\n";
@@ -79,7 +79,7 @@ std::string spice_netlist(const Line& ln, const std::vector<Spec>& specs, double
     s << "T" << k + 1 << " t1_" << k + 1 << " 0 t2_" << k + 1 << " 0 Z0=" << num(z(k)) << " TD=" << num(tau(k))
       << "\n";
   for (int slot = 0; slot < 2 * n; ++slot) {
-    const Spec& e = specs[slot];
+    const NetworkElement& e = elements[slot];
     const std::string nd = node[slot], id = std::to_string(slot + 1);
     switch (e.kind) {
       case 1:
@@ -138,9 +138,9 @@ std::string spice_netlist(const Line& ln, const std::vector<Spec>& specs, double
   return s.str();
 }
 
-SpiceRun run_spice(const Line& line, const std::vector<Spec>& specs, double stop, double max_step) {
+SpiceRun run_spice(const Line& line, const std::vector<NetworkElement>& elements, double stop, double max_step) {
   SpiceRun r;
-  write_file("line.cir", spice_netlist(line, specs, stop, max_step, "spice.txt"));
+  write_file("line.cir", spice_netlist(line, elements, stop, max_step, "spice.txt"));
   std::remove("spice.txt");
   // ngspice's exit code is not 1 for every failure nor 0 for every success:
   // the output file tells.

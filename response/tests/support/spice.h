@@ -21,10 +21,10 @@ struct SpiceRun {
   double at(std::size_t curve, double t) const;
 };
 
-std::string spice_netlist(const Line& line, const std::vector<Spec>& specs, double stop, double max_step,
+std::string spice_netlist(const Line& line, const std::vector<NetworkElement>& elements, double stop, double max_step,
                           const std::string& output);
 
 // Runs ngspice in batch mode in the current directory.
-SpiceRun run_spice(const Line& line, const std::vector<Spec>& specs, double stop, double max_step);
+SpiceRun run_spice(const Line& line, const std::vector<NetworkElement>& elements, double stop, double max_step);
 
 }  // namespace response_test

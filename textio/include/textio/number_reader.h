@@ -31,9 +31,6 @@ class NumberReader {
 
   // Moves to the first character of the next line (no-op at end of text).
   void skip_line();
-  // Moves past separators other than line ends.
-  void skip_blanks();
-  bool at_end() const { return pos_ >= text_.size(); }
   // True when only separators remain.
   bool only_separators_left() const;
   std::size_t position() const { return pos_; }
