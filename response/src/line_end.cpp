@@ -75,10 +75,10 @@ bool LineEnd::build(const Problem& p, const ModalLine& modes, int end, double h,
     if (elements[j].kind == NONLINEAR_RESISTOR) curve_[j].set(elements[j].x, elements[j].y);
   }
   nz_ = n_ + m_ + static_cast<int>(emf_.size());
-  return fold(p, modes, true, start_, error) && fold(p, modes, false, run_, error);
+  return fold(modes, true, start_, error) && fold(modes, false, run_, error);
 }
 
-bool LineEnd::fold(const Problem& p, const ModalLine& modes, bool start, EndMap& map, std::string& error) {
+bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string& error) {
   const std::string network = "NETWORK #" + std::to_string(end_ + 1);
   NodalSystem sys;
   if (!build_nodal_system(line_, groups_, elements_, start, sys)) {

@@ -97,7 +97,7 @@ class LineEnd {
   }
 
  private:
-  bool fold(const Problem& p, const ModalLine& modes, bool start, EndMap& map, std::string& error);
+  bool fold(const ModalLine& modes, bool start, EndMap& map, std::string& error);
 
   int n_ = 0, end_ = 0, m_ = 0, nz_ = 0, nn_ = 0;
   Groups groups_;
