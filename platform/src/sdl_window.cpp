@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -194,7 +195,10 @@ bool SdlWindow::open(const GraphicsFrame& frame) {
     }
     s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+    // Scaling one picture needs no GPU: the software renderer works the
+    // same on every desktop and over a forwarded X connection, where GL
+    // drivers may not.
+    if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     if (!s.renderer) {
       s.error = std::string("the window cannot be opened: ") + SDL_GetError();
       s.destroy();
@@ -258,9 +262,25 @@ void SdlWindow::take_keys(std::deque<Key>& into, Key close_key) {
   s.close_requested = false;
 }
 
+// Waits on the X connection itself.  SDL_WaitEventTimeout would do, but
+// it wakes itself through a second connection with an event sent to the
+// window, which can reach the server after the window is gone and then
+// ends the program with Xlib's error exit.
 void SdlWindow::wait(int ms) {
-  if (!s_->window) return;
-  SDL_WaitEventTimeout(nullptr, ms);
+  State& s = *s_;
+  if (!s.window) return;
+  s.pump();
+  if (!s.keys.empty() || s.close_requested || s.dirty) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(s.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    struct pollfd p {};
+    p.fd = ConnectionNumber(info.info.x11.display);
+    p.events = POLLIN;
+    ::poll(&p, 1, ms);
+  } else {
+    ::poll(nullptr, 0, std::min(ms, 10));
+  }
 }
 
 const std::string& SdlWindow::error() const { return s_->error; }

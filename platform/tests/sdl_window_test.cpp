@@ -66,6 +66,8 @@ class WindowTest : public ::testing::Test {
     display_ = ":" + number.substr(0, number.find('\n'));
     ::setenv("DISPLAY", display_.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
+    // A window that goes away between two requests is no failure here.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     x_ = XOpenDisplay(display_.c_str());
     ASSERT_NE(x_, nullptr);
   }
@@ -259,7 +261,7 @@ TEST_F(WindowTest, AProgramInATerminalShowsItsPictureInAWindow) {
   EXPECT_TRUE(s.wait_until([&](const e2e::Screen&) { return find_window(x_, "graphics_demo") == 0; }));
   s.type("x");
   ASSERT_TRUE(s.wait_ended());
-  EXPECT_EQ(s.exit_status(), 0);
+  EXPECT_EQ(s.exit_status(), 0) << s.tmux({"capture-pane", "-p", "-J", "-S", "-50", "-t", "surge"});
 }
 
 TEST(WindowWithoutDisplay, RefusesToOpenAndSaysWhy) {
