@@ -102,6 +102,19 @@ class WindowTest : public ::testing::Test {
     XFlush(x_);
   }
 
+  // The close button: the window manager's delete request.
+  void press_close_button(unsigned long window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, window, False, NoEventMask, &e);
+    XFlush(x_);
+  }
+
   pid_t xvfb_ = -1;
   std::string display_;
   Display* x_ = nullptr;
@@ -163,16 +176,7 @@ TEST_F(WindowTest, ShowsThePictureAt4To3AndGivesKeysAsBiosCodes) {
   EXPECT_TRUE(got({keys::kEnter, keys::kEsc}));
   keys.clear();
 
-  // The close button: the window manager's delete request.
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = win;
-  e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x_, win, False, NoEventMask, &e);
-  XFlush(x_);
+  press_close_button(win);
   EXPECT_TRUE(got({keys::kF10}));
   w.close();
   EXPECT_EQ(w.x11_window(), 0u);
@@ -247,14 +251,7 @@ TEST_F(WindowTest, AProgramInATerminalShowsItsPictureInAWindow) {
   EXPECT_TRUE(s.wait_for_text("KEY 1E61")) << s.screen().dump();
   s.type("b");  // the terminal's keys still count
   EXPECT_TRUE(s.wait_for_text("KEY 3062")) << s.screen().dump();
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = win;
-  e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-  XSendEvent(x_, win, False, NoEventMask, &e);
-  XFlush(x_);
+  press_close_button(win);
   ASSERT_TRUE(s.wait_for_text("TEXT AGAIN")) << s.screen().dump();
   EXPECT_EQ(s.screen().text(0, 0, 11), "TEXT BEFORE");
   EXPECT_EQ(s.screen().text(2, 0, 8), "        ") << "the text screen as it was before the graphics";
