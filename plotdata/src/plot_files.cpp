@@ -148,11 +148,18 @@ bool PlotFileReader::next_number(double& value) {
 }
 
 bool PlotFileReader::read_int16(int& value) {
+  std::int32_t v;
+  if (!read_int32(v) || v < -32768 || v > 32767) return false;
+  value = v;
+  return true;
+}
+
+bool PlotFileReader::read_int32(std::int32_t& value) {
   double v;
   if (!next_number(v)) return false;
   v = std::nearbyint(v);
-  if (v < -32768 || v > 32767) return false;
-  value = static_cast<int>(v);
+  if (v < -2147483648.0 || v > 2147483647.0) return false;
+  value = static_cast<std::int32_t>(v);
   return true;
 }
 

@@ -107,6 +107,8 @@ class PlotFileReader {
   // A 16-bit integer: a number rounded to the nearest integer, halves to
   // even; false beyond -32768..32767.
   bool read_int16(int& value);
+  // The same within -2147483648..2147483647.
+  bool read_int32(std::int32_t& value);
   // A real within single precision (a smaller one reads as 0 or a
   // subnormal); false beyond it.
   bool read_real(float& value);
