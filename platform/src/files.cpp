@@ -9,7 +9,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -45,7 +50,7 @@ bool match_part(const char* p, const char* pe, const char* n, const char* ne) {
 void split_path(const std::string& path, std::string& dir, std::string& base) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
-    dir = ".";
+    dir.assign(1, '.');  // (assigning a literal trips a false -Wrestrict of GCC 12)
     base = path;
   } else {
     dir = slash == 0 ? "/" : path.substr(0, slash);
@@ -75,6 +80,32 @@ bool write_all(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Gives the unnamed file open as `fd` the name `name` in the folder
+// `dir_fd`: 0, or the errno of the failure (EEXIST when the name is taken).
+int link_unnamed(int fd, int dir_fd, const char* name) {
+  char proc[40];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, proc, dir_fd, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return errno;
+  if (::linkat(fd, "", dir_fd, name, AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+
+// Copies the whole of the file open as `from` to `to`.
+bool copy_contents(int from, int to) {
+  char buf[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(from, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!write_all(to, buf, static_cast<std::size_t>(n))) return false;
+    at += n;
+  }
 }
 
 }  // namespace
@@ -127,11 +158,18 @@ std::string resolve_name(const std::string& name) {
   if (base.empty()) return {};
   DIR* d = ::opendir(dir.c_str());
   if (!d) return {};
+  // Several names that differ only in case: the newest is the file that
+  // was written last, the one a case-blind disk would hold.
   std::string found;
+  struct timespec newest {};
   while (const dirent* e = ::readdir(d)) {
-    if (same_name(base, e->d_name)) {
-      found = join(dir, e->d_name);
-      break;
+    if (!same_name(base, e->d_name)) continue;
+    const std::string path = join(dir, e->d_name);
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    const struct timespec t = st.st_mtim;
+    if (found.empty() || t.tv_sec > newest.tv_sec || (t.tv_sec == newest.tv_sec && t.tv_nsec > newest.tv_nsec)) {
+      found = path;
+      newest = t;
     }
   }
   ::closedir(d);
@@ -184,15 +222,17 @@ FileReplacement::FileReplacement(const std::string& name) {
   if (name.empty()) return;
   // An existing file whose name differs only in case is the one replaced,
   // so that a directory never holds MATRIX.TMP beside matrix.tmp.
-  target_ = resolve_name(name);
-  if (target_.empty()) target_ = name;
-  std::string base;
-  split_path(target_, dir_, base);
-  if (base.empty()) return;
+  std::string target = resolve_name(name);
+  if (target.empty()) target = name;
+  split_path(target, dir_, base_);
+  if (base_.empty() || base_ == "." || base_ == "..") return;
 
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return;
+  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;  // never a folder
+  // The new file keeps the mode of the ordinary file it replaces; anything
+  // else under the name (a symbolic link, whose target's bits are not this
+  // file's to copy) gives way to a file of the ordinary mode.
+  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     mode_ = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -200,17 +240,68 @@ FileReplacement::FileReplacement(const std::string& name) {
     mode_ = 0666 & ~mask;
   }
 
-  temp_ = join(dir_, "." + base + ".XXXXXX");
-  fd_ = ::mkstemp(temp_.data());
-  ok_ = fd_ >= 0;
+  dir_fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd_ < 0) dir_fd_ = ::open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd_ < 0) return;
+  // A file without a name vanishes with the process, however it ends.
+  const char* unnamed = std::getenv(kUnnamedFilesVariable);
+  if (!(unnamed && std::strcmp(unnamed, "0") == 0))
+    fd_ = ::openat(dir_fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ >= 0) {
+    ok_ = true;
+    return;
+  }
+  // The file system has no unnamed files: a hidden name beside the target,
+  // removed on every path that does not rename it into place.
+  ok_ = open_named();
 }
 
 FileReplacement::~FileReplacement() {
-  if (fd_ < 0) return;
   const int saved = errno;
-  ::close(fd_);
-  ::unlink(temp_.c_str());
+  drop();
+  if (dir_fd_ >= 0) ::close(dir_fd_);
   errno = saved;
+}
+
+void FileReplacement::drop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) {
+    SignalBlock block;
+    ::unlinkat(dir_fd_, temp_.c_str(), 0);
+    guard_.release();
+    temp_.clear();
+  }
+}
+
+bool FileReplacement::new_temporary_name(const std::function<bool(const char*)>& take) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long v = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 16) ^
+                      (static_cast<unsigned long>(++counter) * 2654435761ul);
+    std::string candidate = ".";
+    candidate += base_;
+    candidate += '.';
+    for (int i = 0; i < 6; ++i, v /= 62) candidate += kNameLetters[v % 62];
+    if (take(candidate.c_str())) {
+      temp_ = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool FileReplacement::open_named() {
+  SignalBlock block;
+  return new_temporary_name([&](const char* candidate) {
+    fd_ = ::openat(dir_fd_, candidate, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) return false;
+    guard_.hold(dir_fd_, candidate);
+    return true;
+  });
 }
 
 bool FileReplacement::write(const char* data, std::size_t size) {
@@ -223,29 +314,71 @@ bool FileReplacement::discard() {
   return ok_;
 }
 
+bool FileReplacement::give_name(bool sync) {
+  if (temp_.empty()) {
+    // Straight under the target's name when nothing is there: one step.
+    const int e = link_unnamed(fd_, dir_fd_, base_.c_str());
+    if (e == 0) return true;
+    if (e == EEXIST) {
+      // A link cannot replace a file: link a hidden name, rename it over.
+      if (!new_temporary_name([&](const char* candidate) {
+            if (link_unnamed(fd_, dir_fd_, candidate) != 0) return false;
+            guard_.hold(dir_fd_, candidate);
+            return true;
+          }))
+        return false;
+    } else {
+      // Unnamed files cannot be linked here (no /proc and no privilege):
+      // their contents go to a named temporary instead.
+      const int unnamed = fd_;
+      fd_ = -1;
+      const bool copied = open_named() && copy_contents(unnamed, fd_) && ::fchmod(fd_, mode_) == 0 &&
+                          (!sync || ::fsync(fd_) == 0);
+      ::close(unnamed);
+      if (!copied) return false;
+    }
+  }
+  return ::renameat(dir_fd_, temp_.c_str(), dir_fd_, base_.c_str()) == 0;
+}
+
+void FileReplacement::remove_twins() {
+  const int fd = ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  std::vector<std::string> twins;
+  while (const dirent* e = ::readdir(d))
+    if (same_name(base_, e->d_name) && base_ != e->d_name) twins.push_back(e->d_name);
+  ::closedir(d);
+  for (const std::string& twin : twins) ::unlinkat(dir_fd_, twin.c_str(), 0);
+}
+
 bool FileReplacement::commit(Durability durability) {
   if (!ok_) return false;
-  const bool sync = durability == Durability::kSynced;
-  ok_ = ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0;
-  ok_ = ok_ && (!sync || ::fsync(fd_) == 0);
-  ok_ = (::close(fd_) == 0) && ok_;
-  ok_ = ok_ && ::rename(temp_.c_str(), target_.c_str()) == 0;
-  if (!ok_) {
-    const int saved = errno;
-    ::unlink(temp_.c_str());
-    errno = saved;
-  }
-  fd_ = -1;  // closed, and renamed or removed: nothing more to write
-  const bool done = ok_;
   ok_ = false;
-  if (!done || !sync) return done;
-  // Make the rename itself durable.
-  const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  const bool sync = durability == Durability::kSynced;
+  bool done = ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0 && (!sync || ::fsync(fd_) == 0);
+  if (done) {
+    // No catchable signal between the last steps: the new file is in
+    // place, alone under its name in any case, or not there at all.
+    SignalBlock block;
+    done = give_name(sync);
+    if (done) {
+      guard_.release();
+      temp_.clear();
+      remove_twins();
+    }
   }
-  return true;
+  const int saved = errno;
+  if (fd_ >= 0 && ::close(fd_) != 0) done = false;
+  fd_ = -1;
+  drop();
+  errno = saved;
+  // Make the new name itself durable.
+  if (done && sync) ::fsync(dir_fd_);
+  return done;
 }
 
 bool write_whole_file(const std::string& name, const std::string& data, Durability durability) {

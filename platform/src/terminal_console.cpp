@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/signals.h"
+
 namespace platform {
 
 namespace {
@@ -56,12 +58,6 @@ void restore_terminal() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
 }
 
-extern "C" void on_terminating_signal(int sig) {
-  restore_terminal();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
 extern "C" void on_resize(int) { g_resized = 1; }
 
 extern "C" void restore_at_exit() { restore_terminal(); }
@@ -70,15 +66,7 @@ void install_handlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = on_terminating_signal;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // what the caller ignores stays ignored
-    ::sigaction(sig, &sa, nullptr);
-  }
+  on_terminating_signal(restore_terminal);
   struct sigaction winch {};
   sigemptyset(&winch.sa_mask);
   winch.sa_handler = on_resize;

@@ -1,7 +1,11 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -225,6 +229,163 @@ TEST(WriteWholeFile, IntoAMissingFolderFails) {
   InDir in(dir.path());
   EXPECT_FALSE(platform::write_whole_file("nofolder/x.dat", "x"));
   EXPECT_FALSE(platform::write_whole_file("", "x"));
+}
+
+
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> all;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) all.push_back(e.path().filename().string());
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+// Both ways of writing: unnamed files, and named hidden temporaries as on
+// a file system without them.
+class BothWays : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) ::unsetenv(platform::kUnnamedFilesVariable);
+    else ::setenv(platform::kUnnamedFilesVariable, "0", 1);
+  }
+  void TearDown() override { ::unsetenv(platform::kUnnamedFilesVariable); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, BothWays, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST_P(BothWays, ReplacesAnExistingFileAndLeavesNothingElse) {
+  TempDir dir;
+  dir.write("lresout.dat", "old");
+  InDir in(dir.path());
+  {
+    platform::FileReplacement file("lresout.dat");
+    ASSERT_TRUE(file.write("new report", 10));
+    const std::vector<std::string> during = names_in(".");
+    if (GetParam()) EXPECT_EQ(during, std::vector<std::string>{"lresout.dat"}) << "an unnamed file has no name";
+    else EXPECT_EQ(during.size(), 2u);
+    ASSERT_TRUE(file.commit(platform::Durability::kUnsynced));
+  }
+  std::string back;
+  ASSERT_TRUE(platform::read_whole_file("lresout.dat", back));
+  EXPECT_EQ(back, "new report");
+  EXPECT_EQ(names_in("."), std::vector<std::string>{"lresout.dat"});
+  ASSERT_TRUE(platform::write_whole_file("fresh.dat", "x"));
+  EXPECT_EQ(names_in("."), (std::vector<std::string>{"fresh.dat", "lresout.dat"}));
+}
+
+// A file-size limit stops the writing half way: the old file stays and
+// no temporary is left, whether the limit is a signal or an error.
+TEST_P(BothWays, AFullDiskLeavesTheOldFileAndNoTemporary) {
+  for (bool ignore_signal : {true, false}) {
+    SCOPED_TRACE(ignore_signal ? "EFBIG" : "SIGXFSZ");
+    TempDir dir;
+    dir.write("modan.dat", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(dir.path().c_str()) != 0) _exit(3);
+      if (ignore_signal) ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const std::string big(100000, 'x');
+      _exit(platform::write_whole_file("modan.dat", big) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (ignore_signal) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"modan.dat"});
+    std::string back;
+    InDir in(dir.path());
+    ASSERT_TRUE(platform::read_whole_file("modan.dat", back));
+    EXPECT_EQ(back, "old");
+  }
+}
+
+// Every signal that ends a program, sent while a file is half written:
+// the program ends by that signal, with the old file and nothing else.
+TEST_P(BothWays, ATerminatingSignalLeavesTheOldFileAndNoTemporary) {
+  std::vector<int> signals = platform::terminating_signals();
+  signals.push_back(0);  // a real fault of the program
+  for (int sig : signals) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    dir.write("lresout.dat", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(dir.path().c_str()) != 0) _exit(3);
+      platform::FileReplacement file("lresout.dat");
+      if (!file.write("partial", 7)) _exit(4);
+      if (sig == 0) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+      }
+      ::kill(::getpid(), sig);
+      _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) || (sig == 0 && WIFEXITED(status) && WEXITSTATUS(status) != 5)) << status;
+    if (sig != 0 && WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"lresout.dat"});
+  }
+}
+
+TEST_P(BothWays, ASymbolicLinkGivesWayToAFileOfTheOrdinaryMode) {
+  TempDir dir;
+  dir.write("private.dat", "secret");
+  ASSERT_EQ(::chmod(dir.file("private.dat").c_str(), 0600), 0);
+  std::filesystem::create_symlink("private.dat", dir.file("lresout.dat"));
+  InDir in(dir.path());
+  const mode_t old_mask = ::umask(022);
+  const bool written = platform::write_whole_file("lresout.dat", "report");
+  ::umask(old_mask);
+  ASSERT_TRUE(written);
+  struct stat st {};
+  ASSERT_EQ(::lstat("lresout.dat", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(::stat("private.dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  std::string back;
+  ASSERT_TRUE(platform::read_whole_file("private.dat", back));
+  EXPECT_EQ(back, "secret");
+}
+
+TEST_P(BothWays, AWriterRemovesTheOtherCasesOfItsName) {
+  TempDir dir;
+  dir.write("matrix.tmp", "old lower");
+  dir.write("MATRIX.TMP", "old upper");
+  dir.write("Matrix.Tmp", "old mixed");
+  dir.write("other.tmp", "kept");
+  InDir in(dir.path());
+  ASSERT_TRUE(platform::write_whole_file("matrix.tmp", "new"));
+  EXPECT_EQ(names_in("."), (std::vector<std::string>{"matrix.tmp", "other.tmp"}));
+  std::string back;
+  ASSERT_TRUE(platform::read_whole_file("MATRIX.TMP", back));
+  EXPECT_EQ(back, "new");
+}
+
+TEST(ResolveName, SeveralCasesAndNoExactOneGiveTheNewest) {
+  TempDir dir;
+  for (const char* name : {"LRESOUT.DAT", "lresout.dat", "LResout.dat"}) dir.write(name, name);
+  // Modification times 10 s apart, the middle one of the listing newest.
+  const struct {
+    const char* name;
+    long seconds;
+  } times[] = {{"LRESOUT.DAT", 1000}, {"lresout.dat", 3000}, {"LResout.dat", 2000}};
+  for (const auto& t : times) {
+    const struct timespec both[2] = {{t.seconds, 0}, {t.seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(t.name).c_str(), both, 0), 0);
+  }
+  InDir in(dir.path());
+  EXPECT_EQ(platform::resolve_name("Lresout.Dat"), "lresout.dat");
+  EXPECT_EQ(platform::resolve_name("LRESOUT.DAT"), "LRESOUT.DAT") << "an exact name comes first";
+  std::string back;
+  ASSERT_TRUE(platform::read_whole_file("LRESOUT.dat", back));
+  EXPECT_EQ(back, "lresout.dat");
 }
 
 }  // namespace

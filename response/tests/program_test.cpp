@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
 
 #include "support/problem_files.h"
 #include "support/trcgen_reader.h"
@@ -40,6 +44,23 @@ TEST(Program, MissingProblemFileGivesAMessageAndAFailureCode) {
   const std::string r = read_file("lresout.dat");
   EXPECT_NE(r.find("THE FILE NETWORK.TMP CANNOT BE READ"), std::string::npos) << r;
   EXPECT_FALSE(read_as_plot_data(r).ok);
+}
+
+// Results under two names that differ only in case: the new one is left
+// alone, so that no reader takes the old one for it.
+TEST(Program, RemovesTheOtherCasesOfItsResult) {
+  TempDir dir;
+  write_problem("modan.tmp", "time.tmp", "network.tmp");
+  write_file("LRESOUT.DAT", "an old result");
+  write_file("Lresout.Dat", "an older result");
+  write_file("lresout.dat", "the last result");
+  EXPECT_EQ(run_built("response"), 0);
+  std::vector<std::string> results;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (platform::same_name(entry.path().filename().string(), "lresout.dat"))
+      results.push_back(entry.path().filename().string());
+  EXPECT_EQ(results, std::vector<std::string>{"lresout.dat"});
+  EXPECT_TRUE(read_as_plot_data(read_file("lresout.dat")).ok);
 }
 
 }  // namespace

@@ -111,6 +111,21 @@ TEST_F(DialogTest, AnAnalysisThatLeftNoReportPassesNoOldOneOn) {
   EXPECT_TRUE(exists("matrix.tmp"));
 }
 
+// An old MATRIX.TMP beside the matrix.tmp written now would be the one
+// that modan opens by its own name: it goes.
+TEST_F(DialogTest, TheMatrixFileIsAloneUnderItsNameInEveryCase) {
+  write_file("MATRIX.TMP", "1\r\n\r\n 1.0e-007\r\n\r\n 1.0e-010\r\n\r\n  1.00000000\r\n");
+  write_file("Matrix.Tmp", "another old line");
+  type_example_matrices(con);
+  con.field("1");
+  con.no();
+  con.no();
+  EXPECT_EQ(menu::define_line(2, kMetre), 1);
+  const std::vector<std::string> left = folder();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(read_file(left[0]).substr(0, 3), "2\r\n") << left[0];
+}
+
 TEST_F(DialogTest, RejectedReportStartsTheLineDefinitionAgain) {
   type_example_matrices(con);
   con.field("1");

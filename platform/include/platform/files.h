@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -51,11 +54,20 @@ enum class Durability {
 bool write_whole_file(const std::string& name, const std::string& data,
                       Durability durability = Durability::kSynced);
 
-// A file written in pieces under a temporary name beside `name` (an
-// existing file of any case) and renamed into place by commit(), as
-// write_whole_file does in one call.  Until commit() succeeds, and when it
-// is never called, the file under `name` stays as it was and the
-// temporary file is removed at the end.
+// Setting: "0" writes every new file through a named hidden temporary,
+// as on a file system without unnamed files.
+inline constexpr const char* kUnnamedFilesVariable = "SURGE_UNNAMED_FILES";
+
+// A file written in pieces and put in place under `name` by commit(), as
+// write_whole_file does in one call.  The pieces go to a file without a
+// name (O_TMPFILE) that commit() links into place, so that a run killed
+// in any way leaves nothing behind; where the file system has no unnamed
+// files, to a hidden temporary beside `name` that is removed on every
+// path that does not rename it into place, a terminating signal included.
+// An existing file whose name differs only in case is the one replaced,
+// and commit() removes every other file of the same name in another case.
+// Until commit() succeeds, and when it is never called, the file under
+// `name` stays as it was.
 class FileReplacement {
  public:
   explicit FileReplacement(const std::string& name);
@@ -63,7 +75,7 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // False once creating or writing the temporary file has failed.
+  // False once creating or writing the new file has failed.
   bool ok() const { return ok_; }
   bool write(const char* data, std::size_t size);
   // Drops everything written so far, to start the contents again.
@@ -71,10 +83,19 @@ class FileReplacement {
   bool commit(Durability durability = Durability::kSynced);
 
  private:
+  bool open_named();
+  bool new_temporary_name(const std::function<bool(const char*)>& take);
+  bool give_name(bool sync);
+  void remove_twins();
+  void drop();
+
   int fd_ = -1;
+  int dir_fd_ = -1;
   bool ok_ = false;
   unsigned mode_ = 0;
-  std::string target_, dir_, temp_;
+  std::string dir_, base_;  // the target: its folder and its name there
+  std::string temp_;        // the hidden name in that folder, when there is one
+  TemporaryNameGuard guard_;
 };
 
 }  // namespace platform

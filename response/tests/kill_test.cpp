@@ -1,0 +1,160 @@
+// The solver and the modal program ended by a signal at a random moment
+// of their run: the folder then holds the old result or the whole new
+// one, and no other file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/signals.h"
+#include "support/problem_files.h"
+
+namespace response_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> folder() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Ended {
+  int status = 0;
+  std::chrono::microseconds took{};
+};
+
+// Runs the program of the build in the current folder; with `sig`, sends
+// it that signal `after` its start.  `unnamed` false makes it write
+// through named temporaries.
+Ended run(const std::string& program, bool unnamed, int sig = 0, std::chrono::microseconds after = {}) {
+  const std::string path = std::string(SURGE_BIN_DIR) + "/" + program;
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // What the test runner ignores is not the program's to inherit.
+    for (int s : platform::terminating_signals()) ::signal(s, SIG_DFL);
+    if (unnamed) ::unsetenv(platform::kUnnamedFilesVariable);
+    else ::setenv(platform::kUnnamedFilesVariable, "0", 1);
+    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Ended r;
+  if (pid < 0) return r;
+  if (sig != 0) {
+    // The moment of the kill is the point of the test, not a wait.
+    std::this_thread::sleep_until(start + after);
+    ::kill(pid, sig);
+  }
+  ::waitpid(pid, &r.status, 0);
+  r.took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  return r;
+}
+
+bool unnamed_files_here() {
+  const int fd = ::open(".", O_TMPFILE | O_RDWR, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+struct Program {
+  const char* name;
+  const char* result;
+  void (*write_problem)();
+};
+
+// A line of 1 m under a step far longer than its delay, driven by a fast
+// ramp: a thousand internal steps for each of 3000 steps (a tenth of a
+// second), and a report of 300 blocks, longer than one write.
+void solver_problem() {
+  const Line line{2, {2.5e-7, 5e-8, 5e-8, 2.5e-7}, {1e-10, -2e-11, -2e-11, 1e-10}, 1.0};
+  write_file("modan.tmp", modal_report(line));
+  write_file("matrix.tmp", matrix_text(line));
+  write_file("time.tmp", time_text(1e-7, 3000, 10));
+  write_file("network.tmp",
+             network_text({generator(50, ramp(1, 1e-8)), resistor(50), resistor(50), capacitor(1e-9, 0, 10)}));
+}
+
+void modal_problem() {
+  Line line{9, {}, {}, 1500.0};
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j) {
+      line.l.push_back(i == j ? 4e-7 : 1e-7 / (1 + std::abs(i - j)));
+      line.c.push_back(i == j ? 1e-10 : -1e-11 / (1 + std::abs(i - j)));
+    }
+  write_file("matrix.tmp", matrix_text(line));
+}
+
+const Program kPrograms[] = {{"response", "lresout.dat", solver_problem}, {"modan", "modan.dat", modal_problem}};
+
+class KilledRun : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+INSTANTIATE_TEST_SUITE_P(Programs, KilledRun,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(kPrograms[std::get<0>(info.param)].name) +
+                                  (std::get<1>(info.param) ? "Unnamed" : "Named");
+                         });
+
+// Named temporaries: every catchable signal.  Unnamed files: the usual
+// three and SIGKILL, which no handler sees.
+TEST_P(KilledRun, LeavesTheOldResultOrTheWholeNewOneAndNothingElse) {
+  const Program& p = kPrograms[std::get<0>(GetParam())];
+  const bool unnamed = std::get<1>(GetParam());
+  TempDir dir;
+  if (unnamed && !unnamed_files_here()) GTEST_SKIP() << "the file system of " << dir.path() << " has no O_TMPFILE";
+  p.write_problem();
+  const std::vector<std::string> problem = folder();
+
+  const Ended full = run(p.name, unnamed);
+  ASSERT_TRUE(WIFEXITED(full.status) && WEXITSTATUS(full.status) == 0) << full.status;
+  const std::string complete = read_file(p.result);
+  ASSERT_GT(complete.size(), 1000u);
+  std::vector<std::string> all = problem;
+  all.push_back(p.result);
+  std::sort(all.begin(), all.end());
+
+  std::vector<int> signals;
+  if (unnamed) {
+    signals = {SIGTERM, SIGINT, SIGHUP};
+    signals.insert(signals.end(), 8, SIGKILL);
+  } else {
+    signals = platform::terminating_signals();
+  }
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<long> moment(0, full.took.count() * 11 / 10);
+  int killed = 0;
+  for (int sig : signals) {
+    const std::chrono::microseconds after(moment(random));
+    SCOPED_TRACE("signal " + std::to_string(sig) + " after " + std::to_string(after.count()) + " us");
+    write_file(p.result, "the old result");
+    const Ended r = run(p.name, unnamed, sig, after);
+    if (WIFSIGNALED(r.status)) {
+      EXPECT_EQ(WTERMSIG(r.status), sig);
+      ++killed;
+    } else {
+      EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+    }
+    EXPECT_EQ(folder(), all);
+    const std::string left = read_file(p.result);
+    EXPECT_TRUE(left == "the old result" || left == complete) << left.size() << " bytes";
+  }
+  EXPECT_GT(killed, 0) << "every signal came after the end of the run";
+}
+
+}  // namespace
+}  // namespace response_test
