@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,25 @@ int link_unnamed(int fd, int dir_fd, const char* name) {
   if (errno == EEXIST) return errno;
   if (::linkat(fd, "", dir_fd, name, AT_EMPTY_PATH) == 0) return 0;
   return errno;
+}
+
+// True for the hidden temporary ".<base>.<pid>-XXXXXX" of a writer of
+// `base` (in any case) that has ended without removing it: a process
+// killed outright between linking its new file under that name and
+// renaming it into place.
+bool stale_temporary(const std::string& base, const std::string& name) {
+  if (name.size() < base.size() + 10 || name[0] != '.' || !same_name(base, name.substr(1, base.size())) ||
+      name[base.size() + 1] != '.')
+    return false;
+  const std::size_t dash = name.size() - 7;
+  if (name[dash] != '-') return false;
+  pid_t pid = 0;
+  for (std::size_t i = base.size() + 2; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 100000000) return false;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  if (pid <= 0 || pid == ::getpid()) return false;
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 // Copies the whole of the file open as `from` to `to`.
@@ -276,14 +296,16 @@ void FileReplacement::drop() {
 
 bool FileReplacement::new_temporary_name(const std::function<bool(const char*)>& take) {
   static unsigned counter = 0;
+  const pid_t self = ::getpid();
   for (int attempt = 0; attempt < 100; ++attempt) {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long v = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 16) ^
-                      (static_cast<unsigned long>(++counter) * 2654435761ul);
+    unsigned long v = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(++counter) * 2654435761ul);
     std::string candidate = ".";
     candidate += base_;
     candidate += '.';
+    candidate += std::to_string(self);
+    candidate += '-';
     for (int i = 0; i < 6; ++i, v /= 62) candidate += kNameLetters[v % 62];
     if (take(candidate.c_str())) {
       temp_ = candidate;
@@ -341,18 +363,20 @@ bool FileReplacement::give_name(bool sync) {
   return ::renameat(dir_fd_, temp_.c_str(), dir_fd_, base_.c_str()) == 0;
 }
 
-void FileReplacement::remove_twins() {
+void FileReplacement::tidy_folder() {
   const int fd = ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
   if (!d) {
     if (fd >= 0) ::close(fd);
     return;
   }
-  std::vector<std::string> twins;
-  while (const dirent* e = ::readdir(d))
-    if (same_name(base_, e->d_name) && base_ != e->d_name) twins.push_back(e->d_name);
+  std::vector<std::string> gone;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if ((same_name(base_, name) && base_ != name) || stale_temporary(base_, name)) gone.push_back(name);
+  }
   ::closedir(d);
-  for (const std::string& twin : twins) ::unlinkat(dir_fd_, twin.c_str(), 0);
+  for (const std::string& name : gone) ::unlinkat(dir_fd_, name.c_str(), 0);
 }
 
 bool FileReplacement::commit(Durability durability) {
@@ -368,7 +392,7 @@ bool FileReplacement::commit(Durability durability) {
     if (done) {
       guard_.release();
       temp_.clear();
-      remove_twins();
+      tidy_folder();
     }
   }
   const int saved = errno;

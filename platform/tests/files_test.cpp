@@ -368,6 +368,24 @@ TEST_P(BothWays, AWriterRemovesTheOtherCasesOfItsName) {
   EXPECT_EQ(back, "new");
 }
 
+// The hidden name of a writer killed outright goes with the next commit
+// of the same file; that of a writer still running stays.
+TEST(FileReplacement, RemovesTheTemporariesOfEndedWriters) {
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  TempDir dir;
+  const std::string dead = ".LRESOUT.DAT." + std::to_string(ended) + "-abcDEF";
+  const std::string alive = ".lresout.dat." + std::to_string(::getppid()) + "-abcDEF";
+  for (const std::string& name : {dead, alive, std::string(".lresout.dat.keep"), std::string(".modan.dat.1-abcdef")})
+    dir.write(name, "x");
+  InDir in(dir.path());
+  ASSERT_TRUE(platform::write_whole_file("lresout.dat", "new"));
+  EXPECT_EQ(names_in("."), (std::vector<std::string>{".lresout.dat." + std::to_string(::getppid()) + "-abcDEF",
+                                                     ".lresout.dat.keep", ".modan.dat.1-abcdef", "lresout.dat"}));
+}
+
 TEST(ResolveName, SeveralCasesAndNoExactOneGiveTheNewest) {
   TempDir dir;
   for (const char* name : {"LRESOUT.DAT", "lresout.dat", "LResout.dat"}) dir.write(name, name);

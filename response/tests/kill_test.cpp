@@ -40,7 +40,8 @@ struct Ended {
 // Runs the program of the build in the current folder; with `sig`, sends
 // it that signal `after` its start.  `unnamed` false makes it write
 // through named temporaries.
-Ended run(const std::string& program, bool unnamed, int sig = 0, std::chrono::microseconds after = {}) {
+Ended run(const std::string& program, bool unnamed, int sig = 0, std::chrono::microseconds after = {},
+          pid_t* started = nullptr) {
   const std::string path = std::string(SURGE_BIN_DIR) + "/" + program;
   const Clock::time_point start = Clock::now();
   const pid_t pid = ::fork();
@@ -53,6 +54,7 @@ Ended run(const std::string& program, bool unnamed, int sig = 0, std::chrono::mi
     _exit(127);
   }
   Ended r;
+  if (started) *started = pid;
   if (pid < 0) return r;
   if (sig != 0) {
     // The moment of the kill is the point of the test, not a wait.
@@ -135,6 +137,9 @@ TEST_P(KilledRun, LeavesTheOldResultOrTheWholeNewOneAndNothingElse) {
   } else {
     signals = platform::terminating_signals();
   }
+  // Replacing a file takes a second, hidden name for an instant, which
+  // only SIGKILL can leave behind; the next run that ends removes it.
+  std::vector<std::string> left_by_kill;
   std::mt19937 random(20240611);
   std::uniform_int_distribution<long> moment(0, full.took.count() * 11 / 10);
   int killed = 0;
@@ -142,18 +147,31 @@ TEST_P(KilledRun, LeavesTheOldResultOrTheWholeNewOneAndNothingElse) {
     const std::chrono::microseconds after(moment(random));
     SCOPED_TRACE("signal " + std::to_string(sig) + " after " + std::to_string(after.count()) + " us");
     write_file(p.result, "the old result");
-    const Ended r = run(p.name, unnamed, sig, after);
+    pid_t pid = 0;
+    const Ended r = run(p.name, unnamed, sig, after, &pid);
     if (WIFSIGNALED(r.status)) {
       EXPECT_EQ(WTERMSIG(r.status), sig);
       ++killed;
     } else {
       EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+      left_by_kill.clear();
     }
-    EXPECT_EQ(folder(), all);
+    std::vector<std::string> names = folder();
+    if (sig == SIGKILL) {
+      const std::string hidden = "." + std::string(p.result) + "." + std::to_string(pid) + "-";
+      for (const std::string& name : names)
+        if (name.rfind(hidden, 0) == 0) left_by_kill.push_back(name);
+    }
+    std::erase_if(names, [&](const std::string& name) {
+      return std::find(left_by_kill.begin(), left_by_kill.end(), name) != left_by_kill.end();
+    });
+    EXPECT_EQ(names, all);
     const std::string left = read_file(p.result);
     EXPECT_TRUE(left == "the old result" || left == complete) << left.size() << " bytes";
   }
   EXPECT_GT(killed, 0) << "every signal came after the end of the run";
+  run(p.name, unnamed);
+  EXPECT_EQ(folder(), all);
 }
 
 }  // namespace

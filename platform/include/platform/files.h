@@ -66,6 +66,11 @@ inline constexpr const char* kUnnamedFilesVariable = "SURGE_UNNAMED_FILES";
 // path that does not rename it into place, a terminating signal included.
 // An existing file whose name differs only in case is the one replaced,
 // and commit() removes every other file of the same name in another case.
+// Replacing an existing file takes a second name for an instant (a link
+// cannot replace a file: the new file is linked under a hidden name and
+// renamed over the old one); a process killed outright (SIGKILL) in that
+// instant leaves the hidden name, which the next commit of the same file
+// removes.
 // Until commit() succeeds, and when it is never called, the file under
 // `name` stays as it was.
 class FileReplacement {
@@ -86,7 +91,7 @@ class FileReplacement {
   bool open_named();
   bool new_temporary_name(const std::function<bool(const char*)>& take);
   bool give_name(bool sync);
-  void remove_twins();
+  void tidy_folder();  // the other cases of the name, stale temporaries
   void drop();
 
   int fd_ = -1;
