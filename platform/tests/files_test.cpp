@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -303,8 +304,16 @@ TEST_P(BothWays, AFullDiskLeavesTheOldFileAndNoTemporary) {
   }
 }
 
-// Every signal that ends a program, sent while a file is half written:
-// the program ends by that signal, with the old file and nothing else.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Every signal that ends a program, sent while a file is half written,
+// and a real fault: the program ends by that signal (under the sanitizers
+// a crash signal ends it through the sanitizer's report instead), with
+// the old file and nothing else.
 TEST_P(BothWays, ATerminatingSignalLeavesTheOldFileAndNoTemporary) {
   std::vector<int> signals = platform::terminating_signals();
   signals.push_back(0);  // a real fault of the program
@@ -319,16 +328,19 @@ TEST_P(BothWays, ATerminatingSignalLeavesTheOldFileAndNoTemporary) {
       platform::FileReplacement file("lresout.dat");
       if (!file.write("partial", 7)) _exit(4);
       if (sig == 0) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) _exit(6);
+        static_cast<volatile char*>(page)[0] = 1;
       }
       ::kill(::getpid(), sig);
       _exit(5);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) || (sig == 0 && WIFEXITED(status) && WEXITSTATUS(status) != 5)) << status;
-    if (sig != 0 && WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), sig);
+    const int expected = sig == 0 ? SIGSEGV : sig;
+    const bool crash = expected == SIGSEGV || expected == SIGBUS || expected == SIGFPE || expected == SIGILL;
+    if (kSanitized && crash) EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) >= 3) << status;
+    else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected) << status;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"lresout.dat"});
   }
 }

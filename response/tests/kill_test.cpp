@@ -25,6 +25,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::vector<std::string> folder() {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
@@ -150,7 +156,11 @@ TEST_P(KilledRun, LeavesTheOldResultOrTheWholeNewOneAndNothingElse) {
     pid_t pid = 0;
     const Ended r = run(p.name, unnamed, sig, after, &pid);
     if (WIFSIGNALED(r.status)) {
-      EXPECT_EQ(WTERMSIG(r.status), sig);
+      const bool crash = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
+      // Under the sanitizers their report ends a program that gets a crash signal.
+      if (!(kSanitized && crash)) EXPECT_EQ(WTERMSIG(r.status), sig);
+      ++killed;
+    } else if (kSanitized && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) {
       ++killed;
     } else {
       EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;

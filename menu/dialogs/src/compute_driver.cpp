@@ -8,6 +8,7 @@
 #include "menu/line_matrices.h"
 #include "menu/units.h"
 #include "networks/network_dialog.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace menu {
@@ -27,11 +28,15 @@ bool until_done(Step step) {
   return true;
 }
 
+// Runs the solver on the problem files.  The result of an earlier problem
+// is removed first, so that a solver that cannot start, fails or cannot
+// write leaves no result rather than an old one shown as this one's.
 void run_solver() {
   screen::block_cursor();
   put_text(0, 22, "** COMPUTING TIME-DOMAIN RESPONSE **");
   put_text(1, 22, std::string(36, ' '));
   screen::hide_cursor();
+  platform::remove_file(formats::kResultFile);
   {
     const screen::ScopedWindow box = detail::open_working_box();
     platform::run_program("response.exe", " ");

@@ -80,6 +80,22 @@ TEST_F(ComputeTest, EveryStepToTheSolverAndBack) {
   EXPECT_EQ(count_exit_boxes(), 0);
 }
 
+// The result of the previous problem goes before the solver starts: a
+// solver that leaves none (here: absent) leaves none to be listed.
+TEST_F(ComputeTest, TheOldResultIsRemovedBeforeTheSolverRuns) {
+  saved_problem();
+  write_file("LRESOUT.DAT", "the result of another problem");
+  write_file("lresout.dat", "the result of another problem");
+  con.field("1");
+  import_line();
+  import_time();
+  import_networks();
+  menu::compute_driver();
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_FALSE(exists("LRESOUT.DAT"));
+  EXPECT_FALSE(exists("lresout.dat"));
+}
+
 TEST_F(ComputeTest, ExitNoRepeatsTheLineDefinitionAndYesGivesUp) {
   con.field("2");
   con.esc();  // Import?

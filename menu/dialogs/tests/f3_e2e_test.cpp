@@ -323,4 +323,69 @@ TEST_F(MenuE2E, LaterStepsTheLongListAndRefusedNames) {
   EXPECT_FALSE(work_.exists("lresout.dat")) << "the solver never ran";
 }
 
+// A solver run that cannot write its result (a file-size limit, as on a
+// full disk) leaves no result: F5 then lists nothing, not the result of
+// the problem before, which the viewer would show as this one's.
+TEST_F(MenuE2E, AFailedSolverRunLeavesNoOldResultToList) {
+  std::string report;
+  {
+    std::ifstream in(SURGE_SOURCE_DIR "/data/coupled.ev2", std::ios::binary);
+    report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(report.empty());
+  work_.write("pair.ev2", report);
+  work_.write("long.tim", textio::format_e8(1e-9) + "\r\n   5000\r\n      1\r\n");
+  networks::NetworkTable t;
+  t.clear();
+  for (int i = 1; i <= 4; ++i) {
+    t.slot(i).kind = networks::RESISTOR_R;
+    t.slot(i).value(1) = 50;
+  }
+  ASSERT_TRUE(networks::write_network_file(2, t, work_.file("ends.nw2")));
+  work_.write("lresout.dat", "  THE RESULT OF THE PROBLEM BEFORE\r\n");
+  // Files up to 64 blocks of 512 bytes: the problem files fit, the
+  // result of 5000 steps does not.
+  s_ = std::make_unique<e2e::Session>("/bin/sh", work_.path(),
+                                      std::vector<std::string>{"-c", "ulimit -f 64 && exec " + kMenu});
+  ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS")) << s().capture();
+
+  s().send_keys({"F3"});
+  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
+  field("2");
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  yes();
+  ASSERT_TRUE(at(9, 34, "pair.ev2    "));
+  no();
+  ASSERT_TRUE(at(10, 37, "List?"));
+  no();
+  ASSERT_TRUE(at(8, 36, "Import?"));
+  yes();
+  ASSERT_TRUE(at(9, 34, "long.tim    "));
+  no();
+  ASSERT_TRUE(at(4, 36, "Is it OK?"));
+  yes();
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  yes();
+  ASSERT_TRUE(at(9, 34, "ends.nw2    "));
+  no();
+  ASSERT_TRUE(at(4, 36, "Is it OK?"));
+  yes();
+  ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS OF COUPLED MULTIWIRE CONDUCTOR SYSTEMS")) << s().screen().dump();
+  EXPECT_EQ(work_.read("time.tmp"), work_.read("long.tim"));
+  EXPECT_FALSE(work_.exists("lresout.dat"));
+
+  // LIST, then at once SAVE: a viewer with a file to show would take the
+  // second choice's keys; one without ends at once and leaves them to the
+  // choice, which opens the save box.
+  s().send_keys({"F5"});
+  ASSERT_TRUE(at(11, 34, "     LIST     "));
+  s().send_keys({"Enter", "Down", "Enter"});
+  ASSERT_TRUE(s().wait_until([](const e2e::Screen& sc) {
+    return sc.contains("THE RESULT OF THE PROBLEM BEFORE") || sc.contains("Enter file name:");
+  })) << s().screen().dump();
+  EXPECT_FALSE(s().screen().contains("THE RESULT OF THE PROBLEM BEFORE")) << s().screen().dump();
+  s().send_keys({"Escape"});
+  back_to_banner();
+}
+
 }  // namespace
