@@ -1,0 +1,54 @@
+// Drawing the plot: the scale step, the frame, the grid, the axis values
+// and labels, the title and the curves, on the graphics screen or, without
+// one, with characters on the text screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plotter/axis_scale.h"
+#include "plotter/plot_model.h"
+#include "plotter/plot_screen.h"
+
+namespace plotter {
+
+inline constexpr int kTitleWidth = 76;
+inline constexpr std::uint16_t kGridPattern = 0x3030;
+
+// The line pattern of curve k (from 1), by k mod 7: curve 1 solid, 2 to 7
+// dashed and dotted, 8 solid again.
+std::uint16_t curve_pattern(int k);
+// The colour of curve k in `g`.
+int curve_colour(const ScreenGeometry& g, int k);
+// The character of curve k in the character plot: code 41 + k ("*" for
+// curve 1, "+" for curve 2, ...) while that is a visible character, and
+// then the same characters again from "*".
+std::uint8_t curve_char(int k);
+
+// Everything a drawing works on, for the whole run.
+struct PlotState {
+  PlotSetup setup;
+  PointStore store;
+  PlotLimits working;  // the file limits at first, then as the scale rounds or the user types them
+  PlotScale scale;     // of the last drawing
+  std::string title = std::string(kTitleWidth, ' ');
+};
+
+// The screen position of data in the plot area, relative to its top left
+// corner: the lower limit of an axis at 0, the upper one at the area's
+// width (height) minus 1, values growing upward.
+struct PlotMapping {
+  double tl, tspan, vu, vspan;
+  int width, height;  // right - left, bottom - top
+  double x(double t) const { return (t - tl) * width / tspan; }
+  double y(double v) const { return (vu - v) * height / vspan; }
+};
+PlotMapping plot_mapping(const PlotScale& scale, const PlotArea& area);
+
+// Rescales (the scale step), clears the screen and draws everything; the
+// first drawing also reads the points from LPLOT.DAT.  kOutOfRange when
+// the first drawing cannot be scaled, kPointFile when a point cannot be
+// read; the screen then holds what was drawn so far.
+LoadFailure draw_plot(const PlotScreen& screen, PlotState& state);
+
+}  // namespace plotter

@@ -1,0 +1,88 @@
+#include "plotter/trcview.h"
+
+#include "plotter/dialogs.h"
+#include "plotter/pen_plotter.h"
+#include "screen/input.h"
+#include "screen/window.h"
+
+namespace plotter {
+
+namespace {
+
+constexpr int kF1Scan = 59;
+constexpr int kF3Scan = 61;
+constexpr int kF5Scan = 63;
+constexpr int kF7Scan = 65;
+constexpr int kF10Scan = 68;
+
+void stop(const PlotScreen& screen, LoadFailure failure) {
+  screen.error_box(failure_message(failure));
+  screen.finish();
+}
+
+}  // namespace
+
+void key_loop(PlotScreen& screen, PlotState& state) {
+  screen.toggle_key_bar();
+  for (;;) {
+    const platform::Key k = screen::read_key();
+    DialogEnd end = DialogEnd::kDone;
+    if (key_char(k) == kEscChar) {
+      if (screen.exit_prompt()) return;
+      screen.toggle_key_bar();
+      continue;
+    }
+    if (!is_extended(k)) continue;
+    switch (scan_code(k)) {
+      case kF1Scan:
+        screen.toggle_key_bar();
+        continue;
+      case kF3Scan:
+        end = scale_dialog(screen, state.working, state.setup.file_limits);
+        if (end == DialogEnd::kDone) {
+          // Loaded, the points come from the store and the scale falls
+          // back on the file limits: a redraw cannot fail.
+          if (const LoadFailure f = draw_plot(screen, state); f != LoadFailure::kNone) {
+            screen.error_box(failure_message(f));
+            return;
+          }
+        }
+        break;
+      case kF5Scan:
+        end = title_dialog(screen, state.title);
+        break;
+      case kF7Scan:
+        end = plot_on_pen_plotter(screen, state.scale, state.store, state.title, state.setup.settings);
+        break;
+      case kF10Scan:
+        return;
+      default:
+        continue;
+    }
+    if (end == DialogEnd::kExit) return;
+    screen.toggle_key_bar();
+  }
+}
+
+void run_trcview() {
+  screen::set_text_mode();
+  PlotState state;
+  if (const LoadFailure f = read_plot_setup(state.setup); f != LoadFailure::kNone) {
+    stop(PlotScreen(), f);
+    return;
+  }
+  PlotScreen screen = PlotScreen::select();
+  if (!state.store.open(state.setup.header)) {
+    stop(screen, LoadFailure::kPointFile);
+    return;
+  }
+  state.working = state.setup.file_limits;
+  if (const LoadFailure f = draw_plot(screen, state); f != LoadFailure::kNone) {
+    stop(screen, f);
+    return;
+  }
+  key_loop(screen, state);
+  screen.finish();
+}
+
+}  // namespace plotter
