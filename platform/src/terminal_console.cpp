@@ -104,7 +104,22 @@ void terminal_size(int& rows, int& cols, int* pixel_width = nullptr, int* pixel_
 StreamConsole::StreamConsole(int input_fd) : in_fd_(input_fd) {
   const char* m = std::getenv(kMouseVariable);
   mouse_present_ = !(m && std::strcmp(m, "0") == 0);
+  video_.take_keys(keys_);
 }
+
+StreamConsole::~StreamConsole() { leave_keys(); }
+
+void StreamConsole::leave_keys() {
+  // Bytes that keep coming could hold the sequence open for ever: after a
+  // few rounds what is there is taken as it stands.
+  for (int round = 0; decoder_.pending() && !eof_ && round < 4; ++round) pump(wait_budget(-1));
+  if (decoder_.pending()) take(decoder_.tick(decoder_.deadline()));
+  video_.leave_keys(keys_);
+}
+
+void StreamConsole::suspend() { leave_keys(); }
+
+void StreamConsole::resume() { video_.take_keys(keys_); }
 
 std::uint64_t StreamConsole::now_ms() {
   using namespace std::chrono;
@@ -262,6 +277,7 @@ TerminalConsole::TerminalConsole() : StreamConsole(STDIN_FILENO) {
 
 TerminalConsole::~TerminalConsole() {
   if (!outermost_) present();
+  leave_keys();  // still in raw mode: what has been typed is read as keys
   restore_terminal();
   if (outermost_) ::unsetenv(kScreenOwnerVariable);
 }
@@ -346,6 +362,7 @@ void TerminalConsole::beep() { write_raw("\a", 1); }
 
 void TerminalConsole::suspend() {
   present();
+  StreamConsole::suspend();
   suspended_ = true;
   write_raw(kLeaveChild, sizeof kLeaveChild - 1);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
@@ -360,6 +377,7 @@ void TerminalConsole::resume() {
   terminal_size(rows_, cols_, &pixel_width_, &pixel_height_);
   g_resized = 0;
   picture_full_ = true;
+  StreamConsole::resume();
   // The child drew on the terminal and may have changed the video memory.
   renderer_.invalidate(false);
   present();

@@ -15,18 +15,18 @@ namespace platform {
 
 namespace {
 
-VideoState* map_fd(int fd) {
-  void* p = ::mmap(nullptr, sizeof(VideoState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  return p == MAP_FAILED ? nullptr : static_cast<VideoState*>(p);
+SharedState* map_fd(int fd) {
+  void* p = ::mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<SharedState*>(p);
 }
 
 // Every byte value of the state is one the BIOS could hold: a cursor set
 // past the last column (an editor field that ends at column 79 leaves it
 // at 80) is off the screen, not a broken screen.
-bool valid(const VideoState* v) { return v->magic == kVideoMagic; }
+bool valid(const SharedState* s) { return s->video.magic == kVideoMagic; }
 
 // The inherited descriptor named in SURGE_VIDEO_FD, mapped, or null.
-VideoState* inherited() {
+SharedState* inherited() {
   const char* s = std::getenv(kVideoFdVariable);
   if (!s || !*s) return nullptr;
   char* end = nullptr;
@@ -36,24 +36,24 @@ VideoState* inherited() {
   if (::fcntl(static_cast<int>(fd), F_GETFD) < 0) return nullptr;
   struct stat st;
   if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISREG(st.st_mode) ||
-      st.st_size != static_cast<off_t>(sizeof(VideoState)))
+      st.st_size != static_cast<off_t>(sizeof(SharedState)))
     return nullptr;
-  VideoState* v = map_fd(static_cast<int>(fd));
+  SharedState* v = map_fd(static_cast<int>(fd));
   if (v && !valid(v)) {
-    ::munmap(v, sizeof(VideoState));
+    ::munmap(v, sizeof(SharedState));
     return nullptr;
   }
   return v;
 }
 
-VideoState* create_anonymous() {
+SharedState* create_anonymous() {
   const int fd = ::memfd_create("surge-video", 0);  // no close-on-exec: children inherit it
   if (fd < 0) return nullptr;
-  if (::ftruncate(fd, sizeof(VideoState)) != 0) {
+  if (::ftruncate(fd, sizeof(SharedState)) != 0) {
     ::close(fd);
     return nullptr;
   }
-  VideoState* v = map_fd(fd);
+  SharedState* v = map_fd(fd);
   if (!v) {
     ::close(fd);
     return nullptr;
@@ -62,7 +62,7 @@ VideoState* create_anonymous() {
   return v;
 }
 
-VideoState* map_file(const char* path, bool& fresh) {
+SharedState* map_file(const char* path, bool& fresh) {
   const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -70,12 +70,12 @@ VideoState* map_file(const char* path, bool& fresh) {
     ::close(fd);
     return nullptr;
   }
-  fresh = st.st_size != static_cast<off_t>(sizeof(VideoState));
-  if (fresh && ::ftruncate(fd, sizeof(VideoState)) != 0) {
+  fresh = st.st_size != static_cast<off_t>(sizeof(SharedState));
+  if (fresh && ::ftruncate(fd, sizeof(SharedState)) != 0) {
     ::close(fd);
     return nullptr;
   }
-  VideoState* v = map_fd(fd);
+  SharedState* v = map_fd(fd);
   ::close(fd);  // the mapping stays
   if (v && !valid(v)) fresh = true;
   return v;
@@ -93,7 +93,22 @@ void reset_video_state(VideoState& v) {
     for (auto& c : row) c = Cell{' ', 0x07};
 }
 
+void reset_shared_state(SharedState& s) {
+  reset_video_state(s.video);
+  std::memset(&s.keyboard, 0, sizeof s.keyboard);
+}
+
 SharedVideo::SharedVideo() {
+  attach();
+  // A named file may hold the keys of an earlier run: only the programs
+  // that a program of this run started find keys in it.
+  if (!std::getenv(kRunVariable) || created_) {
+    std::memset(&state_->keyboard, 0, sizeof state_->keyboard);
+    ::setenv(kRunVariable, std::to_string(::getpid()).c_str(), 1);
+  }
+}
+
+void SharedVideo::attach() {
   const char* file = std::getenv(kVideoFileVariable);
   if (file && *file) {
     bool fresh = false;
@@ -101,7 +116,7 @@ SharedVideo::SharedVideo() {
     if (state_) {
       shared_ = true;
       created_ = fresh;
-      if (fresh) reset_video_state(*state_);
+      if (fresh) reset_shared_state(*state_);
       return;
     }
     std::fprintf(stderr, "surge: cannot use the video memory file %s (%s); using shared memory instead\n", file,
@@ -116,18 +131,35 @@ SharedVideo::SharedVideo() {
   if (state_) {
     shared_ = true;
     created_ = true;
-    reset_video_state(*state_);
+    reset_shared_state(*state_);
     return;
   }
   std::fprintf(stderr, "surge: no shared video memory (%s); child programs will not see this screen\n",
                std::strerror(errno));
   state_ = &fallback_;
   created_ = true;
-  reset_video_state(fallback_);
+  reset_shared_state(fallback_);
 }
 
 SharedVideo::~SharedVideo() {
-  if (shared_) ::munmap(state_, sizeof(VideoState));
+  if (shared_) ::munmap(state_, sizeof(SharedState));
 }
 
+void SharedVideo::leave_keys(std::deque<Key>& keys) {
+  KeyboardBuffer& kb = state_->keyboard;
+  std::size_t count = kb.count <= kKeyboardBufferKeys ? kb.count : 0;
+  for (Key k : keys) {
+    if (count == kKeyboardBufferKeys) break;
+    kb.keys[count++] = k;
+  }
+  keys.clear();
+  kb.count = static_cast<std::uint16_t>(count);
+}
+
+void SharedVideo::take_keys(std::deque<Key>& keys) {
+  KeyboardBuffer& kb = state_->keyboard;
+  const std::size_t count = kb.count <= kKeyboardBufferKeys ? kb.count : 0;
+  for (std::size_t i = count; i > 0; --i) keys.push_front(kb.keys[i - 1]);
+  kb.count = 0;
+}
 }  // namespace platform

@@ -23,10 +23,12 @@ class VideoEnv : public ::testing::Test {
   void SetUp() override {
     save(platform::kVideoFileVariable, file_);
     save(platform::kVideoFdVariable, fd_);
+    save(platform::kRunVariable, run_);
   }
   void TearDown() override {
     restore(platform::kVideoFileVariable, file_);
     restore(platform::kVideoFdVariable, fd_);
+    restore(platform::kRunVariable, run_);
   }
 
  private:
@@ -46,7 +48,7 @@ class VideoEnv : public ::testing::Test {
     else
       ::unsetenv(name);
   }
-  Saved file_, fd_;
+  Saved file_, fd_, run_;
 };
 
 std::string slurp(const std::string& path) {
@@ -78,7 +80,7 @@ TEST_F(VideoEnv, NamedFileHoldsTheDocumentedLayout) {
     EXPECT_EQ(second.state().cells[2][3].ch, 0xC9);
   }
   const std::string bytes = slurp(path);
-  ASSERT_EQ(bytes.size(), platform::kVideoStateSize);
+  ASSERT_EQ(bytes.size(), platform::kSharedStateSize);
   EXPECT_EQ(bytes.substr(0, 4), "1DIV");
   EXPECT_EQ(bytes[4], 3);
   EXPECT_EQ(bytes[5], 4);
@@ -96,7 +98,7 @@ TEST_F(VideoEnv, AFileOfTheWrongSizeIsStartedAfresh) {
   SharedVideo video;
   EXPECT_TRUE(video.created());
   EXPECT_EQ(video.state().magic, platform::kVideoMagic);
-  EXPECT_EQ(std::filesystem::file_size(dir.file("video.bin")), platform::kVideoStateSize);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("video.bin")), platform::kSharedStateSize);
 }
 
 TEST_F(VideoEnv, AnonymousMemoryIsExportedAndInherited) {

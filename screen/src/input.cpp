@@ -122,15 +122,28 @@ Key read_key() { return platform::console().read_key(); }
 
 Key read_key_or_mouse() {
   platform::Console& con = platform::console();
+  Mouse& m = mouse();
   for (;;) {
     if (con.key_waiting()) return con.read_key();
-    if (mouse().present()) {
+    if (m.present()) {
       const platform::MouseState state = con.mouse_state();
-      if (state.buttons & 2) return kRightButton;
-      if (state.buttons & 1) {
-        mouse().click = state;
+      const std::uint64_t now = con.now_ms();
+      const bool right = (state.buttons & 2) != 0;
+      const bool left = (state.buttons & 1) != 0;
+      const bool right_pressed = right && !m.right_held;
+      m.right_held = right;
+      if (right_pressed) {
+        m.left_held = left;
+        m.next_repeat_ms = now + kButtonRepeatDelayMs;
+        return kRightButton;
+      }
+      if (left && (!m.left_held || now >= m.next_repeat_ms)) {
+        m.next_repeat_ms = now + (m.left_held ? kButtonRepeatIntervalMs : kButtonRepeatDelayMs);
+        m.left_held = true;
+        m.click = state;
         return kLeftButton;
       }
+      m.left_held = left;
     }
     con.wait_input(kPollMs);
   }

@@ -141,16 +141,25 @@ TEST_F(InputTest, ClickOnARowWithoutAnItemDoesNothing) {
   EXPECT_EQ(con.text(9, 21, 10), std::string(10, ' '));
 }
 
-TEST_F(InputTest, HeldButtonsRepeat) {
+TEST_F(InputTest, AHeldLeftButtonRepeatsAfterADelayAndARightPressChoosesOnce) {
   screen::TextWindow* w = screen::open_window(5, 20, 6, 12, 0x17);
-  const auto items = numbered(8, 10);
-  con.push_mouse(1, 10, 25, 6);  // held on the bottom frame for six polls
+  const auto items = numbered(20, 10);
+  // A poll that finds nothing waits 10 ms of the console's clock.
+  con.push_mouse(1, 10, 25, 40);  // 0.4 s on the bottom frame: shorter than the delay
   con.push_key(keys::kEnter);
-  EXPECT_EQ(screen::menu_select(w, 8, items), 7);
-  EXPECT_EQ(con.text(9, 21, 10), items[6]);  // scrolled: item 7 on the last row
+  EXPECT_EQ(screen::menu_select(w, 20, items), 2);
 
-  con.push_mouse(2, 0, 0, 5);  // held right button: the first poll chooses
-  EXPECT_EQ(screen::menu_select(w, 8, items), 1);
+  con.push_mouse(1, 10, 25, 150);  // 1.5 s: after the delay about ten steps a second
+  con.push_key(keys::kEnter);
+  const int reached = screen::menu_select(w, 20, items);
+  EXPECT_GE(reached, 10);
+  EXPECT_LE(reached, 13);
+  EXPECT_EQ(con.text(9, 21, 10), items[reached - 1]);  // scrolled along
+
+  con.push_mouse(2, 0, 0, 30);  // one right press held across two questions
+  con.push_keys({keys::kDown, keys::kEnter});
+  EXPECT_EQ(screen::menu_select(w, 20, items), 1);
+  EXPECT_EQ(screen::menu_select(w, 20, items), 2) << "the held press answered a second question";
 }
 
 TEST_F(InputTest, KeyOrMouseNamesTheButtonsAndTestsTheRightOneFirst) {

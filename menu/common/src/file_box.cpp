@@ -40,6 +40,11 @@ std::string listed_name(const std::string& entry) {
   return end == std::string::npos ? std::string() : entry.substr(0, end + 1);
 }
 
+std::string shown_entry(const std::string& entry) {
+  if (entry.size() <= kListedWidth) return entry;
+  return entry.substr(0, kListedWidth - 1) + '~';
+}
+
 int pick_file(int row, int col, std::uint8_t attr, const std::string& pattern, std::string& out_name) {
   std::vector<std::string> names = list_files(pattern);
   if (names.empty()) {
@@ -52,7 +57,10 @@ int pick_file(int row, int col, std::uint8_t attr, const std::string& pattern, s
   const int height = (count < kMaxVisible ? count : kMaxVisible) + 2;
   screen::ScopedWindow win(row, col, height, 14, attr);
   screen::draw_frame(win.get());
-  const int chosen = screen::menu_select(win.get(), count, names);
+  std::vector<std::string> shown;
+  shown.reserve(names.size());
+  for (const std::string& name : names) shown.push_back(shown_entry(name));
+  const int chosen = screen::menu_select(win.get(), count, shown);
   win.close();
   if (chosen == 0) return 0;
   out_name = names[chosen - 1];

@@ -175,6 +175,33 @@ TEST_F(DialogTest, PickFileScrollsElevenNamesInTenRows) {
   EXPECT_EQ(SnapConsole::row_text(last, 9, 34, 12), order[1]);
 }
 
+TEST_F(DialogTest, PickFileMarksANameCutToTheListAndHandsBackTheWholeName) {
+  write_file("coupled_first.ev2", "");
+  write_file("coupled_second.ev2", "");
+  write_file("exactly12.ev2", "");  // 13 characters: cut as well
+  write_file("twelve12.ev2", "");   // 12 characters: shown whole
+  const std::vector<std::string> order = menu::list_files("*.ev2");
+  ASSERT_EQ(order.size(), 4u);
+  for (std::size_t pick = 0; pick < order.size(); ++pick) {
+    SCOPED_TRACE(order[pick]);
+    for (std::size_t i = 0; i < pick; ++i) con.push_key(keys::kDown);
+    con.enter();
+    std::string name;
+    EXPECT_EQ(menu::pick_file(8, 33, 0x17, "*.ev2", name), static_cast<int>(order[pick].size()));
+    EXPECT_EQ(name, order[pick]);
+    const auto& v = con.snaps().front();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::string shown = SnapConsole::row_text(v, 9 + static_cast<int>(i), 34, 12);
+      if (order[i].size() > 12)
+        EXPECT_EQ(shown, order[i].substr(0, 11) + "~");
+      else
+        EXPECT_EQ(shown, order[i]);
+    }
+    EXPECT_EQ(SnapConsole::row_text(v, 9, 46, 1), "\xBA") << "the frame stays whole";
+    con.clear_snaps();
+  }
+}
+
 TEST_F(DialogTest, PickFileEscChoosesNothing) {
   write_file("a.tim", "");
   con.esc();

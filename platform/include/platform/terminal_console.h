@@ -26,9 +26,14 @@ inline constexpr const char* kHeadlessVariable = "SURGE_HEADLESS";      // "1": 
 inline constexpr const char* kScreenOwnerVariable = "SURGE_SCREEN_OWNER";  // set by the outermost program
 
 // Shared part: video memory, input decoding, key queue, mouse driver.
+// The keys that arrived before this program started and that its parent
+// had not read come first (the keyboard buffer of video_memory.h); those it
+// has not read when it starts a child, or when it ends, are left there for
+// the program that reads next.
 class StreamConsole : public Console {
  public:
   explicit StreamConsole(int input_fd);
+  ~StreamConsole() override;
 
   VideoState& video() override { return video_.state(); }
   bool key_waiting() override;
@@ -42,6 +47,8 @@ class StreamConsole : public Console {
   std::uint64_t now_ms() override;
   void wait_input(int ms) override;
   void set_input_elsewhere(bool on) override { input_elsewhere_ = on; }
+  void suspend() override;
+  void resume() override;
 
   bool mouse_present() const { return mouse_present_; }
 
@@ -55,6 +62,9 @@ class StreamConsole : public Console {
   void drop_partial_input() { decoder_.reset(); }
   // Decodes bytes that were read by other means (around a terminal query).
   void feed_input(const std::string& bytes);
+  // Finishes an escape sequence in progress (waiting out its time limit)
+  // and leaves every unread key in the keyboard buffer.
+  void leave_keys();
 
   SharedVideo video_;
   int in_fd_;

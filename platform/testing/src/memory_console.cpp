@@ -53,11 +53,20 @@ bool MemoryConsole::mouse_reset() {
 
 MouseState MemoryConsole::mouse_state() {
   if (!mouse_present_) return MouseState{};
+  // The buttons of an event are let go for one poll before the next event,
+  // so that two events are two clicks.
+  if (released_poll_) {
+    released_poll_ = false;
+    return pointer_;
+  }
   if (!script_.empty() && !script_.front().is_key) {
     Event& e = script_.front();
     pointer_ = MouseState{0, e.mouse.x, e.mouse.y};
     MouseState s = e.mouse;
-    if (--e.polls <= 0) script_.pop_front();
+    if (--e.polls <= 0) {
+      released_poll_ = s.buttons != 0;
+      script_.pop_front();
+    }
     idle_polls_ = 0;
     return s;
   }

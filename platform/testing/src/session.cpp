@@ -29,7 +29,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 bool inherited_setting_to_drop(const char* entry) {
   static const char* const kDrop[] = {"TMUX=", "TMUX_PANE=", "SURGE_SCREEN_OWNER=", "SURGE_VIDEO_FD=",
                                       "SURGE_VIDEO_FILE=", "SURGE_HEADLESS=", "SURGE_ADAPTER=", "SURGE_DISPLAY=",
-                                      "SURGE_PNG_DIR="};
+                                      "SURGE_PNG_DIR=", "SURGE_RUN="};
   for (const char* d : kDrop)
     if (std::strncmp(entry, d, std::strlen(d)) == 0) return true;
   return false;

@@ -123,7 +123,7 @@ TEST(Headless, PipedKeysDriveTheProgramAndTheEndOfInputEndsIt) {
                      &status);
     EXPECT_EQ(status, 0) << c.input;
     const std::string bytes = dir.read("video.bin");
-    ASSERT_EQ(bytes.size(), sizeof(platform::VideoState));
+    ASSERT_GE(bytes.size(), sizeof(platform::VideoState));
     platform::VideoState v;
     std::memcpy(&v, bytes.data(), sizeof v);
     EXPECT_EQ(e2e::Screen(v).text(3, 0, 8), c.shown) << c.input;

@@ -18,14 +18,22 @@ using platform::Key;
 // returned (0, 1, 2: Esc, then the items in their order).
 enum class Answer { kEsc = 0, kNo = 1, kYes = 2 };
 
-// What read_key_or_mouse returns for a mouse button held down: the right
-// button stands for a carriage return (so it chooses, as Enter does), the
-// left one for code 1.  No key of the keyboard has either code.
+// What read_key_or_mouse returns for a mouse button: the right button
+// stands for a carriage return (so it chooses, as Enter does), the left one
+// for code 1.  No key of the keyboard has either code.
 enum MouseButtonKey : Key { kLeftButton = 1, kRightButton = 13 };
+
+// A held left button acts again as a held key repeats: after the first
+// delay, then at every interval.
+inline constexpr int kButtonRepeatDelayMs = 500;
+inline constexpr int kButtonRepeatIntervalMs = 100;
 
 // Waits for a key (keyboard only).
 Key read_key();
-// Waits for a key or a mouse button (the right one is tested first).
+// Waits for a key or a mouse button (the right one is tested first).  The
+// right button counts once per press, however long it is held, so that one
+// click answers one question; the left button counts when it goes down and
+// then repeats while it is held.
 Key read_key_or_mouse();
 
 // Highlight-bar menu in `win`: 0 for Esc, else the 1-based item chosen.

@@ -4,6 +4,8 @@
 // does nothing, so that the screens work with keys alone.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/console.h"
 
 namespace screen {
@@ -21,6 +23,11 @@ class Mouse {
 
   // Where the pointer was when read_key_or_mouse last saw the left button.
   platform::MouseState click;
+  // The buttons read_key_or_mouse saw down at its last look, and when a
+  // held left button acts again.
+  bool left_held = false;
+  bool right_held = false;
+  std::uint64_t next_repeat_ms = 0;
 
  private:
   bool probed_ = false;

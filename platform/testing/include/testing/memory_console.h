@@ -29,7 +29,8 @@ class MemoryConsole : public Console {
   // Type a text: each character becomes its US-keyboard key code.
   void type(const std::string& text);
   // A mouse event: the pointer moves to text cell (row, col) and `buttons`
-  // are down for `polls` polls of mouse_state(), then released.
+  // are down for `polls` polls of mouse_state(), then released for one poll
+  // (so that two events with a button down are two clicks).
   void push_mouse(int buttons, int row, int col, int polls = 1);
   void set_mouse_present(bool present) { mouse_present_ = present; }
   std::size_t pending() const { return script_.size(); }
@@ -68,6 +69,7 @@ class MemoryConsole : public Console {
   std::deque<Event> script_;
   MouseState pointer_{};
   bool mouse_present_ = true;
+  bool released_poll_ = false;
   int pointer_shown_ = 0;
   int beeps_ = 0;
   int presents_ = 0;
