@@ -1,5 +1,6 @@
 #include "viewer/line_list.h"
 
+#include <memory>
 #include <new>
 
 namespace viewer {
@@ -80,31 +81,41 @@ class TextReader {
 }  // namespace
 
 LoadStatus load_lines(std::FILE* file, std::size_t max_chars, LineList& lines) {
-  TextReader in(file);
-  std::string text;
-  text.reserve(max_chars + 1);
-  bool at_end = false;
-  while (!at_end) {
-    text.clear();
-    for (;;) {
-      if (text.size() >= max_chars) {
-        const int next = in.peek();
-        if (next == '\n') in.get();
-        if (next == EOF) at_end = true;
-        text.push_back('\n');
-        break;
+  // Memory held back while the lines take what there is, and given back
+  // when they are in, so that a file clipped for want of memory still
+  // leaves the viewer room to show it and to end.
+  std::unique_ptr<char[]> reserve(new (std::nothrow) char[kLoadingReserve]);
+  if (!reserve) return LoadStatus::kFailed;
+  const auto stopped = [&] { return lines.empty() ? LoadStatus::kFailed : LoadStatus::kClipped; };
+  try {
+    TextReader in(file);
+    std::string text;
+    text.reserve(max_chars + 1);
+    bool at_end = false;
+    while (!at_end) {
+      text.clear();
+      for (;;) {
+        if (text.size() >= max_chars) {
+          const int next = in.peek();
+          if (next == '\n') in.get();
+          if (next == EOF) at_end = true;
+          text.push_back('\n');
+          break;
+        }
+        const int c = in.get();
+        if (c == EOF) {
+          text.push_back('\n');
+          at_end = true;
+          break;
+        }
+        if (c == 0) continue;
+        text.push_back(static_cast<char>(c));
+        if (c == '\n') break;
       }
-      const int c = in.get();
-      if (c == EOF) {
-        text.push_back('\n');
-        at_end = true;
-        break;
-      }
-      if (c == 0) continue;
-      text.push_back(static_cast<char>(c));
-      if (c == '\n') break;
+      if (!lines.append(text)) return stopped();
     }
-    if (!lines.append(text)) return lines.empty() ? LoadStatus::kFailed : LoadStatus::kClipped;
+  } catch (const std::bad_alloc&) {
+    return stopped();
   }
   return LoadStatus::kComplete;
 }

@@ -95,6 +95,70 @@ TEST(ViewerEndToEnd, OutviewMouseCorners) {
   ASSERT_TRUE(s.wait_ended()) << s.screen().dump();
 }
 
+// outview on a result of 7.5 MB with the address space of the process
+// limited (ulimit -v, in kilobytes): whatever runs out, it never aborts,
+// and the shell finds its terminal as it was.  At 16000 the file is
+// clipped and still paged; lower limits end it at once with its message,
+// or (lowest) keep the loader from starting it at all.
+TEST(ViewerEndToEnd, OutviewUnderAMemoryLimitClipsOrEndsWithItsMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit leaves";
+#endif
+  e2e::TempDir work;
+  std::string content;
+  std::vector<std::string> lines;
+  char buf[96];
+  while (content.size() < 7500000) {
+    std::snprintf(buf, sizeof buf, "record %06zu  %13.6e  %13.6e  %13.6e", lines.size() + 1, lines.size() * 1e-9,
+                  -0.5 * static_cast<double>(lines.size()), 1.0 / static_cast<double>(lines.size() + 1));
+    lines.push_back(buf);
+    content += buf;
+    content += "\r\n";
+  }
+  work.write("big.dat", content);
+  // The shell runs outview under the limit, then compares the terminal
+  // settings with those it had and reports; it stays (until the session
+  // ends) so that its report is not lost with the pane.
+  const std::string script =
+      "before=$(stty -g); (ulimit -v \"$1\"; exec \"$2\" big.dat); status=$?; "
+      "[ \"$(stty -g)\" = \"$before\" ] && t=restored || t=changed; echo \"status $status terminal $t\"; "
+      "exec sleep 600";
+  for (const char* limit : {"16000", "7000", "6000"}) {
+    SCOPED_TRACE(limit);
+    e2e::Session s("/bin/sh", work.path(), {"-c", script, "sh", limit, SURGE_BIN_DIR "/outview"});
+    // Either the viewer comes up or outview ends at once.
+    const auto viewer = [](const e2e::Screen& sc) { return sc.ch(0, 0) == 0xC9 && sc.text(0, 36, 7) == "big.dat"; };
+    bool shown = false;
+    ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
+      shown = viewer(sc);
+      return shown || s.capture().find("status ") != std::string::npos;
+    })) << s.capture();
+    if (std::string(limit) == "16000") {
+      ASSERT_TRUE(shown) << s.capture();
+      ASSERT_TRUE(s.wait_until([](const e2e::Screen& sc) { return sc.text(24, 3, 12) == "FILE CLIPPED"; }))
+          << s.screen().dump();
+      s.send_keys({"End"});  // the last line that could be loaded comes to the bottom row
+      ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
+        const std::string bottom = trimmed(sc.text(23, 1, 78));
+        return bottom.rfind("record ", 0) == 0 && bottom != lines.back() && sc.text(24, 3, 12) == "FILE CLIPPED";
+      })) << s.screen().dump();
+    }
+    if (shown) s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_terminal_text("status ")) << s.capture();
+    const std::string end = s.capture();
+    EXPECT_NE(end.find("terminal restored"), std::string::npos) << end;
+    if (std::string(limit) == "16000" || shown) {
+      EXPECT_NE(end.find("status 0 "), std::string::npos) << end;
+    } else {
+      // Not enough memory to load a line (3, with the message), or none to
+      // load the program (127, the loader's message); never a signal.
+      const bool message = end.find("status 3 ") != std::string::npos &&
+                           end.find("outview: not enough memory to show big.dat") != std::string::npos;
+      EXPECT_TRUE(message || end.find("status 127 ") != std::string::npos) << end;
+    }
+  }
+}
+
 TEST(ViewerEndToEnd, HelpFromTheBannerAndBack) {
   if (!std::filesystem::exists(SURGE_BIN_DIR "/menu")) GTEST_SKIP() << "menu is not built";
   e2e::TempDir work;

@@ -18,6 +18,9 @@ struct Line {
 
 // Memory the line list of one viewer may take (nodes and texts together).
 inline constexpr std::size_t kDefaultMemoryLimit = std::size_t{512} << 20;
+// Memory load_lines keeps free for the rest of the program when the heap
+// runs out under the lines.
+inline constexpr std::size_t kLoadingReserve = std::size_t{1} << 20;
 
 class LineList {
  public:
