@@ -4,6 +4,7 @@
 
 #include "formats/file_names.h"
 #include "menu/compute_driver.h"
+#include "menu/file_box.h"
 #include "platform/keys.h"
 #include "platform/process.h"
 #include "screen/input.h"
@@ -49,12 +50,13 @@ struct BannerWindows {
   }
 };
 
-BannerWindows paint_banner() {
+BannerWindows paint_banner(bool folder_writable) {
   screen::set_text_mode();
   screen::hide_cursor();
   screen::put_text(0, 1, kNotice);
   screen::put_text(1, 1, kRelease);
   screen::put_text(5, 11, kCredits);
+  if (!folder_writable) screen::put_text(17, 23, kFolderNotWritable);
 
   BannerWindows w;
   w.box = screen::ScopedWindow(11, 9, 3, 63, 0x17);
@@ -82,6 +84,7 @@ BannerActions default_banner_actions() {
   };
   a.compute = [] { compute_driver(); };
   a.output = [] { output_menu(); };
+  a.work_folder_writable = [] { return work_folder_writable(); };
   return a;
 }
 
@@ -92,7 +95,7 @@ void main_menu(const BannerActions& actions) {
     if (actions.run_program) actions.run_program(program, argument);
   };
   for (;;) {
-    BannerWindows windows = paint_banner();
+    BannerWindows windows = paint_banner(!actions.work_folder_writable || actions.work_folder_writable());
     const platform::Key key = screen::read_key();
     windows.close();
     switch (key) {

@@ -116,6 +116,22 @@ TEST_F(BannerTest, BannerScreenCellByCell) {
   }
 }
 
+TEST_F(BannerTest, AWorkFolderThatCannotBeWrittenIsNamedInTheFreeRows) {
+  bool writable = false;
+  menu::BannerActions a = recording();
+  a.work_folder_writable = [&] { return writable; };
+  a.compute = [&] { writable = true; };  // the folder is put right meanwhile
+  con.push_keys({keys::kF3, keys::kF10});
+  menu::main_menu(a);
+  ASSERT_EQ(con.snaps().size(), 2u);
+  const platform::VideoState& v = con.snaps()[0];
+  EXPECT_EQ(SnapConsole::row_text(v, 17, 0, 80),
+            std::string(23, ' ') + "the work folder cannot be written" + std::string(24, ' '));
+  EXPECT_EQ(v.cells[17][23].attr, 0x07);
+  for (int r : {14, 15, 16, 18, 19, 20, 21}) EXPECT_EQ(SnapConsole::row_text(v, r, 0, 80), std::string(80, ' '));
+  EXPECT_EQ(SnapConsole::row_text(con.snaps()[1], 17, 0, 80), std::string(80, ' ')) << "asked again each time";
+}
+
 TEST_F(BannerTest, F10EndsWithAClearScreenAndTheNormalCursor) {
   con.video().mode = 0x12;  // a graphics mode left behind
   con.push_key(keys::kF10);

@@ -26,6 +26,17 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The status line: row 1, columns 24 to 55.
+constexpr int kStatusRow = 1;
+constexpr int kStatusColumn = 24;
+constexpr std::size_t kStatusWidth = 32;
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
 }  // namespace
 
 std::vector<std::string> list_files(const std::string& pattern) {
@@ -67,7 +78,9 @@ int pick_file(int row, int col, std::uint8_t attr, const std::string& pattern, s
   return static_cast<int>(out_name.size());
 }
 
-int save_as(int row, int col, const std::string& source_file, const std::string& extension) {
+int save_as(int row, int col, const std::string& source_file, const std::string& extension,
+            std::string* failure) {
+  if (failure) failure->clear();
   screen::ScopedWindow win(row, col, 3, 26, 0x17);
   screen::draw_frame(win.get());
   screen::put_title(win.get(), 7, "Enter file name:");
@@ -91,6 +104,7 @@ int save_as(int row, int col, const std::string& source_file, const std::string&
   if (!copied) {
     screen::beep();
     screen::beep();
+    if (failure) *failure = copy_failure_status(source_file, target);
   }
   return copied;
 }
@@ -126,6 +140,35 @@ int copy_file(const std::string& source, const std::string& target) {
     if (got < kCopyBlock) break;
   }
   return out.commit() ? 1 : 0;
+}
+
+void show_status(std::string_view text) {
+  if (text.size() > kStatusWidth) text = text.substr(0, kStatusWidth);
+  const std::size_t left = (kStatusWidth - text.size()) / 2;
+  std::string line(kStatusWidth, ' ');
+  line.replace(left, text.size(), text);
+  screen::put_text(kStatusRow, kStatusColumn, line);
+}
+
+std::string cannot_write_status(const std::string& name) { return "** CANNOT WRITE " + upper(name) + " **"; }
+
+std::string cannot_read_status(const std::string& name) { return "** CANNOT READ " + upper(name) + " **"; }
+
+bool can_read_file(const std::string& name) { return File(platform::open_for_reading(name, "rb")) != nullptr; }
+
+std::string copy_failure_status(const std::string& source, const std::string& target) {
+  return can_read_file(source) ? cannot_write_status(target) : cannot_read_status(source);
+}
+
+void report_file_failure(const std::string& status) {
+  show_status(status);
+  screen::beep();
+  screen::beep();
+}
+
+bool work_folder_writable() {
+  platform::FileReplacement probe(".surge-probe");
+  return probe.write("x", 1);
 }
 
 }  // namespace menu

@@ -261,13 +261,64 @@ TEST_F(DialogTest, SaveAsEscCopiesNothing) {
   EXPECT_EQ(con.beeps(), 0);
 }
 
-TEST_F(DialogTest, SaveAsFailedCopyBeepsTwiceAndClosesTheBox) {
-  con.field("result");
-  EXPECT_EQ(menu::save_as(10, 27, "lresout.dat", "out"), 0);
+TEST_F(DialogTest, SaveAsFailedCopyBeepsTwiceClosesTheBoxAndSaysWhatFailed) {
+  struct Case {
+    const char* what;
+    bool source;      // lresout.dat exists
+    bool dir_target;  // result.out is a folder, which no file can replace
+    const char* failure;
+  } cases[] = {
+      {"no source", false, false, "** CANNOT READ LRESOUT.DAT **"},
+      {"target cannot be written", true, true, "** CANNOT WRITE RESULT.OUT **"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SnapConsole fresh;
+    platform::set_console(&fresh);
+    std::filesystem::remove_all("result.out");
+    std::filesystem::remove("lresout.dat");
+    if (c.source) write_file("lresout.dat", "results\r\n");
+    if (c.dir_target) std::filesystem::create_directory("result.out");
+    fresh.field("result");
+    std::string failure = "stale";
+    EXPECT_EQ(menu::save_as(10, 27, "lresout.dat", "out", &failure), 0);
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(fresh.beeps(), 2);
+    EXPECT_EQ(std::filesystem::is_directory("result.out"), c.dir_target);
+    EXPECT_EQ(fresh.text(10, 27, 26), std::string(26, ' '));
+    EXPECT_EQ(fresh.text(1, 24, 32), std::string(32, ' ')) << "the caller shows the status";
+    EXPECT_EQ(screen::top_window(), nullptr);
+  }
+  platform::set_console(&con);
+}
+
+TEST_F(DialogTest, StatusTextsAreCentredOnTheStatusLine) {
+  menu::report_file_failure(menu::cannot_write_status("matrix.tmp"));
+  EXPECT_EQ(con.text(1, 24, 32), " ** CANNOT WRITE MATRIX.TMP **  ");
   EXPECT_EQ(con.beeps(), 2);
-  EXPECT_FALSE(exists("result.out"));
-  EXPECT_EQ(con.text(10, 27, 26), std::string(26, ' '));
-  EXPECT_EQ(screen::top_window(), nullptr);
+  menu::show_status("** A TEXT FAR TOO LONG FOR THE STATUS LINE **");
+  EXPECT_EQ(con.text(1, 24, 32), "** A TEXT FAR TOO LONG FOR THE S");
+  EXPECT_EQ(con.text(1, 56, 1), " ");
+}
+
+// The probe behind the banner's notice: a folder where nothing can be
+// written, because the file-size limit is 0 (as on a full disk; this holds
+// for root as well), is found out, and the probe leaves nothing behind.
+TEST_F(DialogTest, WorkFolderProbeFindsAFolderThatCannotBeWritten) {
+  EXPECT_TRUE(menu::work_folder_writable());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{0, 0};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(menu::work_folder_writable() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a folder that takes no byte counted as writable";
+  EXPECT_EQ(folder(), std::vector<std::string>{});
 }
 
 }  // namespace

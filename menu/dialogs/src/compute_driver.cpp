@@ -56,9 +56,11 @@ void compute_driver() {
   run_solver();
 }
 
+// A failure of LIST or SAVE is told on the status line, in place of the
+// heading, and the choice comes back.
 void output_menu() {
+  put_text(1, 32, "** OUTPUT FILE **");
   for (;;) {
-    put_text(1, 32, "** OUTPUT FILE **");
     screen::ScopedWindow win(10, 33, 4, 16, 0x17);
     screen::hide_cursor();
     screen::draw_frame(win.get());
@@ -67,13 +69,21 @@ void output_menu() {
     win.close();
     if (choice == 0) return;
     if (choice == 1) {
+      // The viewer ends without a word when it cannot read the file.
+      if (!can_read_file(formats::kResultFile)) {
+        report_file_failure(cannot_read_status(formats::kResultFile));
+        continue;
+      }
       platform::run_program("outview.exe", formats::kResultFile);
+      put_text(1, 32, "** OUTPUT FILE **");
       continue;
     }
     screen::clear_screen();
     put_text(1, 32, "** SAVE LRESOUT **");
-    save_as(10, 27, formats::kResultFile, formats::kResultExtension);
-    return;
+    std::string failure;
+    if (save_as(10, 27, formats::kResultFile, formats::kResultExtension, &failure) == 1 || failure.empty()) return;
+    screen::clear_screen();
+    show_status(failure);
   }
 }
 

@@ -42,7 +42,7 @@ Outcome import_characteristics(int n) {
     if (ok == Answer::kNo) return Outcome::kAgain;
   }
   if (!copy_file(name, formats::kModalCopy)) {
-    detail::file_failure();
+    report_file_failure(copy_failure_status(name, formats::kModalCopy));
     return Outcome::kAbandoned;
   }
   return Outcome::kDefined;
@@ -107,7 +107,7 @@ int define_line(int n, UnitChoice length_unit) {
     if (!define_matrices(m, n)) return 0;
     if (!ask_length(length, length_unit)) return 0;
     if (!detail::write_working_file(formats::kMatrixFile, matrix_file_text(m, n, length))) {
-      detail::file_failure();
+      detail::file_failure(formats::kMatrixFile);
       return 0;
     }
     run_modal_analysis();
@@ -127,7 +127,8 @@ int define_line(int n, UnitChoice length_unit) {
     screen::block_cursor();
     const Answer save = screen::ask_yes_no(12, 32, "Save?");
     if (save == Answer::kEsc) return 0;
-    if (save == Answer::kYes && !save_as(17, 27, formats::kModalReport, formats::modal_extension(n))) return 0;
+    if (save == Answer::kYes && !detail::save_with_status(17, 27, formats::kModalReport, formats::modal_extension(n)))
+      return 0;
     return 1;
   }
 }

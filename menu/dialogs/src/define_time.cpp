@@ -106,13 +106,14 @@ int define_time(UnitChoice time_unit) {
   if (!detail::write_working_file(formats::kTimeFile,
                                   formats::time_file_text(textio::float_decimal(t.step) * time_unit.scale, t.steps,
                                                  t.interval))) {
-    detail::file_failure();
+    detail::file_failure(formats::kTimeFile);
     return 0;
   }
   if (typed) {
     const Answer save = screen::ask_yes_no(12, 33, "Save?");
     if (save == Answer::kEsc) return 0;
-    if (save == Answer::kYes && !save_as(17, 27, formats::kTimeFile, formats::kTimeExtension)) return 0;
+    if (save == Answer::kYes && !detail::save_with_status(17, 27, formats::kTimeFile, formats::kTimeExtension))
+      return 0;
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "menu/file_box.h"
 #include "platform/files.h"
 #include "screen/boxes.h"
 #include "screen/input.h"
@@ -43,10 +44,16 @@ inline bool write_working_file(const std::string& name, const std::string& text)
 // The blinking box under which a child program runs.
 inline screen::ScopedWindow open_working_box() { return screen::open_working_box(20, 1); }
 
-// Two beeps: a file could not be written.
-inline void file_failure() {
-  screen::beep();
-  screen::beep();
+// Two beeps and the status line: the working file `name` could not be
+// written.
+inline void file_failure(const std::string& name) { report_file_failure(cannot_write_status(name)); }
+
+// save_as at (row, col); a failed copy is told on the status line.
+inline int save_with_status(int row, int col, const std::string& source, const std::string& extension) {
+  std::string failure;
+  const int saved = save_as(row, col, source, extension, &failure);
+  if (!failure.empty()) show_status(failure);
+  return saved;
 }
 
 }  // namespace menu::detail

@@ -119,10 +119,10 @@ void draw_matrix_screen(int n) {
 // Writes lc.tmp and offers it under a typed name: 1 saved, 0 abandoned.
 int save_line_matrices(const LineMatrices& m, int n, int box_row) {
   if (!detail::write_working_file(formats::kLineFile, line_matrix_text(m, n))) {
-    detail::file_failure();
+    detail::file_failure(formats::kLineFile);
     return 0;
   }
-  return save_as(box_row, 45, formats::kLineFile, formats::line_extension(n));
+  return detail::save_with_status(box_row, 45, formats::kLineFile, formats::line_extension(n));
 }
 
 }  // namespace

@@ -177,10 +177,24 @@ TEST_F(ComputeTest, OutputSaveRefusesAPointAndFailsWithoutResults) {
   con.push_keys({keys::kDown, keys::kEnter});
   con.field("run.txt");
   con.field("run");
+  con.esc();  // the choice comes back after the failure
   menu::output_menu();
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(con.beeps(), 3);  // the refused name, then the failed copy
   EXPECT_FALSE(exists("run.out"));
+  const auto& again = con.snaps().back();  // the choice once more
+  EXPECT_EQ(SnapConsole::row_text(again, 10, 33, 12), "\xC9\xCD\xCD\xCD\xCD" "Choice:");
+  EXPECT_EQ(SnapConsole::row_text(again, 1, 24, 32), " ** CANNOT READ LRESOUT.DAT **  ");
+}
+
+TEST_F(ComputeTest, OutputListWithoutResultsSaysSoAndOffersTheChoiceAgain) {
+  con.enter();  // LIST
+  con.esc();
+  menu::output_menu();
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_EQ(con.beeps(), 2);
+  EXPECT_EQ(con.text(1, 24, 32), " ** CANNOT READ LRESOUT.DAT **  ");
+  EXPECT_EQ(SnapConsole::row_text(con.snaps().back(), 11, 34, 14), "     LIST     ");
 }
 
 TEST_F(ComputeTest, OutputEscReturns) {

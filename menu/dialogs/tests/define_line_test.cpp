@@ -169,6 +169,19 @@ TEST_F(DialogTest, ImportedCharacteristicsBecomeModanTmp) {
   EXPECT_EQ(SnapConsole::row_text(*list, 10, 33, 1), "\xC8");  // one name only
 }
 
+// A working file that cannot be written: two beeps and the status line
+// says which, above the "Exit?" that follows.
+TEST_F(DialogTest, ImportThatCannotBeCopiedSaysSo) {
+  write_file("pair.ev2", "saved report\r\n");
+  std::filesystem::create_directory("modan.tmp");
+  con.yes();
+  con.enter();
+  con.no();  // List?
+  EXPECT_EQ(menu::define_line(2, kMetre), 0);
+  EXPECT_EQ(con.beeps(), 2);
+  EXPECT_EQ(con.text(1, 24, 32), "  ** CANNOT WRITE MODAN.TMP **  ");
+}
+
 TEST_F(DialogTest, ImportListedAndRejectedLeavesModanTmpAlone) {
   write_file("pair.ev2", "saved report\r\n");
   write_file("modan.tmp", "current");

@@ -71,6 +71,18 @@ TEST_F(DialogTest, TimeScreenShowsTheUnitAndStartingValues) {
   EXPECT_NE(con.find(17, 27, "\xC9\xCD\xCD\xCD\xCD" "Enter file name:"), nullptr);
 }
 
+TEST_F(DialogTest, TimeFileThatCannotBeWrittenSaysSo) {
+  std::filesystem::create_directory("time.tmp");
+  con.no();
+  con.enter();
+  con.enter();
+  con.enter();
+  con.yes();  // Is it OK?
+  EXPECT_EQ(menu::define_time(kNano), 0);
+  EXPECT_EQ(con.beeps(), 2);
+  EXPECT_EQ(con.text(1, 24, 32), "  ** CANNOT WRITE TIME.TMP **   ");
+}
+
 TEST_F(DialogTest, ImportedTimeFileIsNotOfferedForSavingAgain) {
   write_file("fast.tim", "2.50000000e-010\r\n    300\r\n      5\r\n");
   con.yes();

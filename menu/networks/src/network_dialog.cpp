@@ -19,18 +19,8 @@ namespace {
 constexpr std::string_view kStatusBlank = "                                ";
 constexpr std::string_view kStatusImporting = "     ** IMPORTING NETWORK **    ";
 constexpr std::string_view kStatusModifying = "    ** MODIFYING ELEMENTS **    ";
-constexpr std::string_view kStatusNotWritten = " ** CANNOT WRITE NETWORK.TMP ** ";
 
-void status(std::string_view text) {
-  screen::move_cursor(1, 24);
-  screen::write_text(text);
-}
-
-void not_written() {
-  status(kStatusNotWritten);
-  screen::beep();
-  screen::beep();
-}
+void status(std::string_view text) { menu::show_status(text); }
 
 // The element editor on one slot until an element is stored (true) or the
 // user declines "Repeat?" after an Esc (false).
@@ -76,13 +66,16 @@ bool import_networks(const std::string& name, int n, NetworkTable& table, const 
 int write_networks(int n, const NetworkTable& table) {
   status(kStatusBlank);
   if (!write_network_file(n, table)) {
-    not_written();
+    menu::report_file_failure(menu::cannot_write_status(kNetworkFile));
     return 0;
   }
   const Answer save = screen::ask_yes_no(12, 33, "Save?");
   if (save == Answer::kEsc) return 0;
   if (save == Answer::kNo) return 1;
-  return menu::save_as(17, 27, kNetworkFile, formats::network_extension(n)) == 1 ? 1 : 0;
+  std::string failure;
+  if (menu::save_as(17, 27, kNetworkFile, formats::network_extension(n), &failure) == 1) return 1;
+  if (!failure.empty()) status(failure);
+  return 0;
 }
 
 int network_dialogue(int n, const NetworkUnits& units) {
@@ -122,7 +115,7 @@ int network_dialogue(int n, const NetworkUnits& units) {
       status(kStatusBlank);
       if (!imported) return write_networks(n, table);
       if (menu::copy_file(import_name, kNetworkFile) == 1) return 1;
-      not_written();
+      menu::report_file_failure(menu::copy_failure_status(import_name, kNetworkFile));
       return 0;
     }
     // A slot the import left without an element cannot be handed on: the

@@ -253,12 +253,19 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
     const Answer save = screen::ask_yes_no(16, 42, "Save?");
     if (save == Answer::kEsc) return abandon();
     if (save == Answer::kYes) {
+      // A failure is told on the network screen's status line, which the
+      // form covers: once the form is closed.
       if (!write_points_file(stored_points(form, s), form.scratch_file)) {
-        screen::beep();
-        screen::beep();
-        return abandon();
+        abandon();
+        menu::report_file_failure(menu::cannot_write_status(form.scratch_file));
+        return kElementAbandoned;
       }
-      if (menu::save_as(17, 27, form.scratch_file, form.extension) == 0) return abandon();
+      std::string failure;
+      if (menu::save_as(17, 27, form.scratch_file, form.extension, &failure) == 0) {
+        abandon();
+        if (!failure.empty()) menu::show_status(failure);
+        return kElementAbandoned;
+      }
     }
   }
   win.close();

@@ -14,7 +14,14 @@ struct BannerActions {
   std::function<int(const std::string& program, const std::string& argument)> run_program;
   std::function<void()> compute;  // F3
   std::function<void()> output;   // F5
+  // Asked before every banner: false puts kFolderNotWritable on the banner.
+  // None: the folder counts as writable.
+  std::function<bool()> work_folder_writable;
 };
+
+// The banner's notice, on row 17 from column 23, when nothing can be
+// written in the current directory (every problem step would fail).
+inline constexpr std::string_view kFolderNotWritable = "the work folder cannot be written";
 
 // The real actions: platform::run_program, compute_driver, output_menu.
 BannerActions default_banner_actions();

@@ -1,0 +1,224 @@
+// What a new user meets first, through the real programs in a real
+// terminal: keys typed ahead reach the program that reads next, one right
+// click answers one question, and a folder that cannot be written is named
+// on the banner, on the status line of F3 and of F5, and by the launcher.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "e2e/session.h"
+#include "platform/video_memory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kMenu = SURGE_BIN_DIR "/menu";
+
+// Terminal input as the xterm sends it.
+const std::string kDown = "\x1b[B";
+const std::string kPgDn = "\x1b[6~";
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string example(const std::string& name) {
+  std::ifstream in(std::string(SURGE_SOURCE_DIR "/data/") + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class FirstUse : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(std::filesystem::exists(kMenu)) << kMenu << " is not built"; }
+  void start() {
+    s_ = std::make_unique<e2e::Session>(kMenu, work_.path());
+    ASSERT_TRUE(s_->wait_for_text("SURGE ANALYSIS")) << s_->capture();
+  }
+  e2e::Session& s() { return *s_; }
+  ::testing::AssertionResult at(int row, int col, const std::string& text, std::chrono::milliseconds t = 60s) {
+    if (s().wait_until([&](const e2e::Screen& sc) { return sc.text(row, col, static_cast<int>(text.size())) == text; },
+                       t))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << text << "\" at " << row << "," << col << "\n"
+                                         << s().screen().dump();
+  }
+  void yes() { s().send_keys({"Down", "Enter"}); }
+  void no() { s().send_keys({"Enter"}); }
+  // F3 with two conductors, up to the first "Import?".
+  void to_first_import() {
+    s().send_keys({"F3"});
+    ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
+    s().type("2");
+    s().send_keys({"Enter"});
+    ASSERT_TRUE(at(10, 36, "Import?"));
+  }
+  // From "Import?": the saved report coupled.ev2 up to its "List?".
+  void to_list_question() {
+    yes();
+    ASSERT_TRUE(at(9, 34, "coupled.ev2 "));
+    no();  // Enter chooses it
+    ASSERT_TRUE(at(10, 37, "List?"));
+  }
+  void end_at_banner() {
+    ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS OF COUPLED MULTIWIRE CONDUCTOR SYSTEMS")) << s().screen().dump();
+    s().send_keys({"F10"});
+    ASSERT_TRUE(s().wait_ended(60s)) << s().screen().dump();
+  }
+
+  e2e::TempDir work_;
+  std::unique_ptr<e2e::Session> s_;
+};
+
+// The viewer of coupled.ev2 shows `line` (as in the file) on screen row `row`.
+bool viewer_row(const e2e::Screen& sc, int row, const std::string& line) {
+  return sc.ch(0, 0) == 0xC9 && sc.text(0, 34, 11) == "coupled.ev2" && trimmed(sc.text(row, 1, 78)) == line;
+}
+
+// Keys typed at once with the Enter that starts the viewer are the
+// viewer's; the menu finds none of them when it asks "Is it OK?".
+TEST_F(FirstUse, KeysTypedAheadOfTheViewerReachTheViewer) {
+  work_.write("coupled.ev2", example("coupled.ev2"));
+  start();
+  to_first_import();
+  to_list_question();
+
+  s().send_bytes(kDown + "\r" + kDown);  // YES, and one line down in the viewer
+  ASSERT_TRUE(s().wait_until(
+      [](const e2e::Screen& sc) { return viewer_row(sc, 2, " CHARACTERISTICS OF TRANSMISSION LINE"); }))
+      << "the page did not move\n" << s().screen().dump();
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(10, 35, "Is it OK?"));
+  const e2e::Screen ok = s().screen();
+  EXPECT_EQ(ok.attr(11, 34), 0x71) << "NO is highlighted first";
+  EXPECT_EQ(ok.attr(12, 34), 0x17);
+  no();  // NO: the line definition starts again, it is not taken
+  ASSERT_TRUE(at(1, 24, "** IMPORTING CHARACTERISTICS **"));
+  ASSERT_TRUE(at(10, 36, "Import?"));
+
+  to_list_question();
+  s().send_bytes(kDown + "\r" + kPgDn);  // YES, and the next page
+  ASSERT_TRUE(s().wait_until(
+      [](const e2e::Screen& sc) { return viewer_row(sc, 2, " TRANSMISSION LINE CHARACTERISTIC PARAMETERS"); }))
+      << "the viewer did not page\n" << s().screen().dump();
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(10, 35, "Is it OK?"));
+  EXPECT_EQ(s().screen().attr(11, 34), 0x71);
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(8, 38, "Exit?"));
+  yes();
+  end_at_banner();
+}
+
+// A right click of about 100 ms, as a hand makes it, answers the question
+// it is made on and no other.
+TEST_F(FirstUse, OneRightClickAnswersOneQuestion) {
+  work_.write("coupled.lc2", example("coupled.lc2"));
+  start();
+  to_first_import();
+  s().send_bytes("\x1b[<2;40;12M");
+  // How long the button is held is part of the input, not a wait for the
+  // program: polling goes on meanwhile.
+  std::this_thread::sleep_for(100ms);
+  s().send_bytes("\x1b[<2;40;12m");
+  // NO to the first "Import?": the matrices, whose own "Import?" waits.
+  ASSERT_TRUE(s().wait_until([](const e2e::Screen& sc) {
+    return sc.text(2, 31, 17) == "MATRIX [L] (nH/m)" && sc.text(10, 36, 7) == "Import?";
+  })) << s().screen().dump();
+  yes();
+  ASSERT_TRUE(at(9, 34, "coupled.lc2 ")) << "the click answered the matrices' question as well";
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(10, 36, "Import?"));
+  s().send_keys({"Escape"});
+  ASSERT_TRUE(at(8, 38, "Exit?"));
+  yes();
+  end_at_banner();
+}
+
+// Puts a folder's permission bits back at the end, so that it can be removed.
+struct ModeGuard {
+  std::string path;
+  ~ModeGuard() { ::chmod(path.c_str(), 0755); }
+};
+
+// The work folder cannot be written: its permission bits say so, and for
+// root, whom they do not stop, a file-size limit of 0 does (as on a full
+// disk; the signal of that limit ignored, so that writes fail instead).
+// The video memory file is made before the limit applies.
+std::string unwritable_prefix() {
+  return std::string("trap '' XFSZ; ") + (::geteuid() == 0 ? "ulimit -f 0; " : "");
+}
+
+TEST_F(FirstUse, AFolderThatCannotBeWrittenIsNamedOnTheBannerAndWhereAStepFails) {
+  work_.write("coupled.ev2", example("coupled.ev2"));
+  ASSERT_EQ(::chmod(work_.path().c_str(), 0555), 0);
+  const ModeGuard guard{work_.path()};
+  e2e::Session::Options o;
+  o.command = "/bin/sh";
+  o.args = {"-c", "head -c \"$2\" /dev/zero > \"$SURGE_VIDEO_FILE\"; " + unwritable_prefix() + "exec \"$1\"", "sh",
+            kMenu, std::to_string(platform::kSharedStateSize)};
+  o.workdir = work_.path();
+  s_ = std::make_unique<e2e::Session>(o);
+  ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS")) << s().capture();
+  ASSERT_TRUE(at(17, 23, "the work folder cannot be written"));
+
+  to_first_import();
+  to_list_question();
+  no();  // List?: the report is to be copied to modan.tmp, which fails
+  ASSERT_TRUE(at(8, 38, "Exit?"));
+  EXPECT_EQ(s().screen().text(1, 24, 32), "  ** CANNOT WRITE MODAN.TMP **  ");
+  yes();
+
+  ASSERT_TRUE(at(17, 23, "the work folder cannot be written"));
+  s().send_keys({"F5"});
+  ASSERT_TRUE(at(10, 38, "Choice:"));
+  no();  // LIST: there is no result to list
+  ASSERT_TRUE(at(1, 24, " ** CANNOT READ LRESOUT.DAT **  "));
+  ASSERT_TRUE(at(11, 34, "     LIST     "));
+  s().send_keys({"Escape"});
+  end_at_banner();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_.path()), std::filesystem::directory_iterator()),
+            1)
+      << "only coupled.ev2";
+}
+
+// The launcher says the same before it starts menu (here a stand-in that
+// reports where it runs).
+TEST(Launcher, SaysWhenTheWorkFolderCannotBeWritten) {
+  e2e::TempDir package;
+  std::filesystem::create_directories(package.file("bin"));
+  std::filesystem::create_directories(package.file("lib/surge"));
+  std::filesystem::copy_file(SURGE_SOURCE_DIR "/scripts/surge", package.file("bin/surge"));
+  package.write("lib/surge/menu", "#!/bin/sh\necho \"menu started in $(pwd)\"\n");
+  ::chmod(package.file("lib/surge/menu").c_str(), 0755);
+
+  for (const bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "writable" : "not writable");
+    e2e::TempDir work;
+    ModeGuard guard{work.path()};
+    if (!writable) ::chmod(work.path().c_str(), 0555);
+    int status = -1;
+    const std::string out = e2e::run_capture(
+        {"/bin/sh", "-c",
+         "cd \"$1\" && " + (writable ? std::string() : unwritable_prefix()) + "exec /bin/sh \"$2\" 2>&1", "sh",
+         work.path(), package.file("bin/surge")},
+        &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("menu started in " + work.path()), std::string::npos) << out;
+    EXPECT_EQ(out.find("surge: the work folder cannot be written") != std::string::npos, !writable) << out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path()), std::filesystem::directory_iterator()),
+              0)
+        << "the probe is gone";
+  }
+}
+
+}  // namespace
