@@ -1,4 +1,5 @@
 // helpview FILE: pages through the help text over the current screen.
+#include <new>
 #include <string>
 
 #include "platform/program.h"
@@ -6,6 +7,12 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) return viewer::kNoName;
-  platform::ProgramConsole console;
-  return viewer::run_helpview(argv[1]);
+  try {
+    platform::ProgramConsole console;
+    return viewer::run_helpview(argv[1]);
+  } catch (const std::bad_alloc&) {
+    // Memory gone beyond the line list's own limit: the console has put
+    // the terminal back; the viewer ends as when its loading fails.
+    return viewer::kNoMemory;
+  }
 }

@@ -5,6 +5,7 @@
 // Working matrices are 9 x 9 single precision by columns (leading
 // dimension kLd); the eigen-solver's arrays are n x n doubles with leading
 // dimension n.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +36,35 @@ bool all_finite(const double* a, int count) {
   return true;
 }
 
+// The message of an [L] whose quantities leave the single-precision range.
+constexpr const char* kLOverflow = "MATRIX [L] OVERFLOW";
+
+// B x = lambda A x for A = X and B = [C] / eps0 (dense, leading dimension
+// n, both overwritten): w descending, unit eigenvectors in v.  When [L] is
+// not positive definite the problem is solved from the side of [C], when
+// that one is, as X x = mu B x with lambda = 1 / mu: a nonphysical line
+// then shows its true eigenvalues, the negative ones included.
+bool solve_pencil(int n, double* b, double* a, double* w, double* v) {
+  double a0[81], b0[81];
+  std::copy(a, a + n * n, a0);
+  std::copy(b, b + n * n, b0);
+  if (solve_generalized_eigen(n, b, a, w, v) == 0) return true;
+  double mu[kMaxConductors] = {};
+  double y[81] = {};
+  if (solve_generalized_eigen(n, a0, b0, mu, y) != 0) return false;
+  int order[kMaxConductors];
+  for (int k = 0; k < n; ++k) {
+    if (mu[k] == 0.0) return false;
+    order[k] = k;
+  }
+  std::stable_sort(order, order + n, [&](int p, int q) { return 1.0 / mu[p] > 1.0 / mu[q]; });
+  for (int k = 0; k < n; ++k) {
+    w[k] = 1.0 / mu[order[k]];
+    std::copy(y + order[k] * n, y + order[k] * n + n, v + k * n);
+  }
+  return true;
+}
+
 }  // namespace
 
 // A result that overflows the single-precision range counts as the
@@ -57,13 +87,22 @@ void compute_modal_parameters(ModalRun& run, int& status) {
   int pivots[kMaxConductors] = {};
   auto at = [](float* a, int i, int j) -> float& { return a[(j - 1) * kLd + (i - 1)]; };
 
-  // X = ([L] / mu0)^-1, symmetrized.
+  // X = ([L] / mu0)^-1, symmetrized.  [L] is singular when a pivot is lost
+  // in the rounding of single precision: no larger than n epsilon times
+  // the largest element.
+  float largest = 0.0f;
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) at(x, i, j) = line.L(i, j) / kMu0;
-  if (!all_finite(x, n) || invert_matrix(x, n, kLd, pivots) != 0 || !all_finite(x, n)) {
+    for (int i = 1; i <= n; ++i) {
+      at(x, i, j) = line.L(i, j) / kMu0;
+      largest = std::max(largest, std::fabs(at(x, i, j)));
+    }
+  const float tolerance = static_cast<float>(n) * std::numeric_limits<float>::epsilon() * largest;
+  const bool in_range = all_finite(x, n);
+  const bool singular = in_range && invert_matrix(x, n, kLd, pivots, tolerance) != 0;
+  if (!in_range || singular || !all_finite(x, n)) {
     status = kStatusFatal;
     report.empty(2);
-    report.message("MATRIX [L] SINGULAR");
+    report.message(singular ? "MATRIX [L] SINGULAR" : kLOverflow);
     return;
   }
   for (int i = 1; i <= n; ++i) {
@@ -86,8 +125,7 @@ void compute_modal_parameters(ModalRun& run, int& status) {
       b[(j - 1) * n + (i - 1)] = line.C(i, j) / kEps0;
     }
   }
-  if (!all_finite(b, n * n) || solve_generalized_eigen(n, b, a, w, v) != 0 || !all_finite(w, n) ||
-      !all_finite(v, n * n)) {
+  if (!all_finite(b, n * n) || !solve_pencil(n, b, a, w, v) || !all_finite(w, n) || !all_finite(v, n * n)) {
     status = kStatusFatal;
     report.message("EIGENVALUES COULD NOT BE COMPUTED");
     return;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "formats/modal_report.h"
 #include "modan/modal_analysis.h"
@@ -49,6 +50,22 @@ int run_modan() {
   // Written whole (an old report of any case is replaced): a failed write
   // leaves the old file as it was, never a part of the new one.
   return platform::write_whole_file(kReportFile, report) ? 0 : 1;
+}
+
+int run_out_of_memory() {
+  try {
+    Report report;
+    report.empty(2);
+    report.text(formats::kModalTitle);
+    report.empty(2);
+    report.message("NOT ENOUGH MEMORY: THE MODAL ANALYSIS COULD NOT BE COMPUTED");
+    report.message(formats::kTerminated);
+    report.message(formats::kVerdict);
+    if (platform::write_whole_file(kReportFile, report.bytes())) return 0;
+  } catch (const std::bad_alloc&) {
+  }
+  platform::remove_file(kReportFile);
+  return 1;
 }
 
 }  // namespace modan

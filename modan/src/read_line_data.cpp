@@ -1,10 +1,12 @@
 // The input step: the line from MATRIX.TMP, its checks and the input
 // section of the report.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "formats/modal_report.h"
+#include "modan/eigen.h"
 #include "modan/modal_analysis.h"
 #include "single_mean.h"
 #include "textio/number_reader.h"
@@ -32,6 +34,25 @@ bool read_matrix(textio::NumberReader& reader, float* a, int n) {
       if (!read_single(reader, a[(j - 1) * kLd + (i - 1)])) return false;
   reader.skip_line();
   return true;
+}
+
+// True when the symmetric n x n block of `a` has an eigenvalue below zero
+// by more than the rounding of single precision (n epsilon times the
+// largest magnitude): a matrix singular to that precision is not counted
+// here but by the inversion that it fails.
+bool indefinite(const float* a, int n) {
+  double packed[kMaxConductors * (kMaxConductors + 1) / 2];
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= j; ++i) packed[i + j * (j - 1) / 2 - 1] = a[(j - 1) * kLd + (i - 1)];
+  double unused[1];
+  if (jacobi_eigen(packed, unused, n, kEigenvaluesOnly) != 0) return false;
+  double largest = 0.0, smallest = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const double d = packed[i * (i + 1) / 2 - 1];
+    largest = std::max(largest, std::fabs(d));
+    smallest = i == 1 ? d : std::min(smallest, d);
+  }
+  return smallest < -n * static_cast<double>(std::numeric_limits<float>::epsilon()) * largest;
 }
 
 }  // namespace
@@ -93,6 +114,9 @@ void read_line_data(ModalRun& run, const std::string_view* matrix_text, int& sta
     if (!(line.C(i, i) > 0.0f)) status = kStatusNonphysical;
     if (!(s > 0.0f)) status = kStatusNonphysical;
   }
+  // Signs alone let a mutual term larger than the self terms through: a
+  // physical [L] and [C] are positive definite as well.
+  if (indefinite(line.l, nn) || indefinite(line.c, nn)) status = kStatusNonphysical;
 
   if (!read_single(reader, line.length)) {
     status = kStatusFatal;

@@ -73,6 +73,17 @@ TEST(InvertMatrix, ExactlyZeroPivotFails) {
   }
 }
 
+TEST(InvertMatrix, APivotWithinTheToleranceFails) {
+  // [[1, 1], [1, 1 + 1e-7]]: the second pivot is the rounding of 1e-7.
+  std::vector<float> a(81, 0.0f);
+  el(a, 0, 0) = el(a, 0, 1) = el(a, 1, 0) = 1.0f;
+  el(a, 1, 1) = 1.0f + 1e-7f;
+  std::vector<float> b = a;
+  int piv[9];
+  EXPECT_EQ(invert_matrix(a.data(), 2, kLd, piv), 0) << "exactly: not zero";
+  EXPECT_EQ(invert_matrix(b.data(), 2, kLd, piv, 2.4e-7f), 1) << "relative to the size: singular";
+}
+
 TEST(InvertMatrix, RandomMatricesGiveTheInverse) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -203,6 +214,9 @@ TEST(SolveGeneralizedEigen, Failures) {
   double b2[4] = {1, 0, 0, 1}, a2[4] = {1, 0.5, 0.5, std::numeric_limits<double>::quiet_NaN()};
   EXPECT_EQ(solve_generalized_eigen(2, b2, a2, w, v), 1) << "A with a NaN: the first Jacobi call fails";
   EXPECT_EQ(solve_generalized_eigen(10, b2, a2, w, v), 1) << "order beyond 9";
+  // An indefinite A is no positive definite one with its sign dropped.
+  double b3[4] = {1, 0, 0, 1}, a3[4] = {1, 2, 2, 1};
+  EXPECT_EQ(solve_generalized_eigen(2, b3, a3, w, v), 1) << "A with a negative eigenvalue";
 }
 
 TEST(SolveGeneralizedEigen, RandomPencilsSatisfyBxEqualsLambdaAx) {

@@ -15,8 +15,8 @@
 
 namespace {
 
-const char* const kFixtures[] = {"single", "two_conductors", "asymmetric_l", "nonphysical",
-                                 "zero_length", "singular_l", "indefinite_c"};
+const char* const kFixtures[] = {"single",     "two_conductors", "asymmetric_l", "nonphysical",
+                                 "zero_length", "singular_l",     "indefinite_c", "indefinite_l"};
 
 // The properties every report has, whatever the input.
 void check_report(const std::string& report, const std::string& input) {

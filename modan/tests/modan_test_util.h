@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,13 +61,16 @@ class TempDir {
 
 // Runs build/bin/modan with `dir` as the current directory and no
 // arguments; returns its exit code (-1 when it did not end normally).  A
-// run still going after `limit_seconds` (0: no limit) is killed.
-inline int run_modan_in(const std::filesystem::path& dir, unsigned limit_seconds = 0) {
+// run still going after `limit_seconds` (0: no limit) is killed; with
+// `memory_kib` its address space is limited to that (ulimit -v).
+inline int run_modan_in(const std::filesystem::path& dir, unsigned limit_seconds = 0, rlim_t memory_kib = 0) {
   const std::string program = std::string(SURGE_BIN_DIR) + "/modan";
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (limit_seconds > 0) alarm(limit_seconds);
+    const rlimit memory{memory_kib * 1024, memory_kib * 1024};
+    if (memory_kib > 0 && setrlimit(RLIMIT_AS, &memory) != 0) _exit(126);
     execl(program.c_str(), "modan", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modan/modal_analysis.h"
 #include "modan_test_util.h"
+#include "textio/number_format.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ const char* const kGoldenCases[] = {
     "zero_length",   // length 0: analysis runs, times 0
     "singular_l",    // [L] with two equal rows
     "indefinite_c",  // negative eigenvalue: velocity failure block
+    "indefinite_l",  // mutual inductance above the self terms: nonphysical, its true eigenvalues
 };
 
 TEST(ModalReport, GoldenReportsFromTheLibrary) {
@@ -148,6 +152,74 @@ TEST(ModalReport, ImpedanceHeadingCarriesTheOhmByte) {
   EXPECT_NE(report.find("\r\n" + heading + "\r\n"), std::string::npos);
 }
 
+// n x n matrix text, row by row, element (i, j) from `f`.
+template <typename F>
+std::string rows_of(int n, F f) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) s += " " + textio::format_e8(f(i, j));
+    s += "\r\n";
+  }
+  return s;
+}
+
+std::string matrix_file(int n, const std::string& l, const std::string& c) {
+  return std::to_string(n) + "\r\n\r\n" + l + "\r\n" + c + "\r\n  1.00000000\r\n";
+}
+
+// Lines whose [L] is singular only to the rounding of single precision,
+// or whose quantities overflow it, end in their own message instead of
+// made-up velocities.
+TEST(ModalReport, LSingularToWorkingPrecisionOrOverflowingIsReported) {
+  struct Case {
+    const char* what;
+    int n;
+    double l_self, l_mutual;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"N = 2, every entry 1e-7", 2, 1e-7, 1e-7, " MATRIX [L] SINGULAR"},
+      {"N = 3, every entry 1e-7", 3, 1e-7, 1e-7, " MATRIX [L] SINGULAR"},
+      {"N = 4, every entry 1e-7", 4, 1e-7, 1e-7, " MATRIX [L] SINGULAR"},
+      {"N = 5, every entry 1e-7", 5, 1e-7, 1e-7, " MATRIX [L] SINGULAR"},
+      {"N = 9, every entry 3.3e-7", 9, 3.3e-7, 3.3e-7, " MATRIX [L] SINGULAR"},
+      {"[L] / mu0 beyond single precision", 2, 1e38, 0, " MATRIX [L] OVERFLOW"},
+      {"the inverse of [L] / mu0 beyond it", 1, 1.5e-45, 0, " MATRIX [L] OVERFLOW"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = matrix_file(c.n, rows_of(c.n, [&](int i, int j) { return i == j ? c.l_self : c.l_mutual; }),
+                                         rows_of(c.n, [](int i, int j) { return i == j ? 1e-10 : -1e-11; }));
+    const std::string report = report_of(text);
+    const std::string tail = crlf({"", "", c.message, " EXECUTION TERMINATED", " RESPONSE CANNOT BE EVALUATED"});
+    ASSERT_GE(report.size(), tail.size()) << c.what;
+    EXPECT_EQ(report.substr(report.size() - tail.size()), tail) << c.what << "\n" << report;
+    EXPECT_EQ(report.find("VELOCITIES"), std::string::npos) << c.what;
+  }
+}
+
+// Random physical lines (positive definite [L] and [C] with the signs of
+// real conductors) pass every check, however many conductors.
+TEST(ModalReport, PhysicalLinesPassEveryCheck) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int n = 1; n <= 9; ++n) {
+    for (int rep = 0; rep < 20; ++rep) {
+      std::vector<double> l(n * n), c(n * n);
+      for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j) {
+          const double coupling = i == j ? 1.0 : 0.6 * unit(rng) / n;
+          l[i * n + j] = l[j * n + i] = 4e-7 * coupling * (i == j ? 0.5 + unit(rng) : 1.0);
+          c[i * n + j] = c[j * n + i] = i == j ? 1e-10 * (0.5 + unit(rng)) : -1e-10 * 0.6 * unit(rng) / n;
+        }
+      const std::string text = matrix_file(n, rows_of(n, [&](int i, int j) { return l[i * n + j]; }),
+                                           rows_of(n, [&](int i, int j) { return c[i * n + j]; }));
+      const std::string report = report_of(text);
+      EXPECT_EQ(report.find("EVALUATED"), std::string::npos) << text << report;
+      EXPECT_NE(report.find(" MODAL PROPAGATION TIMES (s)"), std::string::npos) << text << report;
+    }
+  }
+}
+
 // The real program in a folder of its own.
 class ModanProgram : public ::testing::Test {
  protected:
@@ -202,6 +274,24 @@ TEST_F(ModanProgram, ReportThatCannotBeWrittenEndsWithExitCodeOne) {
   modan_test::write_file(at("matrix.tmp"), fixture("single.tmp"));
   EXPECT_EQ(modan_test::run_modan_in(dir.path()), 1);
   EXPECT_TRUE(std::filesystem::is_directory(at("modan.dat")));
+}
+
+// Memory that runs out (here: a MATRIX.TMP of 50 MB under a limit of
+// 40 MB) gives a report that says so, not an abort that leaves the old
+// one.  Address space limits do not mix with the sanitizers.
+TEST_F(ModanProgram, OutOfMemoryIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address space limit cannot be set under AddressSanitizer";
+#endif
+  std::string big = fixture("two_conductors.tmp");
+  big.append(std::size_t{50} << 20, ' ');
+  modan_test::write_file(at("matrix.tmp"), big);
+  modan_test::write_file(at("modan.dat"), "an old report");
+  EXPECT_EQ(modan_test::run_modan_in(dir.path(), 60, 40000), 0);
+  EXPECT_EQ(modan_test::read_file(at("modan.dat")),
+            "\r\n\r\n CHARACTERISTICS OF TRANSMISSION LINE\r\n\r\n\r\n" +
+                crlf({" NOT ENOUGH MEMORY: THE MODAL ANALYSIS COULD NOT BE COMPUTED", " EXECUTION TERMINATED",
+                      " RESPONSE CANNOT BE EVALUATED"}));
 }
 
 }  // namespace

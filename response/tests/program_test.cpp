@@ -1,13 +1,15 @@
 // The program itself in a folder of problem files, as the compute
 // dialogue leaves them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
-
 #include "support/problem_files.h"
 #include "support/trcgen_reader.h"
 
@@ -61,6 +63,60 @@ TEST(Program, RemovesTheOtherCasesOfItsResult) {
       results.push_back(entry.path().filename().string());
   EXPECT_EQ(results, std::vector<std::string>{"lresout.dat"});
   EXPECT_TRUE(read_as_plot_data(read_file("lresout.dat")).ok);
+}
+
+// Runs the solver of the build in the current folder with its address
+// space limited to `kib` KiB (ulimit -v); its exit code, -1 for a signal.
+int run_with_memory_limit(rlim_t kib) {
+  const std::string path = std::string(SURGE_BIN_DIR) + "/response";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit limit{kib * 1024, kib * 1024};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A 30 km line over 32767 steps of 10 ns, with a front of 10 ps: the
+// delay of each mode holds millions of internal steps.
+void long_line_problem() {
+  const Line line{2, {2.5e-7, 5e-8, 5e-8, 2.5e-7}, {1e-10, -2e-11, -2e-11, 1e-10}, 30000.0};
+  write_file("modan.tmp", modal_report(line));
+  write_file("matrix.tmp", matrix_text(line));
+  write_file("time.tmp", time_text(1e-8, 32767, 1000));
+  write_file("network.tmp", network_text({generator(50, ramp(1, 1e-11)), resistor(50), resistor(50), open_end()}));
+}
+
+constexpr const char* kNoMemory = "THERE IS NOT ENOUGH MEMORY FOR THIS COMPUTATION";
+
+// Running out of memory is a message in lresout.dat and the exit code of a
+// failed computation, never a crash that leaves the old result.  Address
+// space limits do not mix with the sanitizers' shadow memory.
+TEST(Program, OutOfMemoryIsAMessageAndAFailureCode) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address space limit cannot be set under AddressSanitizer";
+#endif
+  TempDir dir;
+  long_line_problem();
+  // 30 MB: not even the history of one delay of both modes fits.
+  write_file("lresout.dat", "an old result");
+  EXPECT_EQ(run_with_memory_limit(30000), 2);
+  const std::string r = read_file("lresout.dat");
+  EXPECT_NE(r.find(kNoMemory), std::string::npos) << r;
+  EXPECT_NE(r.find("THE RESPONSE WAS NOT COMPUTED"), std::string::npos) << r;
+
+  // 100 MB, the limit that ended this run with an abort: a complete
+  // result, or the message.
+  write_file("lresout.dat", "an old result");
+  const int code = run_with_memory_limit(100000);
+  const std::string again = read_file("lresout.dat");
+  if (code == 0) EXPECT_TRUE(read_as_plot_data(again).ok) << again.substr(0, 2000);
+  else EXPECT_EQ(code, 2) << again.substr(0, 2000);
+  if (code == 2) EXPECT_NE(again.find(kNoMemory), std::string::npos) << again;
 }
 
 }  // namespace

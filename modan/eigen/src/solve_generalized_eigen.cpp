@@ -20,12 +20,13 @@ int solve_generalized_eigen(int n, double* b, double* a, double* w, double* v) {
   for (int j = 2; j <= n; ++j)
     for (int i = 1; i <= j; ++i) packed(a, i, j) = dense(a, i, j);
 
-  // A = V D Vt.
+  // A = V D Vt, with D positive: a negative eigenvalue of A would make the
+  // transformation below solve another problem.
   if (jacobi_eigen(a, v, n, kEigenvectors) != 0) return 1;
   for (int i = 1; i <= n; ++i) {
     const double d = packed(a, i, i);
-    if (d == 0.0) return 1;
-    w[i - 1] = 1.0 / std::sqrt(std::fabs(d));
+    if (!(d > 0.0)) return 1;
+    w[i - 1] = 1.0 / std::sqrt(d);
   }
 
   // T = V D^(-1/2), dense over a.

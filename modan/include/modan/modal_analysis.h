@@ -85,4 +85,9 @@ std::string modal_report(const std::string_view* matrix_text);
 // exit code: 0, or 1 when the report itself could not be written.
 int run_modan();
 
+// What the program does when memory runs out: a report that says so and
+// ends in the verdict (no old report is left to pass for this run).  The
+// exit code of run_modan.
+int run_out_of_memory();
+
 }  // namespace modan

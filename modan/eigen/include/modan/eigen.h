@@ -24,8 +24,10 @@ inline constexpr int kMaxOrder = formats::kMaxConductors;
 
 // Gauss-Jordan inversion in place with row interchanges.  a: n x n block
 // of an array with leading dimension lda; pivots: n integers of work
-// space.  Status 1 when a pivot is exactly zero (or n is out of range).
-int invert_matrix(float* a, int n, int lda, int* pivots);
+// space.  Status 1 when a pivot is zero or no larger in magnitude than
+// `tolerance` (the matrix is singular to that precision), or when n is out
+// of range.
+int invert_matrix(float* a, int n, int lda, int* pivots, float tolerance = 0.0f);
 
 // c = a b, with a rows x inner, b inner x cols, c rows x cols; c must not
 // share storage with a or b.  Sums are accumulated in double precision
@@ -49,8 +51,9 @@ int jacobi_eigen(double* ap, double* r, int n, int mode);
 // a (dense, leading dimension n, both overwritten).  w: the n eigenvalues,
 // largest first; v (n x n, leading dimension n): column k is the
 // eigenvector of w[k] with Euclidean length 1.  Status 1 when n < 1 (or
-// beyond kMaxOrder), when either Jacobi call fails, when an eigenvalue of
-// A is exactly zero or an eigenvector has length zero.
+// beyond kMaxOrder), when either Jacobi call fails, when A is not positive
+// definite (an eigenvalue of A not above zero) or an eigenvector has
+// length zero.
 int solve_generalized_eigen(int n, double* b, double* a, double* w, double* v);
 
 }  // namespace modan
