@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "e2e/session.h"
+#include "menu_e2e.h"
 #include "platform/video_memory.h"
 
 namespace {
 
+using menu_e2e::kMenu;
 using namespace std::chrono_literals;
-
-const std::string kMenu = SURGE_BIN_DIR "/menu";
 
 // Terminal input as the xterm sends it.
 const std::string kDown = "\x1b[B";
@@ -37,23 +37,8 @@ std::string example(const std::string& name) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class FirstUse : public ::testing::Test {
+class FirstUse : public menu_e2e::MenuE2E {
  protected:
-  void SetUp() override { ASSERT_TRUE(std::filesystem::exists(kMenu)) << kMenu << " is not built"; }
-  void start() {
-    s_ = std::make_unique<e2e::Session>(kMenu, work_.path());
-    ASSERT_TRUE(s_->wait_for_text("SURGE ANALYSIS")) << s_->capture();
-  }
-  e2e::Session& s() { return *s_; }
-  ::testing::AssertionResult at(int row, int col, const std::string& text, std::chrono::milliseconds t = 60s) {
-    if (s().wait_until([&](const e2e::Screen& sc) { return sc.text(row, col, static_cast<int>(text.size())) == text; },
-                       t))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no \"" << text << "\" at " << row << "," << col << "\n"
-                                         << s().screen().dump();
-  }
-  void yes() { s().send_keys({"Down", "Enter"}); }
-  void no() { s().send_keys({"Enter"}); }
   // F3 with two conductors, up to the first "Import?".
   void to_first_import() {
     s().send_keys({"F3"});
@@ -69,14 +54,6 @@ class FirstUse : public ::testing::Test {
     no();  // Enter chooses it
     ASSERT_TRUE(at(10, 37, "List?"));
   }
-  void end_at_banner() {
-    ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS OF COUPLED MULTIWIRE CONDUCTOR SYSTEMS")) << s().screen().dump();
-    s().send_keys({"F10"});
-    ASSERT_TRUE(s().wait_ended(60s)) << s().screen().dump();
-  }
-
-  e2e::TempDir work_;
-  std::unique_ptr<e2e::Session> s_;
 };
 
 // The viewer of coupled.ev2 shows `line` (as in the file) on screen row `row`.
@@ -116,7 +93,7 @@ TEST_F(FirstUse, KeysTypedAheadOfTheViewerReachTheViewer) {
   s().send_keys({"Escape"});
   ASSERT_TRUE(at(8, 38, "Exit?"));
   yes();
-  end_at_banner();
+  back_to_banner();
 }
 
 // A right click of about 100 ms, as a hand makes it, answers the question
@@ -141,7 +118,7 @@ TEST_F(FirstUse, OneRightClickAnswersOneQuestion) {
   s().send_keys({"Escape"});
   ASSERT_TRUE(at(8, 38, "Exit?"));
   yes();
-  end_at_banner();
+  back_to_banner();
 }
 
 // Puts a folder's permission bits back at the end, so that it can be removed.
@@ -185,7 +162,7 @@ TEST_F(FirstUse, AFolderThatCannotBeWrittenIsNamedOnTheBannerAndWhereAStepFails)
   ASSERT_TRUE(at(1, 24, " ** CANNOT READ LRESOUT.DAT **  "));
   ASSERT_TRUE(at(11, 34, "     LIST     "));
   s().send_keys({"Escape"});
-  end_at_banner();
+  back_to_banner();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_.path()), std::filesystem::directory_iterator()),
             1)
       << "only coupled.ev2";
