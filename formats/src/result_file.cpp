@@ -1,15 +1,17 @@
 #include "formats/result_file.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "formats/limits.h"
+#include "platform/files.h"
 #include "textio/number_format.h"
-#include "textio/text_lines.h"
 
 namespace formats {
 
@@ -35,7 +37,71 @@ std::string& put_field(std::string& line, Columns c, const std::string& value) {
   return line += value;
 }
 
+bool fits_single(double v) { return std::fabs(v) <= FLT_MAX; }
+
+constexpr std::size_t kPiece = 64 * 1024;
+
+// The line [start, end) of `text` without a carriage return at its end.
+std::string_view line_of(std::string_view text, std::size_t start, std::size_t end) {
+  std::string_view l = text.substr(start, end - start);
+  if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+  return l;
+}
+
 }  // namespace
+
+ResultLines::Next TextLines::next(std::string_view& line) {
+  if (pos_ >= text_.size()) return Next::kEnd;
+  std::size_t end = text_.find('\n', pos_);
+  if (end == std::string_view::npos) end = text_.size();
+  if (end - pos_ > kMaxResultLine) {
+    pos_ = text_.size();
+    return Next::kUnreadable;
+  }
+  line = line_of(text_, pos_, end);
+  pos_ = end + 1;
+  return Next::kLine;
+}
+
+FileLines::FileLines(const std::string& name, std::function<void()> between_pieces)
+    : file_(platform::open_for_reading(name, "rb")), between_pieces_(std::move(between_pieces)) {}
+
+FileLines::~FileLines() {
+  if (file_) std::fclose(file_);
+}
+
+ResultLines::Next FileLines::next(std::string_view& line) {
+  if (failed_ || !file_) return Next::kUnreadable;
+  for (;;) {
+    const void* nl = scan_ < buffer_.size() ? std::memchr(buffer_.data() + scan_, '\n', buffer_.size() - scan_) : nullptr;
+    const std::size_t end = nl ? static_cast<const char*>(nl) - buffer_.data() : buffer_.size();
+    if (end - pos_ > kMaxResultLine) {
+      failed_ = true;
+      return Next::kUnreadable;
+    }
+    if (nl || (eof_ && pos_ < buffer_.size())) {
+      line = line_of(buffer_, pos_, end);
+      pos_ = scan_ = nl ? end + 1 : end;
+      return Next::kLine;
+    }
+    if (eof_) return Next::kEnd;
+    // Keep the start of the line and read the next piece after it.
+    buffer_.erase(0, pos_);
+    scan_ = buffer_.size();
+    pos_ = 0;
+    buffer_.resize(scan_ + kPiece);
+    const std::size_t got = std::fread(buffer_.data() + scan_, 1, kPiece, file_);
+    buffer_.resize(scan_ + got);
+    if (got < kPiece) {
+      eof_ = true;
+      if (std::ferror(file_)) {
+        failed_ = true;
+        return Next::kUnreadable;
+      }
+    }
+    if (between_pieces_) between_pieces_();
+  }
+}
 
 std::string conductors_line(int n) {
   std::string line = " TRANSMISSION " + std::string(kConductorsKey);
@@ -84,33 +150,39 @@ double column_value(std::string_view line, int a, int b) {
 long column_int(std::string_view line, int a, int b) { return round_half_even(column_value(line, a, b)); }
 
 ResultData read_result_file(std::string_view text, const std::function<void()>& between_blocks) {
-  ResultData d;
-  const auto lines = textio::split_lines(text);
-  std::size_t i = 0;
-  // The next line from i on that contains `key`; i moves past it.
-  auto find = [&](std::string_view key) -> long {
-    for (; i < lines.size(); ++i)
-      if (lines[i].find(key) != std::string_view::npos) return static_cast<long>(i++);
-    return -1;
-  };
-  auto field = [&](long at, Columns c) { return column_value(lines[at], c.first, c.last); };
-  auto count = [&](long at, Columns c) { return column_int(lines[at], c.first, c.last); };
+  TextLines lines(text);
+  return read_result_file(lines, between_blocks);
+}
 
-  long at = find(kConductorsKey);
-  if (at < 0) return d;
-  const long n = count(at, kConductorsColumns);
-  at = find(kTimeStepKey);
-  if (at < 0) return d;
-  d.step = static_cast<float>(field(at, kTimeStepColumns));
-  const long steps = count(at, kStepsColumns);
-  at = find(kPrintoutKey);
-  if (at < 0) return d;
-  const long interval = count(at, kIntervalColumns);
+ResultData read_result_file(ResultLines& lines, const std::function<void()>& between_blocks) {
+  ResultData d;
+  std::string_view line;
+  // Reads on to the next line that contains `key`; false at the end of the
+  // file or at a line that cannot be read.
+  auto find = [&](std::string_view key) {
+    for (;;) {
+      if (lines.next(line) != ResultLines::Next::kLine) return false;
+      if (line.find(key) != std::string_view::npos) return true;
+    }
+  };
+  auto field = [&](Columns c) { return column_value(line, c.first, c.last); };
+  auto count = [&](Columns c) { return column_int(line, c.first, c.last); };
+
+  if (!find(kConductorsKey)) return d;
+  const long n = count(kConductorsColumns);
+  if (!find(kTimeStepKey)) return d;
+  const double step = field(kTimeStepColumns);
+  const long steps = count(kStepsColumns);
+  if (!find(kPrintoutKey)) return d;
+  const long interval = count(kIntervalColumns);
   if (!fits_16_bits(n) || !fits_16_bits(steps) || !fits_16_bits(interval)) return d;
   d.n = static_cast<int>(n);
   d.steps = static_cast<int>(steps);
   d.interval = static_cast<int>(interval);
-  if (d.interval == 0 || d.n < 1) return d;
+  if (d.interval < 1 || d.n < 1 || d.n > kMaxConductors) return d;
+  if (!(step > 0) || !fits_single(step)) return d;
+  d.step = static_cast<float>(step);
+  if (!(d.step > 0)) return d;  // below the smallest single
   long pmax = round_half_even(static_cast<double>(d.steps) / d.interval + 1);
   if (static_cast<long>(d.n) * pmax > kMaxPlotPoints) {
     pmax = round_half_even(static_cast<double>(kMaxPlotPoints) / d.n);
@@ -118,21 +190,29 @@ ResultData read_result_file(std::string_view text, const std::function<void()>& 
   }
   if (pmax < 1) return d;
   d.max_points = static_cast<int>(pmax);
-  auto values = [&](std::size_t line, float* out) {
-    for (int j = 0; j < d.n; ++j)
-      out[j] = static_cast<float>(column_value(lines[line], kValueWidth * j + 1, kValueWidth * (j + 1)));
+  // The last time a point can have stays a number.
+  if (!std::isfinite(d.time(static_cast<std::size_t>(d.max_points - 1)))) return d;
+
+  // The voltages of one line end, in order; false at one beyond single
+  // precision, which ends the reading.
+  auto values = [&](float* out) {
+    for (int j = 0; j < d.n; ++j) {
+      const double v = column_value(line, kValueWidth * j + 1, kValueWidth * (j + 1));
+      if (!fits_single(v)) return false;
+      out[j] = static_cast<float>(v);
+    }
+    return true;
   };
-  while (find(kVoltagesKey) >= 0) {
+  while (find(kVoltagesKey)) {
     if (static_cast<long>(d.blocks.size()) + 1 > pmax) break;
     d.blocks.emplace_back(static_cast<std::size_t>(2 * d.n), 0.0f);
     std::vector<float>& blk = d.blocks.back();
-    // i is the line after the opening line.
-    const std::size_t end1 = i + kEnd1Offset - 1;
-    if (end1 >= lines.size()) break;
-    values(end1, blk.data());
-    if (end1 + 1 >= lines.size()) break;
-    values(end1 + 1, blk.data() + d.n);
-    i = end1 + 2;
+    // The lines between the opening line and end 1 are skipped.
+    bool complete = true;
+    for (int skip = 1; complete && skip < kEnd1Offset; ++skip) complete = lines.next(line) == ResultLines::Next::kLine;
+    complete = complete && lines.next(line) == ResultLines::Next::kLine && values(blk.data());
+    complete = complete && lines.next(line) == ResultLines::Next::kLine && values(blk.data() + d.n);
+    if (!complete) break;
     if (between_blocks) between_blocks();
   }
   d.ok = d.blocks.size() > 1;

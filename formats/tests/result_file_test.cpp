@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "testing/temp_folder_test.h"
 
 namespace {
 
@@ -126,6 +129,115 @@ TEST(ResultFile, NoMoreBlocksThanPointsAreKept) {
   std::string text = header("2", "1.0000E-10", "2", "1");
   for (int k = 0; k < 5; ++k) text += block("  1.0000E+00", "  2.0000E+00");
   EXPECT_EQ(formats::read_result_file(text).blocks.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every line of a source, with "<unreadable>" for a line that cannot be read.
+std::vector<std::string> all_lines(formats::ResultLines& src) {
+  std::vector<std::string> out;
+  std::string_view line;
+  for (;;) {
+    const auto st = src.next(line);
+    if (st == formats::ResultLines::Next::kEnd) break;
+    if (st == formats::ResultLines::Next::kUnreadable) {
+      out.push_back("<unreadable>");
+      break;
+    }
+    out.emplace_back(line);
+  }
+  return out;
+}
+
+class ResultFileLines : public surge_testing::TempFolderTest<> {};
+
+TEST_F(ResultFileLines, FileAndTextGiveTheSameLines) {
+  std::string pieces;  // lines of every length around the 64 kB pieces
+  for (int i = 0; pieces.size() < 300 * 1024; ++i) pieces += std::string(static_cast<std::size_t>(i * 37 % 5000), 'x') + (i % 2 ? "\r\n" : "\n");
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;  // empty: compare file and text only
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb\nc", {"a", "b", "c"}},
+      {"a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
+      {"a\rb\r\r\n", {"a\rb\r"}},
+      {std::string(3, '\0') + "\n\xff", {std::string(3, '\0'), "\xff"}},
+      {"x\n" + std::string(formats::kMaxResultLine, 'y') + "\nz", {"x", std::string(formats::kMaxResultLine, 'y'), "z"}},
+      {"x\n" + std::string(formats::kMaxResultLine + 1, 'y') + "\nz", {"x", "<unreadable>"}},
+      {"x\n" + std::string(1 << 20, 'y'), {"x", "<unreadable>"}},
+      {pieces, {}},
+  };
+  for (const auto& c : cases) {
+    formats::TextLines text(c.text);
+    const auto from_text = all_lines(text);
+    write_file("LRESOUT.DAT", c.text);
+    formats::FileLines file("lresout.dat");
+    ASSERT_TRUE(file.is_open());
+    const auto from_file = all_lines(file);
+    // Compared whole, so that a failure does not print megabytes of lines.
+    EXPECT_TRUE(from_file == from_text) << c.text.size() << " bytes: " << from_file.size() << " lines from the file, "
+                                        << from_text.size() << " from the text";
+    if (!c.lines.empty())
+      EXPECT_TRUE(from_text == c.lines) << c.text.size() << " bytes: " << from_text.size() << " lines";
+  }
+  EXPECT_FALSE(formats::FileLines("missing.dat").is_open());
+}
+
+TEST_F(ResultFileLines, ReadingStopsWhereTheReaderStops) {
+  // Two blocks that fit, then a file of more: only what was needed is read.
+  std::string text = header("2", "1.0000E-10", "1", "1");
+  for (int k = 0; k < 20000; ++k) text += block("  1.0000E+00", "  2.0000E+00");
+  write_file("lresout.dat", text);
+  int pieces = 0;
+  formats::FileLines file("lresout.dat", [&] { ++pieces; });
+  const formats::ResultData d = formats::read_result_file(file);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.blocks.size(), 2u);
+  EXPECT_EQ(pieces, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ResultFile, HeaderValuesThatCannotBeUsed) {
+  const std::string blocks = block("  1.0000E+00", "  1.0000E+00") + block("  1.0000E+00", "  1.0000E+00");
+  const struct {
+    const char* n;
+    const char* step;
+    const char* steps;
+    const char* interval;
+    bool ok;
+  } cases[] = {
+      {"9", "1.0000E-10", "10", "1", true},
+      {"10", "1.0000E-10", "10", "1", false},     // more conductors than the package has
+      {"2", "1.0000E-10", "-10", "-1", false},    // a negative interval
+      {"2", "0.0000E+00", "10", "1", false},      // no time step
+      {"2", "-1.000E-10", "10", "1", false},
+      {"2", "abc", "10", "1", false},
+      {"2", "1.0000E+39", "10", "1", false},      // beyond single precision
+      {"2", "1.0000E-50", "10", "1", false},      // below it: 0 in single precision
+      {"2", "1.0000E-40", "10", "1", true},       // a subnormal single is still a step
+      {"2", "3.0000E+38", "1", "1", true},        // the last time, 3E38, is a number
+      {"2", "3.0000E+38", "4", "2", false},       // 6E38 between points
+      {"2", "2.0000E+38", "2", "1", false},       // the third point at 4E38
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(formats::read_result_file(header(c.n, c.step, c.steps, c.interval) + blocks).ok, c.ok)
+        << c.n << " " << c.step << " " << c.steps << " " << c.interval;
+}
+
+TEST(ResultFile, AVoltageBeyondSinglePrecisionEndsTheReading) {
+  const std::string good = block("  1.0000E+00", "  2.0000E+00");
+  const std::string text = header("2", "1.0000E-10", "10", "1") + good + good +
+                           block("  3.0000E+00", "  4.0000E+39") + good;
+  const formats::ResultData d = formats::read_result_file(text);
+  ASSERT_TRUE(d.ok);
+  ASSERT_EQ(d.blocks.size(), 3u);
+  EXPECT_EQ(d.blocks[2], (std::vector<float>{3, 3, 0, 0}));
 }
 
 }  // namespace

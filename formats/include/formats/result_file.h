@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,59 @@ double column_value(std::string_view line, int a, int b);
 // the range of long).
 long column_int(std::string_view line, int a, int b);
 
+// The longest line a result file may hold: a longer one cannot be read,
+// which ends the reading as the end of the file does.  The solver's lines
+// are about a hundred characters; the limit keeps a file without line
+// ends from being held whole.
+inline constexpr std::size_t kMaxResultLine = 64 * 1024;
+
+// The lines of a result file one at a time, without their line ends (a
+// line feed, and a carriage return before it).
+class ResultLines {
+ public:
+  enum class Next { kLine, kEnd, kUnreadable };
+  virtual ~ResultLines() = default;
+  // The next line, valid until the next call.
+  virtual Next next(std::string_view& line) = 0;
+};
+
+// The lines of a text in memory.
+class TextLines : public ResultLines {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  Next next(std::string_view& line) override;
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// The lines of a file, found whatever the case of its name and read in
+// pieces of 64 kB: memory stays small whatever the size of the file, and
+// nothing is read beyond the line the reader stops at.  `between_pieces`,
+// when given, is called after each piece (a long search keeps a working
+// box blinking).
+class FileLines : public ResultLines {
+ public:
+  explicit FileLines(const std::string& name, std::function<void()> between_pieces = {});
+  ~FileLines();
+  FileLines(const FileLines&) = delete;
+  FileLines& operator=(const FileLines&) = delete;
+
+  // False when the file is missing, not an ordinary file or not readable.
+  bool is_open() const { return file_ != nullptr; }
+  Next next(std::string_view& line) override;
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::function<void()> between_pieces_;
+  std::string buffer_;
+  std::size_t pos_ = 0;   // start of the next line in buffer_
+  std::size_t scan_ = 0;  // where the search for its line end goes on
+  bool eof_ = false;
+  bool failed_ = false;
+};
+
 // What the plot-data program takes from lresout.dat.
 struct ResultData {
   bool ok = false;         // false: the header or the blocks cannot be used
@@ -77,10 +131,16 @@ struct ResultData {
 };
 
 // Reads the header and the blocks (at most max_points of them).  Not ok
-// when a header line is missing, N is below 1, a count is beyond 16 bits,
-// the printout interval is 0, no point fits, or fewer than two blocks were
-// found.  `between_blocks`, when given, is called after each block (the
-// plot-data program blinks its working box from there).
+// when a header line is missing or cannot be read, N is below 1 or above
+// 9, a count is beyond 16 bits, the printout interval is below 1, the time
+// step is not a positive number within single precision (or the times of
+// the points would leave it), no point fits, or fewer than two blocks
+// were found.  A line that cannot be read or a voltage beyond single
+// precision ends the reading of the blocks: the values before it are
+// kept, that block counts with 0 for the rest.  `between_blocks`, when
+// given, is called after each block (the plot-data program blinks its
+// working box from there).
+ResultData read_result_file(ResultLines& lines, const std::function<void()>& between_blocks = {});
 ResultData read_result_file(std::string_view text, const std::function<void()>& between_blocks = {});
 
 }  // namespace formats
