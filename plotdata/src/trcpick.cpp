@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_names.h"
+#include "formats/limits.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "plotdata/plot_files.h"
@@ -18,7 +20,8 @@ namespace plotdata {
 
 namespace {
 
-constexpr int kMaxConductors = 9;  // one digit and one screen row each
+// One digit and one screen row for each of at most nine conductors.
+using formats::kMaxConductors;
 
 // Screen places, rows and columns from 0 (conductor j is on row 6 + j - 1
 // counted from 1; its end 1 cursor, mark, digit and point in columns 12 to
@@ -47,7 +50,7 @@ struct Curves {
 enum class Read { kOk, kCannotOpen, kInError };
 
 Read read_plot_file(Curves& c, WorkingIndicator& working) {
-  PlotFileReader in(kPlotFile);
+  PlotFileReader in(formats::kPlotFile);
   if (!in.is_open()) return Read::kCannotOpen;
   int count = 0;
   if (!in.read_int16(count) || !in.read_int16(c.points)) return Read::kInError;
@@ -215,7 +218,7 @@ Choice select_curves(Selection& sel) {
 }
 
 bool write_selection(const Curves& c, const Selection& sel, WorkingIndicator& working) {
-  PointFileWriter out(kPointFile);
+  PointFileWriter out(formats::kPlotPointsFile);
   for (int e = 1; e <= 2; ++e) {
     for (int j = 1; j <= c.n; ++j) {
       if (!sel.selected(e, j)) continue;
@@ -232,7 +235,7 @@ bool write_selection(const Curves& c, const Selection& sel, WorkingIndicator& wo
   h.tmax = c.t.back();
   h.vmin = range.vmin;
   h.vmax = range.vmax;
-  return write_plot_header(kHeaderFile, h);
+  return write_plot_header(formats::kPlotHeaderFile, h);
 }
 
 void end_screen() {
@@ -265,7 +268,7 @@ void run_trcpick() {
   if (select_curves(sel) == Choice::kAbort) {
     // An abort that cannot leave the nothing-to-plot file would let the
     // plotter draw the curves of the file before: it is said.
-    if (!write_nothing_to_plot(kHeaderFile)) abandon_box(kOutputCannotBeOpened);
+    if (!write_nothing_to_plot(formats::kPlotHeaderFile)) abandon_box(kOutputCannotBeOpened);
     return end_screen();
   }
   sel.blank_cursor();

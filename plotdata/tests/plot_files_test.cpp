@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_names.h"
 #include "testing/temp_folder_test.h"
 
 namespace plotdata {
@@ -17,7 +18,7 @@ namespace {
 using PlotFiles = surge_testing::TempFolderTest<>;
 
 TEST_F(PlotFiles, PointLinesHaveTheSignPositionAndTheTrailingBlank) {
-  PointFileWriter out(kPlotFile);
+  PointFileWriter out(formats::kPlotFile);
   out.counts(4, 3);
   out.point(0, 0);
   out.point(1e-9f, -2.5f);
@@ -25,7 +26,7 @@ TEST_F(PlotFiles, PointLinesHaveTheSignPositionAndTheTrailingBlank) {
   EXPECT_EQ(out.range().vmin, -2.5f);
   EXPECT_EQ(out.range().vmax, 0.125f);
   ASSERT_TRUE(out.commit());
-  EXPECT_EQ(read_file(kPlotFile), " 4  3 \r\n 0  0 \r\n 1E-09 -2.5 \r\n 2E-09  0.125 \r\n");
+  EXPECT_EQ(read_file(formats::kPlotFile), " 4  3 \r\n 0  0 \r\n 1E-09 -2.5 \r\n 2E-09  0.125 \r\n");
 }
 
 TEST_F(PlotFiles, TheRangeAlwaysHoldsZero) {
@@ -48,38 +49,38 @@ TEST_F(PlotFiles, TheRangeAlwaysHoldsZero) {
 }
 
 TEST_F(PlotFiles, HeaderFilesAsWritten) {
-  ASSERT_TRUE(write_nothing_to_plot(kHeaderFile));
-  EXPECT_EQ(read_file(kHeaderFile), " 0  0 \r\n");
+  ASSERT_TRUE(write_nothing_to_plot(formats::kPlotHeaderFile));
+  EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 0  0 \r\n");
   PlotHeader h{0, 201, 0, 2e-7f, 0, 0};
-  ASSERT_TRUE(write_plot_header(kHeaderFile, h));
-  EXPECT_EQ(read_file(kHeaderFile), " 0  201 \r\n 0  2E-07 \r\n 0  0 \r\n");
+  ASSERT_TRUE(write_plot_header(formats::kPlotHeaderFile, h));
+  EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 0  201 \r\n 0  2E-07 \r\n 0  0 \r\n");
   h = PlotHeader{6, 3, 0, 1e-9f, -1.5f, 12};
-  ASSERT_TRUE(write_plot_header(kHeaderFile, h));
-  EXPECT_EQ(read_file(kHeaderFile), " 6  3 \r\n 0  1E-09 \r\n-1.5  12 \r\n");
+  ASSERT_TRUE(write_plot_header(formats::kPlotHeaderFile, h));
+  EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 6  3 \r\n 0  1E-09 \r\n-1.5  12 \r\n");
 }
 
 TEST_F(PlotFiles, AFileThatCannotBeWrittenWhollyLeavesTheOldOne) {
-  write_file(kPointFile, "old");
+  write_file(formats::kPlotPointsFile, "old");
   {
-    PointFileWriter out(kPointFile);
+    PointFileWriter out(formats::kPlotPointsFile);
     out.point(0, 1);
     out.point(1, std::numeric_limits<float>::quiet_NaN());
     out.point(2, 1);
     EXPECT_FALSE(out.commit());
   }
   {
-    PointFileWriter out(kPointFile);
+    PointFileWriter out(formats::kPlotPointsFile);
     out.point(std::numeric_limits<float>::infinity(), 1);
     EXPECT_FALSE(out.commit());
   }
-  EXPECT_EQ(read_file(kPointFile), "old");
-  EXPECT_FALSE(write_plot_header(kPointFile, PlotHeader{1, 2, 0, std::numeric_limits<float>::infinity(), 0, 0}));
-  EXPECT_EQ(read_file(kPointFile), "old");
+  EXPECT_EQ(read_file(formats::kPlotPointsFile), "old");
+  EXPECT_FALSE(write_plot_header(formats::kPlotPointsFile, PlotHeader{1, 2, 0, std::numeric_limits<float>::infinity(), 0, 0}));
+  EXPECT_EQ(read_file(formats::kPlotPointsFile), "old");
 
   // A folder where the file should be: nothing can be put in its place.
-  ASSERT_EQ(::mkdir(kHeaderFile, 0755), 0);
-  EXPECT_FALSE(write_nothing_to_plot(kHeaderFile));
-  PointFileWriter out(kHeaderFile);
+  ASSERT_EQ(::mkdir(formats::kPlotHeaderFile, 0755), 0);
+  EXPECT_FALSE(write_nothing_to_plot(formats::kPlotHeaderFile));
+  PointFileWriter out(formats::kPlotHeaderFile);
   out.point(0, 0);
   EXPECT_FALSE(out.commit());
   // Only the files of the test are left: no temporary file stays behind.
@@ -90,16 +91,16 @@ TEST_F(PlotFiles, AFileThatCannotBeWrittenWhollyLeavesTheOldOne) {
 
 TEST_F(PlotFiles, AnExistingFileIsReplacedWhateverTheCaseOfItsName) {
   write_file("lplot.dat", "old");
-  PointFileWriter out(kPointFile);
+  PointFileWriter out(formats::kPlotPointsFile);
   out.point(0, 1);
   ASSERT_TRUE(out.commit());
   EXPECT_EQ(read_file("lplot.dat"), " 0  1 \r\n");
-  EXPECT_FALSE(exists(kPointFile));
+  EXPECT_FALSE(exists(formats::kPlotPointsFile));
 }
 
 TEST_F(PlotFiles, ReaderTakesAnyFreeForm) {
   write_file("plot.dat", "2,3\n\t0 1.5D-3  ,  -2E+1\r\n+7.25 .5e1\n");
-  PlotFileReader in(kPlotFile);
+  PlotFileReader in(formats::kPlotFile);
   ASSERT_TRUE(in.is_open());
   int a = 0, b = 0;
   ASSERT_TRUE(in.read_int16(a));
@@ -173,9 +174,9 @@ TEST_F(PlotFiles, NumbersAcrossThePiecesOfALargeFileAndOneEndlessItem) {
     want.push_back(v);
     append_point_line(text, v, v);
   }
-  write_file(kPointFile, text);
+  write_file(formats::kPlotPointsFile, text);
   ASSERT_GT(text.size(), 3u * 64 * 1024);
-  PlotFileReader in(kPointFile);
+  PlotFileReader in(formats::kPlotPointsFile);
   for (std::size_t i = 0; i < want.size(); ++i) {
     float t = 1, v = 1;
     ASSERT_TRUE(in.read_point(t, v)) << i;
@@ -186,27 +187,27 @@ TEST_F(PlotFiles, NumbersAcrossThePiecesOfALargeFileAndOneEndlessItem) {
   EXPECT_FALSE(in.read_real(t));
 
   // One item of 10 MB is refused without being held whole.
-  write_file(kPointFile, " 1 " + std::string(10 << 20, '7') + " 2 ");
-  PlotFileReader big(kPointFile);
+  write_file(formats::kPlotPointsFile, " 1 " + std::string(10 << 20, '7') + " 2 ");
+  PlotFileReader big(formats::kPlotPointsFile);
   ASSERT_TRUE(big.read_real(t));
   EXPECT_FALSE(big.read_real(t));
 }
 
 TEST_F(PlotFiles, HeaderReading) {
   PlotHeader h;
-  EXPECT_EQ(read_plot_header(kHeaderFile, h), ReadStatus::kCannotOpen);
-  ASSERT_EQ(::mkdir(kHeaderFile, 0755), 0);
-  EXPECT_EQ(read_plot_header(kHeaderFile, h), ReadStatus::kCannotOpen);
-  ASSERT_EQ(::rmdir(kHeaderFile), 0);
+  EXPECT_EQ(read_plot_header(formats::kPlotHeaderFile, h), ReadStatus::kCannotOpen);
+  ASSERT_EQ(::mkdir(formats::kPlotHeaderFile, 0755), 0);
+  EXPECT_EQ(read_plot_header(formats::kPlotHeaderFile, h), ReadStatus::kCannotOpen);
+  ASSERT_EQ(::rmdir(formats::kPlotHeaderFile), 0);
 
-  ASSERT_TRUE(write_nothing_to_plot(kHeaderFile));
+  ASSERT_TRUE(write_nothing_to_plot(formats::kPlotHeaderFile));
   h.curves = h.points = 7;
-  EXPECT_EQ(read_plot_header(kHeaderFile, h), ReadStatus::kBad);  // the limits are missing
+  EXPECT_EQ(read_plot_header(formats::kPlotHeaderFile, h), ReadStatus::kBad);  // the limits are missing
   EXPECT_EQ(h.curves, 0);
   EXPECT_EQ(h.points, 0);
 
   const PlotHeader full{3, 101, 0, 1e-7f, -0.25f, 1.5f};
-  ASSERT_TRUE(write_plot_header(kHeaderFile, full));
+  ASSERT_TRUE(write_plot_header(formats::kPlotHeaderFile, full));
   EXPECT_EQ(read_plot_header("splot.DAT", h), ReadStatus::kOk);
   EXPECT_EQ(h.curves, 3);
   EXPECT_EQ(h.points, 101);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "formats/file_names.h"
 #include "plotdata/plot_files.h"
 #include "plotdata/programs.h"
 #include "screen/context.h"
@@ -61,7 +62,7 @@ class Trcpick : public surge_testing::TempFolderTest<> {
 
 TEST_F(Trcpick, SelectionScreenCellForCell) {
   // Six curves of 201 points: three conductor lines; all 1206 pairs read.
-  write_file(kPlotFile, plot_file(3, 201));
+  write_file(formats::kPlotFile, plot_file(3, 201));
   run({'P'});
   const platform::VideoState& v = snap(0);
   const std::string line = std::string(14, ' ') + "o" + std::string(50, '\xC4') + "o";
@@ -81,25 +82,25 @@ TEST_F(Trcpick, SelectionScreenCellForCell) {
   EXPECT_EQ(row(v, 25), "P or p  start plotting      Escape  aborts" + std::string(38, ' '));
   EXPECT_NE(v.cursor_start & 0x20, 0);  // the triangles are the only cursor
   expect_cleared();
-  EXPECT_EQ(read_file(kHeaderFile), " 0  201 \r\n 0  2E-07 \r\n 0  0 \r\n");
-  EXPECT_EQ(read_file(kPointFile), "");
+  EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 0  201 \r\n 0  2E-07 \r\n 0  0 \r\n");
+  EXPECT_EQ(read_file(formats::kPlotPointsFile), "");
 }
 
 TEST_F(Trcpick, SelectedCurvesAreWrittenInCurveOrder) {
   std::string curve[7];
-  write_file(kPlotFile, plot_file(3, 4, curve));
+  write_file(formats::kPlotFile, plot_file(3, 4, curve));
   // End 2 of conductor 2 (curve 5), then end 1 of conductor 1 (curve 1).
   run({keys::kDown, keys::kRight, keys::kEnter, keys::kUp, keys::kLeft, keys::kEnter, 'p'});
-  EXPECT_EQ(read_file(kPointFile), curve[1] + curve[5]);
+  EXPECT_EQ(read_file(formats::kPlotPointsFile), curve[1] + curve[5]);
   // Curve 1 runs from 1.001 to 1.004, curve 5 from 5.001 to 5.004.
-  EXPECT_EQ(read_file(kHeaderFile), " 2  4 \r\n 0  3E-09 \r\n 0  5.004 \r\n");
+  EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 2  4 \r\n 0  3E-09 \r\n 0  5.004 \r\n");
   EXPECT_EQ(cell(snap(3), 7, 68), '\xDB');
   EXPECT_EQ(cell(snap(6), 6, 13), '\xDB');
   EXPECT_EQ(con.beeps(), 0);
 }
 
 TEST_F(Trcpick, CursorWrapsAndBothSideKeysSwitchEnds) {
-  write_file(kPlotFile, plot_file(3, 2));
+  write_file(formats::kPlotFile, plot_file(3, 2));
   run({keys::kUp, keys::kDown, keys::kLeft, keys::kLeft, keys::kRight, keys::kDown, keys::kDown, keys::kDown,
        keys::kEsc});
   // Where the cursor stands before each key is read: (row, column).
@@ -120,7 +121,7 @@ TEST_F(Trcpick, CursorWrapsAndBothSideKeysSwitchEnds) {
 }
 
 TEST_F(Trcpick, RepeatedSelectAndCancelBeep) {
-  write_file(kPlotFile, plot_file(2, 3));
+  write_file(formats::kPlotFile, plot_file(2, 3));
   const struct {
     std::vector<platform::Key> script;
     int beeps;
@@ -142,16 +143,16 @@ TEST_F(Trcpick, RepeatedSelectAndCancelBeep) {
     run(script);
     EXPECT_EQ(con.beeps() - before, c.beeps) << c.script.size();
     EXPECT_EQ(cell(con.snaps().back(), 6, 13), c.mark) << c.script.size();
-    EXPECT_EQ(read_file(kHeaderFile).substr(0, 8), c.header) << c.script.size();
+    EXPECT_EQ(read_file(formats::kPlotHeaderFile).substr(0, 8), c.header) << c.script.size();
   }
 }
 
 TEST_F(Trcpick, EscapeLeavesTheNothingToPlotFile) {
-  write_file(kPlotFile, plot_file(2, 3));
-  write_file(kPointFile, "trcgen's");
+  write_file(formats::kPlotFile, plot_file(2, 3));
+  write_file(formats::kPlotPointsFile, "trcgen's");
   run({keys::kEnter, keys::kEsc});
-  EXPECT_EQ(read_file(kHeaderFile), " 0  0 \r\n");
-  EXPECT_EQ(read_file(kPointFile), "trcgen's");
+  EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 0  0 \r\n");
+  EXPECT_EQ(read_file(formats::kPlotPointsFile), "trcgen's");
   expect_cleared();
 }
 
@@ -179,10 +180,10 @@ TEST_F(Trcpick, ReadingFailuresShowTheNarrowBoxAndTouchNothing) {
       {"binary junk", std::string("\x00\x01\xfe\xff\x1b[2J", 8), in_error},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(kPlotFile);
-    if (!c.file.empty()) write_file(kPlotFile, c.file);
-    write_file(kHeaderFile, "old header");
-    write_file(kPointFile, "old points");
+    std::filesystem::remove(formats::kPlotFile);
+    if (!c.file.empty()) write_file(formats::kPlotFile, c.file);
+    write_file(formats::kPlotHeaderFile, "old header");
+    write_file(formats::kPlotPointsFile, "old points");
     con.clear_snaps();
     run({keys::kEsc, keys::kEnter});
     ASSERT_EQ(con.snaps().size(), 2u) << c.what;
@@ -193,8 +194,8 @@ TEST_F(Trcpick, ReadingFailuresShowTheNarrowBoxAndTouchNothing) {
     EXPECT_EQ(row(v, 17, 21, 39), "\xBA       PRESS ENTER TO CONTINUE       \xBA") << c.what;
     EXPECT_EQ(row(v, 18, 1, 59), std::string(20, ' ') + "\xC8" + std::string(37, '\xCD') + "\xBC") << c.what;
     EXPECT_EQ(row(v, 6), std::string(80, ' ')) << c.what;  // no selection screen
-    EXPECT_EQ(read_file(kHeaderFile), "old header") << c.what;
-    EXPECT_EQ(read_file(kPointFile), "old points") << c.what;
+    EXPECT_EQ(read_file(formats::kPlotHeaderFile), "old header") << c.what;
+    EXPECT_EQ(read_file(formats::kPlotPointsFile), "old points") << c.what;
     expect_cleared();
   }
 }
@@ -207,18 +208,18 @@ TEST_F(Trcpick, OddCurveCountsRoundHalvesToEven) {
   for (const auto& c : cases) {
     std::string file = " " + std::to_string(c.curves) + "  1 \r\n";
     for (int i = 0; i < 2 * c.lines; ++i) file += " 0  1 \r\n";
-    write_file(kPlotFile, file);
+    write_file(formats::kPlotFile, file);
     con.clear_snaps();
     run({'P'});
     for (int j = 1; j <= 9; ++j)
       EXPECT_EQ(cell(snap(0), 5 + j, 15), j <= c.lines ? 'o' : ' ') << c.curves << " " << j;
-    EXPECT_EQ(read_file(kHeaderFile).substr(0, 6), " 0  1 ");
+    EXPECT_EQ(read_file(formats::kPlotHeaderFile).substr(0, 6), " 0  1 ");
   }
 }
 
 TEST_F(Trcpick, OutputThatCannotBeWrittenShowsTheWideBox) {
-  write_file(kPlotFile, plot_file(2, 3));
-  ASSERT_EQ(::mkdir(kHeaderFile, 0755), 0);  // SPLOT.DAT cannot be replaced
+  write_file(formats::kPlotFile, plot_file(2, 3));
+  ASSERT_EQ(::mkdir(formats::kPlotHeaderFile, 0755), 0);  // SPLOT.DAT cannot be replaced
   for (platform::Key end : {platform::Key('P'), keys::kEsc}) {
     con.clear_snaps();
     run({keys::kEnter, end, keys::kEnter});
@@ -232,7 +233,7 @@ TEST_F(Trcpick, OutputThatCannotBeWrittenShowsTheWideBox) {
 
 TEST_F(Trcpick, ClicksOnALineEndSelectAndCancel) {
   std::string curve[5];
-  write_file(kPlotFile, plot_file(2, 3, curve));
+  write_file(formats::kPlotFile, plot_file(2, 3, curve));
   con.set_mouse_present(true);
   con.push_mouse(1, 6, 67);      // end 2 of conductor 2 (row 7, column 68 from 1)
   con.push_mouse(0, 6, 67, 3);   // released
@@ -245,7 +246,7 @@ TEST_F(Trcpick, ClicksOnALineEndSelectAndCancel) {
   con.push_mouse(1, 6, 65);      // its 'o': selected again
   con.push_mouse(0, 6, 65);
   run({'P'});
-  EXPECT_EQ(read_file(kPointFile), curve[1] + curve[4]);
+  EXPECT_EQ(read_file(formats::kPlotPointsFile), curve[1] + curve[4]);
   EXPECT_EQ(con.beeps(), 0);
   // The cursor went to the last end clicked.
   EXPECT_EQ(cell(snap(0), 7, 69), '\x11');

@@ -11,7 +11,8 @@
 // Numbers are written in the free form of at most seven significant
 // digits (" 0 ", " 1E-09 ", "-2.5 "), lines end in CR LF, and every file
 // is written whole: until it is complete nothing replaces the file of
-// that name.  Readers take the numbers in free form.
+// that name.  Readers take the numbers in free form.  The names of the
+// three files are in formats/file_names.h.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +23,6 @@
 #include "platform/files.h"
 
 namespace plotdata {
-
-// The working-file names.
-inline constexpr const char* kPlotFile = "PLOT.DAT";
-inline constexpr const char* kPointFile = "LPLOT.DAT";
-inline constexpr const char* kHeaderFile = "SPLOT.DAT";
 
 // SPLOT.DAT: the counts are 16-bit integers (-32768..32767), the limits
 // single-precision reals.

@@ -1,0 +1,119 @@
+// trcgen: the solver's result file to the plot files, every curve.
+#include <new>
+#include <string>
+
+#include "formats/file_names.h"
+#include "formats/result_file.h"
+#include "platform/console.h"
+#include "plotdata/plot_files.h"
+#include "plotdata/programs.h"
+#include "plotdata/status_screen.h"
+#include "screen/window.h"
+#include "textio/number_format.h"
+
+namespace plotdata {
+
+namespace {
+
+void end_screen() {
+  screen::clear_screen();
+  screen::move_cursor(0, 0);
+  screen::normal_cursor();
+}
+
+// The point lines of every curve, for e = 1..2, j = 1..N, k = 1..P, and
+// the range of their voltages; false when a value cannot be written.
+bool point_lines(const formats::ResultData& d, std::string& lines, ValueRange& range) {
+  const std::size_t points = d.blocks.size();
+  lines.reserve(static_cast<std::size_t>(2 * d.n) * points * 30);
+  for (int curve = 0; curve < 2 * d.n; ++curve) {
+    for (std::size_t k = 0; k < points; ++k) {
+      const float v = d.blocks[k][static_cast<std::size_t>(curve)];
+      if (!append_point_line(lines, d.time(k), v)) return false;
+      range.add(v);
+    }
+  }
+  return true;
+}
+
+// LPLOT.DAT, SPLOT.DAT and PLOT.DAT in this order, each put in place
+// whole; false at the first that cannot be written (those before stay).
+bool write_plot_files(const formats::ResultData& d, WorkingIndicator& working) {
+  std::string lines;
+  ValueRange range;
+  if (!point_lines(d, lines, range)) return false;
+  working.poll();
+  const int curves = 2 * d.n;
+  const int points = static_cast<int>(d.blocks.size());
+
+  PointFileWriter all(formats::kPlotPointsFile);
+  all.point_lines(lines, range);
+  if (!all.commit()) return false;
+  working.poll();
+
+  PlotHeader h;
+  h.curves = curves;
+  h.points = points;
+  h.tmin = 0;
+  h.tmax = d.time(d.blocks.size() - 1);
+  h.vmin = range.vmin;
+  h.vmax = range.vmax;
+  if (!write_plot_header(formats::kPlotHeaderFile, h)) return false;
+  working.poll();
+
+  PointFileWriter plot(formats::kPlotFile);
+  plot.counts(curves, points);
+  plot.point_lines(lines, range);
+  return plot.commit();
+}
+
+// Abandons with `reason`.  The nothing-to-plot file is written before the
+// box waits for Enter, so that a run that ends there (its input closed,
+// the terminal gone) still leaves no plot data of an earlier result.
+void abandon_input(WorkingIndicator& working, std::string_view reason) {
+  working.stop();
+  write_nothing_to_plot(formats::kPlotHeaderFile);
+  abandon_box(reason);
+  end_screen();
+}
+
+}  // namespace
+
+void run_trcgen() {
+  screen::set_text_mode();
+  screen::hide_cursor();
+  screen::put_text(1, 0, std::string(26, ' ') + "** PLOTTING ALL WAVEFORMS **");
+  screen::put_text(2, 0, std::string(30, ' ') + "** PREPARING DATA **");
+  platform::console().present();
+
+  WorkingIndicator working;
+  formats::FileLines input(formats::kResultFile, [&] { working.poll(); });
+  if (!input.is_open()) return abandon_input(working, kLresoutCannotBeOpened);
+  working.start();
+
+  formats::ResultData d;
+  try {
+    d = formats::read_result_file(input, [&] { working.poll(); });
+  } catch (const std::bad_alloc&) {
+    d.ok = false;  // no room for the table
+  }
+  if (d.truncated) {
+    std::string line = "DATA TRUNCATED TO ";
+    textio::append_free7(line, d.max_points);
+    line += " STEPS DUE TO LIMITED SPACE";
+    screen::put_text(9, 0, line);
+    platform::console().present();
+  }
+  if (!d.ok) return abandon_input(working, kLresoutInError);
+
+  bool written = false;
+  try {
+    written = write_plot_files(d, working);
+  } catch (const std::bad_alloc&) {
+  }
+  working.stop();
+  if (!written) abandon_box(kOutputCannotBeOpened);
+  end_screen();
+}
+
+}  // namespace plotdata
