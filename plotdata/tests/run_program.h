@@ -13,7 +13,11 @@
 
 namespace plotdata_test {
 
-// The exit status (128 + N after signal N, -1 when it could not run).
+// The exit status (128 + N after signal N, -1 when it could not run, and
+// kHung when it had not ended after two minutes, far beyond any run of
+// these programs on a loaded machine; it is then killed).
+inline constexpr int kHung = -2;
+
 inline int run_program(const std::string& name, const std::string& input = "") {
   const std::string path = std::string(SURGE_BIN_DIR) + "/" + name;
   int in[2];
@@ -40,7 +44,17 @@ inline int run_program(const std::string& name, const std::string& input = "") {
   if (!input.empty()) [[maybe_unused]] auto n = ::write(in[1], input.data(), input.size());
   ::close(in[1]);
   int status = 0;
-  if (::waitpid(pid, &status, 0) < 0) return -1;
+  for (int waited_ms = 0;; waited_ms += 10) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return -1;
+    if (waited_ms > 120000) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return kHung;
+    }
+    ::usleep(10000);
+  }
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

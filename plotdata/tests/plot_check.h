@@ -1,0 +1,66 @@
+// Checks that the plot files in the current directory agree with each
+// other and hold finite numbers only.
+#pragma once
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "formats/file_names.h"
+#include "plotdata/plot_files.h"
+
+namespace plotdata_test {
+
+inline std::string file_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// "" when SPLOT.DAT is the nothing-to-plot file, or when SPLOT.DAT and
+// LPLOT.DAT (and PLOT.DAT, with `all_curves`: trcgen's files) agree;
+// otherwise what is wrong.
+inline std::string check_plot_files(bool all_curves) {
+  const std::string header_text = file_text(formats::kPlotHeaderFile);
+  if (header_text == " 0  0 \r\n") return "";
+  for (const char* name : {formats::kPlotHeaderFile, formats::kPlotPointsFile, formats::kPlotFile}) {
+    std::string t = file_text(name);
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (t.find("NAN") != std::string::npos || t.find("INF") != std::string::npos) return std::string(name) + " holds NaN or Inf";
+  }
+  plotdata::PlotHeader h;
+  if (plotdata::read_plot_header(formats::kPlotHeaderFile, h) != plotdata::ReadStatus::kOk)
+    return "SPLOT.DAT cannot be read: " + header_text;
+  if (h.curves < 0 || h.points < 1) return "SPLOT.DAT counts: " + header_text;
+  if (!(h.vmin <= 0 && h.vmax >= 0 && h.tmin <= h.tmax)) return "SPLOT.DAT ranges: " + header_text;
+  if (all_curves && (h.tmin != 0 || h.curves % 2 != 0)) return "SPLOT.DAT of trcgen: " + header_text;
+
+  plotdata::PlotFileReader points(formats::kPlotPointsFile);
+  plotdata::PlotFileReader plot(formats::kPlotFile);
+  if (all_curves) {
+    int c = 0, p = 0;
+    if (!plot.read_int16(c) || !plot.read_int16(p) || c != h.curves || p != h.points) return "PLOT.DAT counts";
+  }
+  float vmin = 0, vmax = 0;
+  for (long i = 0; i < static_cast<long>(h.curves) * h.points; ++i) {
+    float t, v;
+    if (!points.read_point(t, v)) return "LPLOT.DAT ends at point " + std::to_string(i + 1);
+    if (!std::isfinite(t) || !std::isfinite(v)) return "LPLOT.DAT point not finite";
+    if (t < h.tmin || t > h.tmax) return "LPLOT.DAT time out of range at point " + std::to_string(i + 1);
+    vmin = std::min(vmin, v);
+    vmax = std::max(vmax, v);
+    if (all_curves) {
+      float t2, v2;
+      if (!plot.read_point(t2, v2) || t2 != t || v2 != v) return "PLOT.DAT differs at point " + std::to_string(i + 1);
+    }
+  }
+  float extra;
+  if (points.read_real(extra)) return "LPLOT.DAT holds more points";
+  if (all_curves && plot.read_real(extra)) return "PLOT.DAT holds more points";
+  if (vmin != h.vmin || vmax != h.vmax) return "SPLOT.DAT range is not LPLOT.DAT's: " + header_text;
+  return "";
+}
+
+}  // namespace plotdata_test
