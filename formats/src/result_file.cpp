@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -125,26 +126,35 @@ double column_value(std::string_view line, int a, int b) {
   std::size_t i = 0;
   while (i < f.size() && f[i] == ' ') ++i;
   // Longest prefix that spells a number: [sign] digits [. digits] [E|D [sign] digits].
-  std::string s;
   std::size_t j = i;
-  if (j < f.size() && (f[j] == '+' || f[j] == '-')) s += f[j++];
+  const bool negative = j < f.size() && f[j] == '-';
+  if (j < f.size() && (f[j] == '+' || f[j] == '-')) ++j;
+  const std::size_t mantissa = j;
   bool mant = false;
-  while (j < f.size() && digit(f[j])) s += f[j++], mant = true;
+  while (j < f.size() && digit(f[j])) ++j, mant = true;
   if (j < f.size() && f[j] == '.') {
-    s += f[j++];
-    while (j < f.size() && digit(f[j])) s += f[j++], mant = true;
+    ++j;
+    while (j < f.size() && digit(f[j])) ++j, mant = true;
   }
   if (!mant) return 0;
   // Only the capital letters open an exponent: "1.5e-09" reads as 1.5.
+  std::size_t end = j;
   if (j < f.size() && (f[j] == 'E' || f[j] == 'D')) {
     std::size_t k = j + 1;
-    std::string e = "E";
-    if (k < f.size() && (f[k] == '+' || f[k] == '-')) e += f[k++];
-    bool ed = false;
-    while (k < f.size() && digit(f[k])) e += f[k++], ed = true;
-    if (ed) s += e;
+    if (k < f.size() && (f[k] == '+' || f[k] == '-')) ++k;
+    const std::size_t digits = k;
+    while (k < f.size() && digit(f[k])) ++k;
+    if (k > digits) end = k;
   }
-  return std::strtod(s.c_str(), nullptr);
+  // The number without its sign, D as E, for from_chars (exact and fast);
+  // values beyond double (and very long texts) go to strtod, which gives
+  // infinity or 0 for them.
+  std::string text(f.substr(mantissa, end - mantissa));
+  if (j < end) text[j - mantissa] = 'E';
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || ptr != text.data() + text.size()) v = std::strtod(text.c_str(), nullptr);
+  return negative ? -v : v;
 }
 
 long column_int(std::string_view line, int a, int b) { return round_half_even(column_value(line, a, b)); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ TEST(ResultFile, ColumnValuesAreReadAsThePlotChainReadsThem) {
       {"12345", 2, 3, 23},          // the field only
       {"  7", 5, 9, 0},             // columns beyond the line
       {"    .5", 1, 6, 0.5},
+      {" +7", 1, 3, 7},
+      {" -0.5D-1", 1, 8, -0.05},
+      {"  2.E+3x", 1, 8, 2000},
+      {" 1.0E+400", 1, 9, HUGE_VAL},   // beyond double: infinite
+      {" 1.0E-400", 1, 9, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(formats::column_value(c.line, c.a, c.b), c.value) << '"' << c.line << "\" " << c.a << ".." << c.b;

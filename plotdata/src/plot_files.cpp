@@ -11,7 +11,7 @@ namespace plotdata {
 
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = 64 * 1024;  // pieces read at a time
 
 // The plot files are scratch files of one plot run, made again from
 // lresout.dat whenever they are lost: they are put in place without
@@ -26,54 +26,56 @@ bool finite_float(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX
 
 }  // namespace
 
-bool append_point_line(std::string& out, float t, float v) {
-  if (!std::isfinite(t) || !std::isfinite(v)) return false;
-  textio::append_free7(out, t);
-  textio::append_free7(out, v);
-  out += "\r\n";
+CurveLines::CurveLines(const float* t, std::size_t points) {
+  ends_.reserve(points);
+  times_.reserve(points * 14);
+  for (std::size_t k = 0; k < points; ++k) {
+    ok_ = ok_ && std::isfinite(t[k]);
+    textio::append_free7(times_, t[k]);
+    ends_.push_back(times_.size());
+  }
+}
+
+bool CurveLines::append(std::string& out, const float* v, ValueRange& range) const {
+  if (!ok_) return false;
+  for (std::size_t k = 0; k < ends_.size(); ++k)
+    if (!std::isfinite(v[k])) return false;
+  // Written in place: room for every line at its longest, cut to what it took.
+  const std::size_t size = out.size();
+  out.resize(size + times_.size() + ends_.size() * (textio::kFree7Size + 2));
+  char* p = out.data() + size;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < ends_.size(); ++k) {
+    std::memcpy(p, times_.data() + start, ends_[k] - start);
+    p = textio::write_free7(p + (ends_[k] - start), v[k]);
+    *p++ = '\r';
+    *p++ = '\n';
+    start = ends_[k];
+    range.add(v[k]);
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return true;
 }
 
 // --- writing ---------------------------------------------------------------
 
-PointFileWriter::PointFileWriter(const std::string& name) : out_(name), ok_(out_.ok()) {
-  buffer_.reserve(kChunk + 256);
-}
-
-void PointFileWriter::flush_if_full() {
-  if (buffer_.size() < kChunk) return;
-  ok_ = ok_ && out_.write(buffer_.data(), buffer_.size());
-  buffer_.clear();
-}
+PointFileWriter::PointFileWriter(const std::string& name) : out_(name), ok_(out_.ok()) {}
 
 void PointFileWriter::counts(int curves, int points) {
-  textio::append_free7(buffer_, curves);
-  textio::append_free7(buffer_, points);
-  buffer_ += "\r\n";
+  textio::append_free7(counts_, curves);
+  textio::append_free7(counts_, points);
+  counts_ += "\r\n";
 }
 
-void PointFileWriter::point(float t, float v) {
-  if (!append_point_line(buffer_, t, v)) {
-    ok_ = false;
-    return;
-  }
-  range_.add(v);
-  flush_if_full();
-}
-
-void PointFileWriter::point_lines(const std::string& lines, const ValueRange& range) {
+void PointFileWriter::lines(const std::string& text, const ValueRange& range) {
   range_.add(range.vmin);
   range_.add(range.vmax);
-  if (!buffer_.empty()) {
-    ok_ = ok_ && out_.write(buffer_.data(), buffer_.size());
-    buffer_.clear();
-  }
-  ok_ = ok_ && out_.write(lines.data(), lines.size());
+  ok_ = ok_ && out_.write(counts_.data(), counts_.size()) && out_.write(text.data(), text.size());
+  counts_.clear();
 }
 
 bool PointFileWriter::commit() {
-  ok_ = ok_ && out_.write(buffer_.data(), buffer_.size());
-  buffer_.clear();
+  ok_ = ok_ && out_.write(counts_.data(), counts_.size());
   const bool done = ok_ && out_.commit(kDurability);
   ok_ = false;
   return done;

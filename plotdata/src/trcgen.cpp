@@ -1,6 +1,7 @@
 // trcgen: the solver's result file to the plot files, every curve.
 #include <new>
 #include <string>
+#include <vector>
 
 #include "formats/file_names.h"
 #include "formats/result_file.h"
@@ -25,13 +26,13 @@ void end_screen() {
 // the range of their voltages; false when a value cannot be written.
 bool point_lines(const formats::ResultData& d, std::string& lines, ValueRange& range) {
   const std::size_t points = d.blocks.size();
-  lines.reserve(static_cast<std::size_t>(2 * d.n) * points * 30);
+  std::vector<float> t(points), v(points);
+  for (std::size_t k = 0; k < points; ++k) t[k] = d.time(k);
+  const CurveLines curves(t.data(), points);
+  lines.reserve(static_cast<std::size_t>(2 * d.n) * points * 24);
   for (int curve = 0; curve < 2 * d.n; ++curve) {
-    for (std::size_t k = 0; k < points; ++k) {
-      const float v = d.blocks[k][static_cast<std::size_t>(curve)];
-      if (!append_point_line(lines, d.time(k), v)) return false;
-      range.add(v);
-    }
+    for (std::size_t k = 0; k < points; ++k) v[k] = d.blocks[k][static_cast<std::size_t>(curve)];
+    if (!curves.append(lines, v.data(), range)) return false;
   }
   return true;
 }
@@ -47,7 +48,7 @@ bool write_plot_files(const formats::ResultData& d, WorkingIndicator& working) {
   const int points = static_cast<int>(d.blocks.size());
 
   PointFileWriter all(formats::kPlotPointsFile);
-  all.point_lines(lines, range);
+  all.lines(lines, range);
   if (!all.commit()) return false;
   working.poll();
 
@@ -63,7 +64,7 @@ bool write_plot_files(const formats::ResultData& d, WorkingIndicator& working) {
 
   PointFileWriter plot(formats::kPlotFile);
   plot.counts(curves, points);
-  plot.point_lines(lines, range);
+  plot.lines(lines, range);
   return plot.commit();
 }
 

@@ -42,8 +42,9 @@ struct Curves {
   int points = 0;  // P
   std::vector<float> t;
   std::vector<float> v;  // ((e - 1) n + (j - 1)) P + (k - 1)
-  float at(int e, int j, int k) const {
-    return v[(static_cast<std::size_t>((e - 1) * n + (j - 1))) * points + (k - 1)];
+  std::size_t index(int e, int j, int k) const {
+    return static_cast<std::size_t>((e - 1) * n + (j - 1)) * static_cast<std::size_t>(points) +
+           static_cast<std::size_t>(k - 1);
   }
 };
 
@@ -218,15 +219,18 @@ Choice select_curves(Selection& sel) {
 }
 
 bool write_selection(const Curves& c, const Selection& sel, WorkingIndicator& working) {
-  PointFileWriter out(formats::kPlotPointsFile);
+  const CurveLines lines(c.t.data(), c.t.size());
+  std::string text;
+  ValueRange range;
   for (int e = 1; e <= 2; ++e) {
     for (int j = 1; j <= c.n; ++j) {
       if (!sel.selected(e, j)) continue;
-      for (int k = 1; k <= c.points; ++k) out.point(c.t[k - 1], c.at(e, j, k));
+      if (!lines.append(text, &c.v[c.index(e, j, 1)], range)) return false;
       working.poll();
     }
   }
-  const ValueRange range = out.range();
+  PointFileWriter out(formats::kPlotPointsFile);
+  out.lines(text, range);
   if (!out.commit()) return false;
   PlotHeader h;
   h.curves = sel.count();

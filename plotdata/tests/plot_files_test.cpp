@@ -17,16 +17,26 @@ namespace {
 
 using PlotFiles = surge_testing::TempFolderTest<>;
 
+// The lines of curves of `t.size()` points each, all in one text.
+std::string lines_of(const std::vector<float>& t, const std::vector<std::vector<float>>& curves, ValueRange& range) {
+  const CurveLines lines(t.data(), t.size());
+  std::string text;
+  for (const auto& v : curves) EXPECT_TRUE(lines.append(text, v.data(), range));
+  return text;
+}
+
 TEST_F(PlotFiles, PointLinesHaveTheSignPositionAndTheTrailingBlank) {
+  ValueRange range;
+  const std::string text = lines_of({0, 1e-9f, 2e-9f}, {{0, -2.5f, 0.125f}, {1, -0.0f, 3e-12f}}, range);
+  EXPECT_EQ(range.vmin, -2.5f);
+  EXPECT_EQ(range.vmax, 1.0f);
   PointFileWriter out(formats::kPlotFile);
   out.counts(4, 3);
-  out.point(0, 0);
-  out.point(1e-9f, -2.5f);
-  out.point(2e-9f, 0.125f);
+  out.lines(text, range);
   EXPECT_EQ(out.range().vmin, -2.5f);
-  EXPECT_EQ(out.range().vmax, 0.125f);
   ASSERT_TRUE(out.commit());
-  EXPECT_EQ(read_file(formats::kPlotFile), " 4  3 \r\n 0  0 \r\n 1E-09 -2.5 \r\n 2E-09  0.125 \r\n");
+  EXPECT_EQ(read_file(formats::kPlotFile),
+            " 4  3 \r\n 0  0 \r\n 1E-09 -2.5 \r\n 2E-09  0.125 \r\n 0  1 \r\n 1E-09  0 \r\n 2E-09  3E-12 \r\n");
 }
 
 TEST_F(PlotFiles, TheRangeAlwaysHoldsZero) {
@@ -59,40 +69,45 @@ TEST_F(PlotFiles, HeaderFilesAsWritten) {
   EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 6  3 \r\n 0  1E-09 \r\n-1.5  12 \r\n");
 }
 
-TEST_F(PlotFiles, AFileThatCannotBeWrittenWhollyLeavesTheOldOne) {
-  write_file(formats::kPlotPointsFile, "old");
-  {
-    PointFileWriter out(formats::kPlotPointsFile);
-    out.point(0, 1);
-    out.point(1, std::numeric_limits<float>::quiet_NaN());
-    out.point(2, 1);
-    EXPECT_FALSE(out.commit());
-  }
-  {
-    PointFileWriter out(formats::kPlotPointsFile);
-    out.point(std::numeric_limits<float>::infinity(), 1);
-    EXPECT_FALSE(out.commit());
-  }
-  EXPECT_EQ(read_file(formats::kPlotPointsFile), "old");
-  EXPECT_FALSE(write_plot_header(formats::kPlotPointsFile, PlotHeader{1, 2, 0, std::numeric_limits<float>::infinity(), 0, 0}));
-  EXPECT_EQ(read_file(formats::kPlotPointsFile), "old");
+TEST_F(PlotFiles, NumbersThatAreNotFiniteAreNeverWritten) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> t = {0, 1, 2};
+  const CurveLines lines(t.data(), t.size());
+  std::string text = "kept";
+  ValueRange range;
+  const std::vector<float> bad = {1, nan, 1};
+  EXPECT_FALSE(lines.append(text, bad.data(), range));
+  const std::vector<float> worse = {1, 2, -inf};
+  EXPECT_FALSE(lines.append(text, worse.data(), range));
+  EXPECT_EQ(text, "kept");  // nothing of a refused curve
+  EXPECT_EQ(range.vmax, 0);
+  const std::vector<float> bad_times = {0, inf, 2};
+  EXPECT_FALSE(CurveLines(bad_times.data(), bad_times.size()).ok());
+  EXPECT_FALSE(CurveLines(bad_times.data(), bad_times.size()).append(text, t.data(), range));
 
+  write_file(formats::kPlotHeaderFile, "old");
+  EXPECT_FALSE(write_plot_header(formats::kPlotHeaderFile, PlotHeader{1, 2, 0, inf, 0, 0}));
+  EXPECT_EQ(read_file(formats::kPlotHeaderFile), "old");
+}
+
+TEST_F(PlotFiles, AFileThatCannotBeReplacedIsReportedAndLeavesNothingBehind) {
   // A folder where the file should be: nothing can be put in its place.
   ASSERT_EQ(::mkdir(formats::kPlotHeaderFile, 0755), 0);
   EXPECT_FALSE(write_nothing_to_plot(formats::kPlotHeaderFile));
+  EXPECT_FALSE(write_plot_header(formats::kPlotHeaderFile, PlotHeader{}));
   PointFileWriter out(formats::kPlotHeaderFile);
-  out.point(0, 0);
+  out.lines(" 0  0 \r\n", ValueRange{});
   EXPECT_FALSE(out.commit());
-  // Only the files of the test are left: no temporary file stays behind.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(files, 0);  // no temporary file stays behind
 }
 
 TEST_F(PlotFiles, AnExistingFileIsReplacedWhateverTheCaseOfItsName) {
   write_file("lplot.dat", "old");
   PointFileWriter out(formats::kPlotPointsFile);
-  out.point(0, 1);
+  out.lines(" 0  1 \r\n", ValueRange{0, 1});
   ASSERT_TRUE(out.commit());
   EXPECT_EQ(read_file("lplot.dat"), " 0  1 \r\n");
   EXPECT_FALSE(exists(formats::kPlotPointsFile));
@@ -167,13 +182,10 @@ TEST_F(PlotFiles, ReaderRefusesWhatIsNoNumberInRange) {
 TEST_F(PlotFiles, NumbersAcrossThePiecesOfALargeFileAndOneEndlessItem) {
   // Items of varying length fall across every boundary of the pieces in
   // which the file is read.
-  std::string text;
   std::vector<float> want;
-  for (int i = 0; i < 60000; ++i) {
-    const float v = static_cast<float>(i % 7 == 0 ? -i : i) * (i % 3 ? 1e-9f : 1.0f);
-    want.push_back(v);
-    append_point_line(text, v, v);
-  }
+  for (int i = 0; i < 60000; ++i) want.push_back(static_cast<float>(i % 7 == 0 ? -i : i) * (i % 3 ? 1e-9f : 1.0f));
+  ValueRange range;
+  const std::string text = lines_of(want, {want}, range);
   write_file(formats::kPlotPointsFile, text);
   ASSERT_GT(text.size(), 3u * 64 * 1024);
   PlotFileReader in(formats::kPlotPointsFile);

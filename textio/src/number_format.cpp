@@ -69,25 +69,4 @@ double float_decimal(float value) {
 
 std::string format_e8_space_decimal(float value) { return format_e8_space(float_decimal(value)); }
 
-void append_free7(std::string& out, double value) {
-  if (value == 0) value = 0;  // -0 is not negative
-  char buf[40];
-  char* p = buf;
-  if (!std::signbit(value)) *p++ = ' ';
-  // to_chars with a precision is printf's %.7g, without its locale and
-  // several times faster, which matters for files of many thousand lines.
-  const auto [end, ec] = std::to_chars(p, buf + sizeof buf - 1, value, std::chars_format::general, 7);
-  char* e = ec == std::errc() ? end : p;
-  for (char* q = p; q < e; ++q)
-    if (*q >= 'a' && *q <= 'z') *q = static_cast<char>(*q - 'a' + 'A');
-  *e++ = ' ';
-  out.append(buf, static_cast<std::size_t>(e - buf));
-}
-
-std::string format_free7(double value) {
-  std::string s;
-  append_free7(s, value);
-  return s;
-}
-
 }  // namespace textio

@@ -1,6 +1,7 @@
 #include "textio/number_reader.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -51,9 +52,18 @@ bool normalise(std::string_view t, std::string& out) {
 bool parse_real(std::string_view token, double& value) {
   std::string s;
   if (token.size() > 4096 || !normalise(token, s)) return false;
+  // from_chars is exact and several times faster than strtod; it takes no
+  // '+', and leaves a value beyond double to strtod, whose rules decide.
+  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v);
+  if (ec == std::errc() && ptr == s.data() + s.size()) {
+    value = v;
+    return true;
+  }
   errno = 0;
   char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
+  v = std::strtod(s.c_str(), &end);
   if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
   if (errno == ERANGE && std::fabs(v) > 1.0) return false;  // overflow; underflow reads as 0 or subnormal
   value = v;

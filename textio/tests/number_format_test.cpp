@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -100,6 +104,53 @@ TEST(NumberFormat, FreeFormReadsBackWithinSevenDigits) {
   textio::append_free7(appended, 2);
   textio::append_free7(appended, -3);
   EXPECT_EQ(appended, "x 2 -3 ");  // two numbers: trailing blank, then the sign position
+}
+
+}  // namespace
+
+namespace {
+
+// "%.7G" of the standard library with the sign position and trailing
+// blank: what format_free7 must give for every value.
+std::string reference_free7(double v) {
+  if (v == 0) v = 0;
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+  std::string s(buf, end);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return (s[0] == '-' ? "" : " ") + s + " ";
+}
+
+TEST(NumberFormat, FreeFormIsExactlyTheSevenDigitGeneralForm) {
+  std::mt19937_64 rng(7);
+  std::vector<double> values = {12345675.0, 12345665.0, 9999999.5, 9999999.4, 999999.95, 0.00099999995,
+                                1e-5,       9.9999995e-5, 1e7,     1e-4,      8388607.5, 1.0000005,
+                                0.5e-45,    1e300,      -1e-300,   4.9e-324,  1.7976931348623157e308};
+  for (int k = -45; k <= 38; ++k) {
+    const float p = static_cast<float>(std::pow(10.0, k));
+    values.push_back(p);
+    values.push_back(std::nextafter(p, 0.0f));
+    values.push_back(std::nextafter(p, 1e39f));
+  }
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(rng());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (std::isfinite(f)) values.push_back(f);
+    const std::uint64_t dbits = rng();
+    double d;
+    std::memcpy(&d, &dbits, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+    // Values that a solver writes: five digits and a small exponent.
+    values.push_back(static_cast<float>(static_cast<double>(rng() % 100000) * std::pow(10.0, static_cast<int>(rng() % 30) - 20)));
+  }
+  int failures = 0;
+  for (double v : values) {
+    const std::string got = textio::format_free7(v);
+    const std::string want = reference_free7(v);
+    if (got != want && ++failures <= 10) ADD_FAILURE() << v << ": " << got << " instead of " << want;
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 }  // namespace

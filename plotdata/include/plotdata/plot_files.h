@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -43,8 +44,8 @@ struct ValueRange {
   }
 };
 
-// A point file (PLOT.DAT or LPLOT.DAT) written line by line under a
-// temporary name and put in place by commit().
+// A point file (PLOT.DAT or LPLOT.DAT) written under a temporary name and
+// put in place by commit().
 class PointFileWriter {
  public:
   explicit PointFileWriter(const std::string& name);
@@ -53,12 +54,8 @@ class PointFileWriter {
 
   // The count line of PLOT.DAT.
   void counts(int curves, int points);
-  // One point line; its voltage joins range().  A time or voltage that is
-  // not a finite number fails the file: it is never written.
-  void point(float t, float v);
-  // Point lines made elsewhere (already in the file's form), and the
-  // range of their voltages.
-  void point_lines(const std::string& lines, const ValueRange& range);
+  // Point lines as CurveLines makes them, and the range of their voltages.
+  void lines(const std::string& text, const ValueRange& range);
   // Puts the file in place; false when it could not be written in full,
   // and then the file of that name stays as it was.
   bool commit();
@@ -66,16 +63,29 @@ class PointFileWriter {
   const ValueRange& range() const { return range_; }
 
  private:
-  void flush_if_full();
   platform::FileReplacement out_;
-  std::string buffer_;
+  std::string counts_;
   ValueRange range_;
   bool ok_;
 };
 
-// Appends the point line of (t, v) to `out`; false when t or v is not a
-// finite number (nothing is appended then).
-bool append_point_line(std::string& out, float t, float v);
+// The point lines of curves that share their times: each time is put in
+// its written form once, for every curve.
+class CurveLines {
+ public:
+  // The times t[0 .. points-1]; ok() is false when one is not finite.
+  CurveLines(const float* t, std::size_t points);
+  bool ok() const { return ok_; }
+  // Appends the lines of one curve with the voltages v[0 .. points-1] to
+  // `out`, and their voltages to `range`; false (nothing appended) when a
+  // time or a voltage is not finite.
+  bool append(std::string& out, const float* v, ValueRange& range) const;
+
+ private:
+  std::string times_;              // the written times, one after another
+  std::vector<std::size_t> ends_;  // where each ends in times_
+  bool ok_ = true;
+};
 
 // Writes SPLOT.DAT's three lines; false when the file could not be
 // written (the old one stays).

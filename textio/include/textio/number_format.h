@@ -42,5 +42,9 @@ std::string format_exp(const char* printf_format, double value, int exp_digits);
 std::string format_free7(double value);
 // The same appended to `out`, for writers of many numbers.
 void append_free7(std::string& out, double value);
+// The same written from `out`, which has room for kFree7Size characters;
+// the end of what was written.
+inline constexpr std::size_t kFree7Size = 24;
+char* write_free7(char* out, double value);
 
 }  // namespace textio
