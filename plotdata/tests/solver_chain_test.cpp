@@ -89,7 +89,7 @@ TEST(SolverThenTrcgen, NineConductorsTruncatedToTheBudget) {
       line.l.push_back(4e-7 * std::pow(0.3, d));
       line.c.push_back(d == 0 ? 100e-12 : -10e-12 * std::pow(0.3, d - 1));
     }
-  std::vector<response_test::Spec> nodes;
+  std::vector<response_test::NetworkElement> nodes;
   nodes.push_back(response_test::generator(50, response_test::ramp(1, 1e-9)));
   for (int j = 1; j < 9; ++j) nodes.push_back(response_test::resistor(50));
   for (int j = 0; j < 9; ++j) nodes.push_back(j % 2 ? response_test::open_end() : response_test::resistor(200));

@@ -52,7 +52,7 @@ PlotterSettings read_plotter_settings() {
 
 LoadFailure read_plot_setup(PlotSetup& setup) {
   PlotHeader& h = setup.header;
-  if (plotdata::read_plot_header(plotdata::kHeaderFile, h) != plotdata::ReadStatus::kOk)
+  if (plotdata::read_plot_header(formats::kPlotHeaderFile, h) != plotdata::ReadStatus::kOk)
     return LoadFailure::kHeaderFile;
   if (h.curves < 1 || h.points < 2) return LoadFailure::kInsufficientPoints;
   limit_points(h);

@@ -71,8 +71,8 @@ TEST_F(LoadStep, HeaderFailuresGiveTheirReasons) {
       {" 4  10 \r\n 0  1 \r\n-1  1 \r\n", LoadFailure::kNone},
   };
   for (const auto& c : cases) {
-    std::remove(plotdata::kHeaderFile);
-    if (c.splot) write_file(plotdata::kHeaderFile, c.splot);
+    std::remove(formats::kPlotHeaderFile);
+    if (c.splot) write_file(formats::kPlotHeaderFile, c.splot);
     PlotSetup setup;
     EXPECT_EQ(read_plot_setup(setup), c.want) << (c.splot ? c.splot : "(no file)");
   }

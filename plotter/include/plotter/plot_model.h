@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/file_names.h"
 #include "plotdata/plot_files.h"
 
 namespace plotter {
@@ -100,7 +101,7 @@ class PointStore {
 
   // Sizes the store for the header's curves x points and opens LPLOT.DAT;
   // false when the file cannot be opened (or the memory had).
-  bool open(const PlotHeader& header, const char* name = plotdata::kPointFile);
+  bool open(const PlotHeader& header, const char* name = formats::kPlotPointsFile);
   // A store filled from memory, already loaded (for the pen plotter's
   // tests and for tools).
   void assign(int curves, int points, std::vector<float> times, std::vector<float> values);
