@@ -13,6 +13,7 @@
 #include "formats/limits.h"
 #include "platform/files.h"
 #include "textio/number_format.h"
+#include "textio/number_reader.h"
 
 namespace formats {
 
@@ -126,32 +127,46 @@ double column_value(std::string_view line, int a, int b) {
   std::size_t i = 0;
   while (i < f.size() && f[i] == ' ') ++i;
   // Longest prefix that spells a number: [sign] digits [. digits] [E|D [sign] digits].
+  // The digits are gathered on the way for textio::exact_decimal.
   std::size_t j = i;
   const bool negative = j < f.size() && f[j] == '-';
   if (j < f.size() && (f[j] == '+' || f[j] == '-')) ++j;
   const std::size_t mantissa = j;
-  bool mant = false;
-  while (j < f.size() && digit(f[j])) ++j, mant = true;
+  std::uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  auto take = [&](char c) {
+    if (digits < 16) m = m * 10 + static_cast<unsigned>(c - '0');
+    ++digits;
+  };
+  while (j < f.size() && digit(f[j])) take(f[j++]);
   if (j < f.size() && f[j] == '.') {
     ++j;
-    while (j < f.size() && digit(f[j])) ++j, mant = true;
+    while (j < f.size() && digit(f[j])) take(f[j++]), ++decimals;
   }
-  if (!mant) return 0;
+  if (digits == 0) return 0;
   // Only the capital letters open an exponent: "1.5e-09" reads as 1.5.
   std::size_t end = j;
+  int exponent = 0;
+  bool wide_exponent = false;
   if (j < f.size() && (f[j] == 'E' || f[j] == 'D')) {
     std::size_t k = j + 1;
+    const bool minus = k < f.size() && f[k] == '-';
     if (k < f.size() && (f[k] == '+' || f[k] == '-')) ++k;
-    const std::size_t digits = k;
-    while (k < f.size() && digit(f[k])) ++k;
-    if (k > digits) end = k;
+    const std::size_t first = k;
+    for (; k < f.size() && digit(f[k]); ++k) {
+      if (exponent > 1000) wide_exponent = true;
+      else exponent = exponent * 10 + (f[k] - '0');
+    }
+    if (k > first) end = k;
+    else exponent = 0;
+    if (minus) exponent = -exponent;
   }
-  // The number without its sign, D as E, for from_chars (exact and fast);
-  // values beyond double (and very long texts) go to strtod, which gives
-  // infinity or 0 for them.
+  double v = 0;
+  if (!wide_exponent && textio::exact_decimal(m, digits, exponent - decimals, v)) return negative ? -v : v;
+  // Otherwise the number without its sign, D as E, through from_chars;
+  // values beyond double go to strtod, which gives infinity or 0 for them.
   std::string text(f.substr(mantissa, end - mantissa));
   if (j < end) text[j - mantissa] = 'E';
-  double v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || ptr != text.data() + text.size()) v = std::strtod(text.c_str(), nullptr);
   return negative ? -v : v;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,8 +188,9 @@ TEST_F(ResultFileLines, FileAndTextGiveTheSameLines) {
     // Compared whole, so that a failure does not print megabytes of lines.
     EXPECT_TRUE(from_file == from_text) << c.text.size() << " bytes: " << from_file.size() << " lines from the file, "
                                         << from_text.size() << " from the text";
-    if (!c.lines.empty())
+    if (!c.lines.empty()) {
       EXPECT_TRUE(from_text == c.lines) << c.text.size() << " bytes: " << from_text.size() << " lines";
+    }
   }
   EXPECT_FALSE(formats::FileLines("missing.dat").is_open());
 }
@@ -244,6 +247,31 @@ TEST(ResultFile, AVoltageBeyondSinglePrecisionEndsTheReading) {
   ASSERT_TRUE(d.ok);
   ASSERT_EQ(d.blocks.size(), 3u);
   EXPECT_EQ(d.blocks[2], (std::vector<float>{3, 3, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ResultFile, ColumnValuesAreExactReadings) {
+  // Fields of every shape the solver or a hand could write, read exactly
+  // as the C library reads the same number.
+  std::mt19937 rng(11);
+  auto digits = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+    return s;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string number = std::string(rng() % 2 ? "-" : "") + digits(static_cast<int>(rng() % 4)) + "." +
+                         digits(static_cast<int>(rng() % 19));
+    if (number.find_first_of("0123456789") == std::string::npos) number += "7";
+    std::string exponent = std::to_string(static_cast<int>(rng() % 80) - 40);
+    if (exponent[0] != '-' && rng() % 2) exponent = "+" + exponent;
+    const std::string field = " " + number + (rng() % 2 ? "E" : "D") + exponent;
+    const double want = std::strtod((number + "E" + exponent).c_str(), nullptr);
+    ASSERT_EQ(formats::column_value(field, 1, static_cast<int>(field.size())), want) << field;
+  }
 }
 
 }  // namespace

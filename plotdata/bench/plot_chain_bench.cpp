@@ -19,6 +19,17 @@ extern char** environ;
 
 namespace {
 
+const std::string& work_folder();
+
+// Removes the work folder at the end of the run.
+struct RemoveWorkFolder {
+  ~RemoveWorkFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+    std::filesystem::remove_all(work_folder(), ec);
+  }
+};
+
 // A folder holding lresout.dat for 9 conductors, 9999 steps printed at
 // every step, in the solver's layout, and the plot files of one trcgen run.
 const std::string& work_folder() {
@@ -29,9 +40,9 @@ const std::string& work_folder() {
     const std::string text = plotdata_test::lresout_file(9, 1e-10, 9999, 1, 10000);
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
-    std::atexit([] { std::filesystem::remove_all(work_folder()); });
     return dir;
   }();
+  static RemoveWorkFolder cleanup;  // made after `path`, so gone before it
   return path;
 }
 
@@ -63,12 +74,14 @@ void runs(benchmark::State& state, const char* const* argv, const char* input_fi
   state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 
+// The work folder as the current directory for one benchmark.
 struct InFolder {
   InFolder() {
     setenv("SURGE_HEADLESS", "1", 1);
     std::filesystem::current_path(work_folder());
   }
 };
+
 
 void BM_Cat(benchmark::State& state) {
   InFolder here;

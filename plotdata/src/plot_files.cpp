@@ -18,6 +18,22 @@ constexpr std::size_t kChunk = 64 * 1024;  // pieces read at a time
 // waiting for the disk, as the solver's result is.
 constexpr platform::Durability kDurability = platform::Durability::kUnsynced;
 
+// Puts a complete plot file in place.  The old file of that name goes
+// first: ext4 and file systems like it write a new file out to the disk
+// when a rename replaces an existing one, which made every run wait for
+// the disk.  A scratch file needs no such care; a run that stops between
+// the two steps leaves no file, never a part of one.
+bool put_in_place(platform::FileReplacement& file, const std::string& name) {
+  if (!file.ok()) return false;
+  platform::remove_file(name);
+  return file.commit(kDurability);
+}
+
+bool write_small_file(const std::string& name, const std::string& text) {
+  platform::FileReplacement file(name);
+  return file.write(text.data(), text.size()) && put_in_place(file, name);
+}
+
 bool is_separator(char c) {
   return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -59,7 +75,7 @@ bool CurveLines::append(std::string& out, const float* v, ValueRange& range) con
 
 // --- writing ---------------------------------------------------------------
 
-PointFileWriter::PointFileWriter(const std::string& name) : out_(name), ok_(out_.ok()) {}
+PointFileWriter::PointFileWriter(const std::string& name) : name_(name), out_(name), ok_(out_.ok()) {}
 
 void PointFileWriter::counts(int curves, int points) {
   textio::append_free7(counts_, curves);
@@ -76,7 +92,7 @@ void PointFileWriter::lines(const std::string& text, const ValueRange& range) {
 
 bool PointFileWriter::commit() {
   ok_ = ok_ && out_.write(counts_.data(), counts_.size());
-  const bool done = ok_ && out_.commit(kDurability);
+  const bool done = ok_ && put_in_place(out_, name_);
   ok_ = false;
   return done;
 }
@@ -94,7 +110,7 @@ bool write_plot_header(const std::string& name, const PlotHeader& h) {
   textio::append_free7(s, h.vmin);
   textio::append_free7(s, h.vmax);
   s += "\r\n";
-  return platform::write_whole_file(name, s, kDurability);
+  return write_small_file(name, s);
 }
 
 bool write_nothing_to_plot(const std::string& name) {
@@ -102,7 +118,7 @@ bool write_nothing_to_plot(const std::string& name) {
   textio::append_free7(s, 0);
   textio::append_free7(s, 0);
   s += "\r\n";
-  return platform::write_whole_file(name, s, kDurability);
+  return write_small_file(name, s);
 }
 
 // --- reading ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "textio/number_format.h"
 
@@ -65,44 +66,55 @@ bool seven_digits(double v, std::uint32_t& digits, int& exponent) {
   return false;
 }
 
+// "00" .. "99".
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void put_pair(char* p, unsigned n) { std::memcpy(p, kPairs + 2 * n, 2); }
+
 // Writes the digits of "%.7G" for |v| > 0 from its seven digits and
 // exponent: fixed notation when -4 <= exponent < 7, else d.ddddddE+xx,
 // trailing zeros removed either way.
 char* write_general(char* p, std::uint32_t digits, int exponent) {
-  char d[kDigits];
-  for (int i = kDigits - 1; i >= 0; --i) {
-    d[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
+  char d[8];
+  d[0] = static_cast<char>('0' + digits / 1000000);
+  const unsigned rest = digits % 1000000;
+  put_pair(d + 1, rest / 10000);
+  put_pair(d + 3, rest / 100 % 100);
+  put_pair(d + 5, rest % 100);
   int used = kDigits;
   while (used > 1 && d[used - 1] == '0') --used;
   if (exponent >= -4 && exponent < kDigits) {
     if (exponent < 0) {
-      *p++ = '0';
-      *p++ = '.';
-      for (int i = -1; i > exponent; --i) *p++ = '0';
-      for (int i = 0; i < used; ++i) *p++ = d[i];
-      return p;
+      const int lead = 1 - exponent;  // "0." and the zeros before the digits
+      std::memcpy(p, "0.0000", static_cast<std::size_t>(lead));
+      std::memcpy(p + lead, d, static_cast<std::size_t>(used));
+      return p + lead + used;
     }
-    for (int i = 0; i <= exponent; ++i) *p++ = d[i];
-    if (used > exponent + 1) {
+    const int whole = exponent + 1;
+    std::memcpy(p, d, static_cast<std::size_t>(whole));
+    p += whole;
+    if (used > whole) {
       *p++ = '.';
-      for (int i = exponent + 1; i < used; ++i) *p++ = d[i];
+      std::memcpy(p, d + whole, static_cast<std::size_t>(used - whole));
+      p += used - whole;
     }
     return p;
   }
   *p++ = d[0];
   if (used > 1) {
     *p++ = '.';
-    for (int i = 1; i < used; ++i) *p++ = d[i];
+    std::memcpy(p, d + 1, static_cast<std::size_t>(used - 1));
+    p += used - 1;
   }
   *p++ = 'E';
   *p++ = exponent < 0 ? '-' : '+';
-  const int x = exponent < 0 ? -exponent : exponent;
+  const unsigned x = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
   if (x >= 100) *p++ = static_cast<char>('0' + x / 100);
-  *p++ = static_cast<char>('0' + x / 10 % 10);
-  *p++ = static_cast<char>('0' + x % 10);
-  return p;
+  put_pair(p, x % 100);
+  return p + 2;
 }
 
 }  // namespace

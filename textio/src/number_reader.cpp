@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace textio {
@@ -14,59 +15,76 @@ bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Checks the shape [sign] digits [. digits] [E|D [sign] digits] and copies
-// the token into `out` with D turned into E; false for anything else.
-bool normalise(std::string_view t, std::string& out) {
-  out.clear();
+// A token of the shape [sign] digits [. digits] [E|D [sign] digits]: its
+// first digits as an integer, their count, the decimals among them and
+// the exponent, for exact_decimal.
+struct Shape {
+  std::uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  long exponent = 0;
+  bool negative = false;
+};
+
+// Checks the shape of `t`; false for anything else.
+bool shape_of(std::string_view t, Shape& sh) {
   std::size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) out.push_back(t[i++]);
-  std::size_t mant = 0;
-  while (i < t.size() && is_digit(t[i])) {
-    out.push_back(t[i++]);
-    ++mant;
-  }
+  auto take = [&](char c) {
+    if (sh.digits < 19) sh.m = sh.m * 10 + static_cast<unsigned>(c - '0');
+    ++sh.digits;
+  };
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) sh.negative = t[i++] == '-';
+  while (i < t.size() && is_digit(t[i])) take(t[i++]);
   if (i < t.size() && t[i] == '.') {
-    out.push_back(t[i++]);
-    while (i < t.size() && is_digit(t[i])) {
-      out.push_back(t[i++]);
-      ++mant;
-    }
-  }
-  if (mant == 0) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
-    out.push_back('e');
     ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) out.push_back(t[i++]);
-    std::size_t exp = 0;
-    while (i < t.size() && is_digit(t[i])) {
-      out.push_back(t[i++]);
-      ++exp;
-    }
-    if (exp == 0) return false;
+    while (i < t.size() && is_digit(t[i])) take(t[i++]), ++sh.decimals;
+  }
+  if (sh.digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+    ++i;
+    bool minus = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) minus = t[i++] == '-';
+    const std::size_t first = i;
+    for (; i < t.size() && is_digit(t[i]); ++i)
+      if (sh.exponent < 100000) sh.exponent = sh.exponent * 10 + (t[i] - '0');
+    if (i == first) return false;
+    if (minus) sh.exponent = -sh.exponent;
   }
   return i == t.size();
 }
 
 }  // namespace
 
+bool exact_decimal(std::uint64_t m, int digits, long scale, double& value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits > 15 || scale < -22 || scale > 22) return false;
+  value = scale >= 0 ? static_cast<double>(m) * kPow10[scale] : static_cast<double>(m) / kPow10[-scale];
+  return true;
+}
+
 bool parse_real(std::string_view token, double& value) {
-  std::string s;
-  if (token.size() > 4096 || !normalise(token, s)) return false;
-  // from_chars is exact and several times faster than strtod; it takes no
-  // '+', and leaves a value beyond double to strtod, whose rules decide.
-  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+  Shape sh;
+  if (token.size() > 4096 || !shape_of(token, sh)) return false;
   double v = 0;
-  const auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v);
+  if (exact_decimal(sh.m, sh.digits, sh.exponent - sh.decimals, v)) {
+    value = sh.negative ? -v : v;
+    return true;
+  }
+  // Otherwise from_chars (exact) on the token without its sign and with
+  // D as E; a value beyond double goes to strtod, whose rules decide.
+  std::string s(token.substr(token[0] == '+' || token[0] == '-' ? 1 : 0));
+  for (char& c : s)
+    if (c == 'd' || c == 'D') c = 'e';
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec == std::errc() && ptr == s.data() + s.size()) {
-    value = v;
+    value = sh.negative ? -v : v;
     return true;
   }
   errno = 0;
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+  v = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(v)) return false;
   if (errno == ERANGE && std::fabs(v) > 1.0) return false;  // overflow; underflow reads as 0 or subnormal
-  value = v;
+  value = sh.negative ? -v : v;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <cstdlib>
 #include <string>
@@ -130,7 +131,7 @@ TEST(NumberFormat, FreeFormIsExactlyTheSevenDigitGeneralForm) {
     const float p = static_cast<float>(std::pow(10.0, k));
     values.push_back(p);
     values.push_back(std::nextafter(p, 0.0f));
-    values.push_back(std::nextafter(p, 1e39f));
+    values.push_back(std::nextafter(p, std::numeric_limits<float>::infinity()));
   }
   for (int i = 0; i < 300000; ++i) {
     const std::uint32_t bits = static_cast<std::uint32_t>(rng());

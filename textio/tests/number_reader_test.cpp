@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 using textio::NumberReader;
@@ -71,6 +73,33 @@ TEST(NumberReader, RandomBytesNeverHang) {
     double v;
     int steps = 0;
     while (r.next(v) == ReadStatus::kOk) ASSERT_LT(++steps, 1000);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NumberReader, ReadsEveryDecimalExactly) {
+  // Tokens of every shape, with few and many digits: the value is the
+  // C library's reading of the same number.
+  std::mt19937 rng(5);
+  auto digits = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+    return s;
+  };
+  const char* letters[] = {"E", "e", "D", "d"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string mantissa = digits(static_cast<int>(rng() % 5)) + "." + digits(static_cast<int>(rng() % 20));
+    if (mantissa.size() == 1) mantissa += "5";
+    const char* sign = rng() % 3 == 0 ? "-" : rng() % 2 ? "+" : "";
+    const std::string exponent = std::to_string(static_cast<int>(rng() % 90) - 45);
+    const std::string token = sign + mantissa + letters[rng() % 4] + exponent;
+    const double want = std::strtod((sign + mantissa + "e" + exponent).c_str(), nullptr);
+    double got = 0;
+    ASSERT_TRUE(textio::parse_real(token, got)) << token;
+    ASSERT_EQ(got, want) << token;
   }
 }
 

@@ -11,7 +11,8 @@
 // Numbers are written in the free form of at most seven significant
 // digits (" 0 ", " 1E-09 ", "-2.5 "), lines end in CR LF, and every file
 // is written whole: until it is complete nothing replaces the file of
-// that name.  Readers take the numbers in free form.  The names of the
+// that name (then the old file is removed and the new one renamed into
+// its place).  Readers take the numbers in free form.  The names of the
 // three files are in formats/file_names.h.
 #pragma once
 
@@ -63,6 +64,7 @@ class PointFileWriter {
   const ValueRange& range() const { return range_; }
 
  private:
+  std::string name_;
   platform::FileReplacement out_;
   std::string counts_;
   ValueRange range_;

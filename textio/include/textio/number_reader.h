@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,11 @@ class NumberReader {
 
 // Parses one whole token as a real; false when it is not a number.
 bool parse_real(std::string_view token, double& value);
+
+// m x 10^scale, where m holds the number's first `digits` digits, when
+// that is exact to compute in one correctly rounded operation (at most
+// 15 digits, |scale| <= 22): the exact reading of the decimal, as
+// from_chars would give it, without its parsing.  False otherwise.
+bool exact_decimal(std::uint64_t m, int digits, long scale, double& value);
 
 }  // namespace textio
