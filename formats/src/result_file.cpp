@@ -75,7 +75,8 @@ FileLines::~FileLines() {
 ResultLines::Next FileLines::next(std::string_view& line) {
   if (failed_ || !file_) return Next::kUnreadable;
   for (;;) {
-    const void* nl = scan_ < buffer_.size() ? std::memchr(buffer_.data() + scan_, '\n', buffer_.size() - scan_) : nullptr;
+    const void* nl =
+        scan_ < buffer_.size() ? std::memchr(buffer_.data() + scan_, '\n', buffer_.size() - scan_) : nullptr;
     const std::size_t end = nl ? static_cast<const char*>(nl) - buffer_.data() : buffer_.size();
     if (end - pos_ > kMaxResultLine) {
       failed_ = true;
@@ -154,11 +155,15 @@ double column_value(std::string_view line, int a, int b) {
     if (k < f.size() && (f[k] == '+' || f[k] == '-')) ++k;
     const std::size_t first = k;
     for (; k < f.size() && digit(f[k]); ++k) {
-      if (exponent > 1000) wide_exponent = true;
-      else exponent = exponent * 10 + (f[k] - '0');
+      if (exponent > 1000)
+        wide_exponent = true;
+      else
+        exponent = exponent * 10 + (f[k] - '0');
     }
-    if (k > first) end = k;
-    else exponent = 0;
+    if (k > first)
+      end = k;
+    else
+      exponent = 0;
     if (minus) exponent = -exponent;
   }
   double v = 0;

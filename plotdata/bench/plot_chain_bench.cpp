@@ -82,7 +82,6 @@ struct InFolder {
   }
 };
 
-
 void BM_Cat(benchmark::State& state) {
   InFolder here;
   const char* argv[] = {"cat", "lresout.dat", nullptr};

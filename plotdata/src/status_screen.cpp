@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "screen/input.h"
+#include "screen/window.h"
 
 namespace plotdata {
 
@@ -35,12 +36,26 @@ void WorkingIndicator::step() {
   platform::console().present();
 }
 
+void open_status_screen(std::string_view row2, std::string_view row3) {
+  screen::set_text_mode();
+  screen::hide_cursor();
+  screen::put_text(1, 0, row2);
+  screen::put_text(2, 0, row3);
+  platform::console().present();
+}
+
+void close_status_screen() {
+  screen::clear_screen();
+  screen::move_cursor(0, 0);
+  screen::normal_cursor();
+}
+
 void abandon_box(std::string_view reason) {
   const int width = static_cast<int>(reason.size());
-  screen::show_lines(kBoxRow, 0,
-                     screen::framed_lines({std::string(reason), "          PLOTTING ABANDONED",
-                                           "       PRESS ENTER TO CONTINUE"},
-                                          width, kBoxMargin));
+  screen::show_lines(
+      kBoxRow, 0,
+      screen::framed_lines({std::string(reason), "          PLOTTING ABANDONED", "       PRESS ENTER TO CONTINUE"},
+                           width, kBoxMargin));
   screen::wait_for_enter();
 }
 

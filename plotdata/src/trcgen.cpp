@@ -16,12 +16,6 @@ namespace plotdata {
 
 namespace {
 
-void end_screen() {
-  screen::clear_screen();
-  screen::move_cursor(0, 0);
-  screen::normal_cursor();
-}
-
 // The point lines of every curve, for e = 1..2, j = 1..N, k = 1..P, and
 // the range of their voltages; false when a value cannot be written.
 bool point_lines(const formats::ResultData& d, std::string& lines, ValueRange& range) {
@@ -75,17 +69,14 @@ void abandon_input(WorkingIndicator& working, std::string_view reason) {
   working.stop();
   write_nothing_to_plot(formats::kPlotHeaderFile);
   abandon_box(reason);
-  end_screen();
+  close_status_screen();
 }
 
 }  // namespace
 
 void run_trcgen() {
-  screen::set_text_mode();
-  screen::hide_cursor();
-  screen::put_text(1, 0, std::string(26, ' ') + "** PLOTTING ALL WAVEFORMS **");
-  screen::put_text(2, 0, std::string(30, ' ') + "** PREPARING DATA **");
-  platform::console().present();
+  open_status_screen(std::string(26, ' ') + "** PLOTTING ALL WAVEFORMS **",
+                     std::string(30, ' ') + "** PREPARING DATA **");
 
   WorkingIndicator working;
   formats::FileLines input(formats::kResultFile, [&] { working.poll(); });
@@ -114,7 +105,7 @@ void run_trcgen() {
   }
   working.stop();
   if (!written) abandon_box(kOutputCannotBeOpened);
-  end_screen();
+  close_status_screen();
 }
 
 }  // namespace plotdata

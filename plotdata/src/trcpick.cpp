@@ -93,8 +93,8 @@ class Selection {
     // The last two rows are written without a line end: nothing scrolls.
     screen::put_text(22, 0, std::string(80, kRuleChar));
     screen::put_text(23, 0,
-            "\x18\x19\x1A\x1B"
-            "  move cursor           Enter  makes selection     Delete  cancels selection");
+                     "\x18\x19\x1A\x1B"
+                     "  move cursor           Enter  makes selection     Delete  cancels selection");
     screen::put_text(24, 0, "P or p  start plotting      Escape  aborts");
     show_cursor();
   }
@@ -242,20 +242,11 @@ bool write_selection(const Curves& c, const Selection& sel, WorkingIndicator& wo
   return write_plot_header(formats::kPlotHeaderFile, h);
 }
 
-void end_screen() {
-  screen::clear_screen();
-  screen::move_cursor(0, 0);
-  screen::normal_cursor();
-}
-
 }  // namespace
 
 void run_trcpick() {
-  screen::set_text_mode();
-  screen::hide_cursor();
-  screen::put_text(1, 0, std::string(25, ' ') + "** PLOTTING SELECTED CURVES **");
-  screen::put_text(2, 0, std::string(30, ' ') + "** CURVE SELECTION **");
-  platform::console().present();
+  open_status_screen(std::string(25, ' ') + "** PLOTTING SELECTED CURVES **",
+                     std::string(30, ' ') + "** CURVE SELECTION **");
   WorkingIndicator working;
   working.start();
 
@@ -264,7 +255,7 @@ void run_trcpick() {
   working.stop();
   if (read != Read::kOk) {
     abandon_box(read == Read::kCannotOpen ? kPlotCannotBeOpened : kPlotInError);
-    return end_screen();
+    return close_status_screen();
   }
 
   Selection sel(curves.n);
@@ -273,14 +264,14 @@ void run_trcpick() {
     // An abort that cannot leave the nothing-to-plot file would let the
     // plotter draw the curves of the file before: it is said.
     if (!write_nothing_to_plot(formats::kPlotHeaderFile)) abandon_box(kOutputCannotBeOpened);
-    return end_screen();
+    return close_status_screen();
   }
   sel.blank_cursor();
   working.start();
   const bool written = write_selection(curves, sel, working);
   working.stop();
   if (!written) abandon_box(kOutputCannotBeOpened);
-  end_screen();
+  close_status_screen();
 }
 
 }  // namespace plotdata

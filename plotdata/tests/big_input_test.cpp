@@ -1,9 +1,8 @@
 // trcgen and trcpick as programs on inputs of a size no solver writes: a
 // file of 1 GB, a line of 10 MB.  Each ends with exit code 0, reads no
 // more than it needs, and leaves consistent plot files or nothing to plot.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>

@@ -40,9 +40,8 @@ TEST(PlotChainEndToEnd, TrcgenThenTrcpickPicksTwoLineEnds) {
   response_test::write_file(
       "network.tmp",
       response_test::network_text({response_test::generator(50, response_test::ramp(1, 1e-9)),
-                                   response_test::resistor(50), response_test::resistor(50),
-                                   response_test::open_end(), response_test::resistor(100),
-                                   response_test::open_end()}));
+                                   response_test::resistor(50), response_test::resistor(50), response_test::open_end(),
+                                   response_test::resistor(100), response_test::open_end()}));
   ASSERT_EQ(plotdata_test::run_program("response"), 0);
 
   {
@@ -65,7 +64,8 @@ TEST(PlotChainEndToEnd, TrcgenThenTrcpickPicksTwoLineEnds) {
   EXPECT_EQ(start.text(2, 30, 21), "** CURVE SELECTION **");
   for (int j = 1; j <= 3; ++j) {
     const std::string digit(1, static_cast<char>('0' + j));
-    EXPECT_EQ(start.text(4 + j, 11, 58), std::string(j == 1 ? "\x10" : " ") + " " + digit + "o" + rule + "o" + digit + "  ")
+    EXPECT_EQ(start.text(4 + j, 11, 58),
+              std::string(j == 1 ? "\x10" : " ") + " " + digit + "o" + rule + "o" + digit + "  ")
         << j;
   }
   EXPECT_EQ(start.text(8), std::string(80, ' '));
@@ -82,9 +82,13 @@ TEST(PlotChainEndToEnd, TrcgenThenTrcpickPicksTwoLineEnds) {
   EXPECT_EQ(chosen.ch(5, 11), 0x10);
   EXPECT_EQ(chosen.ch(6, 68), ' ');
   EXPECT_EQ(chosen.ch(6, 67), 0xDB);  // still selected
-  for (int r : {5, 6, 7})
-    for (int c : {12, 67})
-      if (!(r == 5 && c == 12) && !(r == 6 && c == 67)) EXPECT_EQ(chosen.ch(r, c), ' ') << r << " " << c;
+  for (int r : {5, 6, 7}) {
+    for (int c : {12, 67}) {
+      if (!(r == 5 && c == 12) && !(r == 6 && c == 67)) {
+        EXPECT_EQ(chosen.ch(r, c), ' ') << r << " " << c;  // no other mark
+      }
+    }
+  }
 
   pick.send_keys({"p"});
   ASSERT_TRUE(pick.wait_ended()) << pick.screen().dump();

@@ -28,7 +28,8 @@ inline std::string check_plot_files(bool all_curves) {
   for (const char* name : {formats::kPlotHeaderFile, formats::kPlotPointsFile, formats::kPlotFile}) {
     std::string t = file_text(name);
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (t.find("NAN") != std::string::npos || t.find("INF") != std::string::npos) return std::string(name) + " holds NaN or Inf";
+    if (t.find("NAN") != std::string::npos || t.find("INF") != std::string::npos)
+      return std::string(name) + " holds NaN or Inf";
   }
   plotdata::PlotHeader h;
   if (plotdata::read_plot_header(formats::kPlotHeaderFile, h) != plotdata::ReadStatus::kOk)

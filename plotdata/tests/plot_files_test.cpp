@@ -1,7 +1,6 @@
 #include "plotdata/plot_files.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cmath>
@@ -44,11 +43,7 @@ TEST_F(PlotFiles, TheRangeAlwaysHoldsZero) {
     std::vector<float> v;
     float vmin, vmax;
   } cases[] = {
-      {{}, 0, 0},
-      {{1, 2, 3}, 0, 3},
-      {{-1, -3, -2}, -3, 0},
-      {{-0.0f}, 0, 0},
-      {{5e-3f, -7e4f}, -7e4f, 5e-3f},
+      {{}, 0, 0}, {{1, 2, 3}, 0, 3}, {{-1, -3, -2}, -3, 0}, {{-0.0f}, 0, 0}, {{5e-3f, -7e4f}, -7e4f, 5e-3f},
   };
   for (const auto& c : cases) {
     ValueRange r;
@@ -142,22 +137,12 @@ TEST_F(PlotFiles, ReaderRefusesWhatIsNoNumberInRange) {
     double value;
   } cases[] = {
       {" 2.5 ", true, true, 2},  // halves to even
-      {" 3.5 ", true, true, 4},
-      {"-2.5", true, true, -2},
-      {"32767", true, true, 32767},
-      {"-32768", true, true, -32768},
-      {"32768", true, false, 0},
-      {"1E9", true, false, 0},
-      {"3.4E38", false, true, 3.4e38f},
-      {"3.5E38", false, false, 0},   // beyond single precision
-      {"-1D39", false, false, 0},
-      {"1E-50", false, true, 0},     // below it: 0
-      {"nan", false, false, 0},
-      {"inf", false, false, 0},
-      {"1.5x", false, false, 0},
-      {"\x01\xff", false, false, 0},
-      {"", false, false, 0},
-      {"   \r\n ", false, false, 0},
+      {" 3.5 ", true, true, 4},         {"-2.5", true, true, -2},    {"32767", true, true, 32767},
+      {"-32768", true, true, -32768},   {"32768", true, false, 0},   {"1E9", true, false, 0},
+      {"3.4E38", false, true, 3.4e38f}, {"3.5E38", false, false, 0},  // beyond single precision
+      {"-1D39", false, false, 0},       {"1E-50", false, true, 0},    // below it: 0
+      {"nan", false, false, 0},         {"inf", false, false, 0},    {"1.5x", false, false, 0},
+      {"\x01\xff", false, false, 0},    {"", false, false, 0},       {"   \r\n ", false, false, 0},
   };
   for (const auto& c : cases) {
     write_file("x.dat", c.text);

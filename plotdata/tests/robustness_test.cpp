@@ -45,9 +45,26 @@ std::string mutated(std::mt19937& rng) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const int n = 1 + pick(9);
   std::string s = plotdata_test::lresout_file(n, pick(2) ? 1e-9 : 2.5e-11, 10 + pick(3000), 1 + pick(5), 1 + pick(40));
-  const char* junk[] = {"9.9E+99", "-3.5E+38", "1E-99", "NaN", "Infinity", "1D+39", "  LINE VOLTAGES (V)",
-                        "LINE HAS", "TIME STEP", "PRINTOUT MADE", "\r", "\n", "\x1a", std::string(1, '\0').c_str(),
-                        "-", ".", "E", "99999999999999999999", "-32769", "\xff\xfe"};
+  const char* junk[] = {"9.9E+99",
+                        "-3.5E+38",
+                        "1E-99",
+                        "NaN",
+                        "Infinity",
+                        "1D+39",
+                        "  LINE VOLTAGES (V)",
+                        "LINE HAS",
+                        "TIME STEP",
+                        "PRINTOUT MADE",
+                        "\r",
+                        "\n",
+                        "\x1a",
+                        std::string(1, '\0').c_str(),
+                        "-",
+                        ".",
+                        "E",
+                        "99999999999999999999",
+                        "-32769",
+                        "\xff\xfe"};
   const int edits = pick(12);
   for (int e = 0; e < edits && !s.empty(); ++e) {
     const std::size_t at = static_cast<std::size_t>(rng() % s.size());
@@ -91,8 +108,8 @@ TEST_F(Robustness, MangledResultsAndPlotFiles) {
     }
     ++plotted;
     // trcpick on what trcgen wrote, then on a bent copy of it.
-    run(run_trcpick, {platform::keys::kEnter, platform::keys::kDown, platform::keys::kRight,
-                      platform::keys::kEnter, 'P'});
+    run(run_trcpick,
+        {platform::keys::kEnter, platform::keys::kDown, platform::keys::kRight, platform::keys::kEnter, 'P'});
     ASSERT_EQ(check_plot_files(false), "");
     std::string plot = read_file(formats::kPlotFile);
     for (int e = 0; e < 4 && !plot.empty(); ++e) {
@@ -119,8 +136,10 @@ TEST_F(Robustness, NumbersBeyondSinglePrecisionAreNeverWritten) {
   } cases[] = {
       {"huge voltage", h + plotdata_test::lresout_block(0, {1}, {2}) + plotdata_test::lresout_block(1e-9, {1e39}, {2}) +
                            plotdata_test::lresout_block(2e-9, {1}, {2})},
-      {"huge exponent", h + plotdata_test::lresout_block(0, {1}, {2}) + " LINE VOLTAGES (V)\r\n\r\n\r\n  1.0E+99999\r\n"},
-      {"tiny", h + plotdata_test::lresout_block(0, {1e-50}, {-1e-60}) + plotdata_test::lresout_block(1e-9, {1e-45}, {2})},
+      {"huge exponent",
+       h + plotdata_test::lresout_block(0, {1}, {2}) + " LINE VOLTAGES (V)\r\n\r\n\r\n  1.0E+99999\r\n"},
+      {"tiny",
+       h + plotdata_test::lresout_block(0, {1e-50}, {-1e-60}) + plotdata_test::lresout_block(1e-9, {1e-45}, {2})},
       {"time beyond single", plotdata_test::lresout_header(1, 3e38, 10, 1) + plotdata_test::lresout_block(0, {1}, {2}) +
                                  plotdata_test::lresout_block(1, {1}, {2})},
   };

@@ -41,7 +41,8 @@ inline int run_program(const std::string& name, const std::string& input = "") {
   // The keys fit the pipe; a program that never reads them must not block
   // the test, so a failed write is ignored.
   ::signal(SIGPIPE, SIG_IGN);
-  if (!input.empty()) [[maybe_unused]] auto n = ::write(in[1], input.data(), input.size());
+  if (!input.empty()) [[maybe_unused]]
+    auto n = ::write(in[1], input.data(), input.size());
   ::close(in[1]);
   int status = 0;
   for (int waited_ms = 0;; waited_ms += 10) {

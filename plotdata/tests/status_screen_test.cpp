@@ -20,10 +20,8 @@ class ClockConsole : public surge_testing::BasicSnapConsole<ClockConsole> {
 using StatusScreen = surge_testing::TempFolderTest<ClockConsole>;
 
 const std::string kBox[5] = {
-    " \xC9" + std::string(28, '\xCD') + "\xBB",
-    " \xBA" + std::string(28, ' ') + "\xBA",
-    " \xBA          working ...       \xBA",
-    " \xBA" + std::string(28, ' ') + "\xBA",
+    " \xC9" + std::string(28, '\xCD') + "\xBB", " \xBA" + std::string(28, ' ') + "\xBA",
+    " \xBA          working ...       \xBA",    " \xBA" + std::string(28, ' ') + "\xBA",
     " \xC8" + std::string(28, '\xCD') + "\xBC",
 };
 
@@ -46,8 +44,8 @@ TEST_F(StatusScreen, WorkingIndicatorBlinksInOneSecondPhases) {
     std::uint64_t at;
     const char* state;
   } steps[] = {
-      {5999, "blank"}, {6000, "shown"}, {6500, "shown"}, {7000, "blank"},
-      {8000, "shown"}, {14500, "blank"},  // seconds missed while busy fire once
+      {5999, "blank"},  {6000, "shown"},  {6500, "shown"},
+      {7000, "blank"},  {8000, "shown"},  {14500, "blank"},  // seconds missed while busy fire once
       {15000, "blank"}, {15500, "shown"},
   };
   for (const auto& s : steps) {
@@ -79,23 +77,34 @@ TEST_F(StatusScreen, AbandonBoxesCellForCell) {
   } cases[] = {
       {kLresoutInError,
        {indent + "\xC9" + std::string(39, '\xCD') + "\xBB",
-        indent + "\xBA" "FILE LRESOUT.DAT INCOMPLETE OR IN ERROR" "\xBA",
-        indent + "\xBA" "          PLOTTING ABANDONED           " "\xBA",
-        indent + "\xBA" "       PRESS ENTER TO CONTINUE         " "\xBA",
+        indent + "\xBA"
+                 "FILE LRESOUT.DAT INCOMPLETE OR IN ERROR"
+                 "\xBA",
+        indent + "\xBA"
+                 "          PLOTTING ABANDONED           "
+                 "\xBA",
+        indent + "\xBA"
+                 "       PRESS ENTER TO CONTINUE         "
+                 "\xBA",
         indent + "\xC8" + std::string(39, '\xCD') + "\xBC"}},
       {kPlotCannotBeOpened,
        {indent + "\xC9" + std::string(37, '\xCD') + "\xBB",
-        indent + "\xBA" "    FILE PLOT.DAT CANNOT BE OPENED   " "\xBA",
-        indent + "\xBA" "          PLOTTING ABANDONED         " "\xBA",
-        indent + "\xBA" "       PRESS ENTER TO CONTINUE       " "\xBA",
+        indent + "\xBA"
+                 "    FILE PLOT.DAT CANNOT BE OPENED   "
+                 "\xBA",
+        indent + "\xBA"
+                 "          PLOTTING ABANDONED         "
+                 "\xBA",
+        indent + "\xBA"
+                 "       PRESS ENTER TO CONTINUE       "
+                 "\xBA",
         indent + "\xC8" + std::string(37, '\xCD') + "\xBC"}},
   };
   for (const auto& c : cases) {
     con.clear_snaps();
     con.video().cells[13][79].ch = 'x';
     // Other keys are ignored without a sound; the character 13 ends the wait.
-    con.push_keys({platform::keys::kEsc, platform::keys::kDown, 0x1E61, platform::keys::kEnter,
-                   platform::keys::kEsc});
+    con.push_keys({platform::keys::kEsc, platform::keys::kDown, 0x1E61, platform::keys::kEnter, platform::keys::kEsc});
     abandon_box(c.reason);
     EXPECT_EQ(con.pending(), 1u) << c.reason;
     EXPECT_EQ(con.beeps(), 0);

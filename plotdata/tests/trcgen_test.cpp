@@ -1,7 +1,6 @@
 // trcgen on the memory console: the plot files it writes from lresout.dat,
 // its status screen and its abandon boxes.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <sstream>
@@ -49,9 +48,7 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-std::string row_of(const platform::VideoState& v, int row1) {
-  return ShowConsole::row_text(v, row1 - 1, 0, 80);
-}
+std::string row_of(const platform::VideoState& v, int row1) { return ShowConsole::row_text(v, row1 - 1, 0, 80); }
 
 class Trcgen : public surge_testing::TempFolderTest<ShowConsole> {
  protected:
@@ -111,9 +108,9 @@ TEST_F(Trcgen, TwoConductorsThreePoints) {
 TEST_F(Trcgen, PointBudgetAndTruncationLine) {
   const struct {
     int n, steps, interval, blocks;
-    int points;            // P
-    const char* tmax;      // SPLOT.DAT line 2
-    const char* row10;     // "" without truncation
+    int points;         // P
+    const char* tmax;   // SPLOT.DAT line 2
+    const char* row10;  // "" without truncation
   } cases[] = {
       {3, 1000, 10, 101, 101, " 0  1E-06 ", ""},
       {3, 1000, 10, 150, 101, " 0  1E-06 ", ""},
@@ -211,7 +208,7 @@ TEST_F(Trcgen, TheWorkingIndicatorBlinksWhileItReads) {
     if (box != was_shown) ++phases;
     was_shown = box;
   }
-  EXPECT_GE(phases, 2);   // shown, then blanked again at least once
+  EXPECT_GE(phases, 2);  // shown, then blanked again at least once
   EXPECT_FALSE(was_shown);
 }
 

@@ -1,14 +1,13 @@
 // trcpick on the memory console: the selection screen, the keys, the
 // files written and the abandon boxes.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
 #include "formats/file_names.h"
+#include "platform/keys.h"
 #include "plotdata/plot_files.h"
 #include "plotdata/programs.h"
 #include "screen/context.h"
@@ -80,8 +79,7 @@ TEST_F(Trcpick, SelectionScreenCellForCell) {
   }
   for (int r : {4, 5, 9, 10, 14, 19, 22}) EXPECT_EQ(row(v, r), std::string(80, ' ')) << r;
   EXPECT_EQ(row(v, 23), std::string(80, '\xC4'));
-  EXPECT_EQ(row(v, 24),
-            "\x18\x19\x1A\x1B  move cursor           Enter  makes selection     Delete  cancels selection");
+  EXPECT_EQ(row(v, 24), "\x18\x19\x1A\x1B  move cursor           Enter  makes selection     Delete  cancels selection");
   EXPECT_EQ(row(v, 25), "P or p  start plotting      Escape  aborts" + std::string(38, ' '));
   EXPECT_NE(v.cursor_start & 0x20, 0);  // the triangles are the only cursor
   expect_cleared();
@@ -205,17 +203,14 @@ TEST_F(Trcpick, ReadingFailuresShowTheNarrowBoxAndTouchNothing) {
 
 TEST_F(Trcpick, OddCurveCountsRoundHalvesToEven) {
   // 5 curves: 2.5 conductors, which is 2; 7 curves: 3.5, which is 4.
-  const struct {
-    int curves, lines;
-  } cases[] = {{5, 2}, {7, 4}, {18, 9}};
+  const struct { int curves, lines; } cases[] = {{5, 2}, {7, 4}, {18, 9}};
   for (const auto& c : cases) {
     std::string file = " " + std::to_string(c.curves) + "  1 \r\n";
     for (int i = 0; i < 2 * c.lines; ++i) file += " 0  1 \r\n";
     write_file(formats::kPlotFile, file);
     con.clear_snaps();
     run({'P'});
-    for (int j = 1; j <= 9; ++j)
-      EXPECT_EQ(cell(snap(0), 5 + j, 15), j <= c.lines ? 'o' : ' ') << c.curves << " " << j;
+    for (int j = 1; j <= 9; ++j) EXPECT_EQ(cell(snap(0), 5 + j, 15), j <= c.lines ? 'o' : ' ') << c.curves << " " << j;
     EXPECT_EQ(read_file(formats::kPlotHeaderFile).substr(0, 6), " 0  1 ");
   }
 }
@@ -238,15 +233,15 @@ TEST_F(Trcpick, ClicksOnALineEndSelectAndCancel) {
   std::string curve[5];
   write_file(formats::kPlotFile, plot_file(2, 3, curve));
   con.set_mouse_present(true);
-  con.push_mouse(1, 6, 67);      // end 2 of conductor 2 (row 7, column 68 from 1)
-  con.push_mouse(0, 6, 67, 3);   // released
-  con.push_mouse(1, 5, 13, 4);   // end 1 of conductor 1, held: one click
+  con.push_mouse(1, 6, 67);     // end 2 of conductor 2 (row 7, column 68 from 1)
+  con.push_mouse(0, 6, 67, 3);  // released
+  con.push_mouse(1, 5, 13, 4);  // end 1 of conductor 1, held: one click
   con.push_mouse(0, 5, 13);
-  con.push_mouse(1, 5, 40);      // the middle of a line: nothing
+  con.push_mouse(1, 5, 40);  // the middle of a line: nothing
   con.push_mouse(0, 5, 40);
-  con.push_mouse(1, 6, 68);      // end 2 of conductor 2 again: cancelled
+  con.push_mouse(1, 6, 68);  // end 2 of conductor 2 again: cancelled
   con.push_mouse(0, 6, 68);
-  con.push_mouse(1, 6, 65);      // its 'o': selected again
+  con.push_mouse(1, 6, 65);  // its 'o': selected again
   con.push_mouse(0, 6, 65);
   run({'P'});
   EXPECT_EQ(read_file(formats::kPlotPointsFile), curve[1] + curve[4]);

@@ -1,17 +1,18 @@
 #include "textio/number_format.h"
-#include "textio/number_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "textio/number_reader.h"
 
 namespace {
 
@@ -65,12 +66,12 @@ TEST(NumberFormat, FreeFormOfAtMostSevenDigits) {
       {0.0, " 0 "},
       {-0.0, " 0 "},
       {1e-9, " 1E-09 "},
-      {static_cast<double>(1e-9f), " 1E-09 "},      // the float's binary tail is cut at seven digits
+      {static_cast<double>(1e-9f), " 1E-09 "},  // the float's binary tail is cut at seven digits
       {static_cast<double>(3 * 5e-10f), " 1.5E-09 "},
       {-2.5, "-2.5 "},
       {0.5, " 0.5 "},
       {1234567.0, " 1234567 "},
-      {12345678.0, " 1.234568E+07 "},              // eighth digit rounded away, exponent form
+      {12345678.0, " 1.234568E+07 "},  // eighth digit rounded away, exponent form
       {1e7, " 1E+07 "},
       {0.0001, " 0.0001 "},
       {-0.00001, "-1E-05 "},
@@ -124,9 +125,9 @@ std::string reference_free7(double v) {
 
 TEST(NumberFormat, FreeFormIsExactlyTheSevenDigitGeneralForm) {
   std::mt19937_64 rng(7);
-  std::vector<double> values = {12345675.0, 12345665.0, 9999999.5, 9999999.4, 999999.95, 0.00099999995,
-                                1e-5,       9.9999995e-5, 1e7,     1e-4,      8388607.5, 1.0000005,
-                                0.5e-45,    1e300,      -1e-300,   4.9e-324,  1.7976931348623157e308};
+  std::vector<double> values = {
+      12345675.0, 12345665.0, 9999999.5, 9999999.4, 999999.95, 0.00099999995, 1e-5,     9.9999995e-5,          1e7,
+      1e-4,       8388607.5,  1.0000005, 0.5e-45,   1e300,     -1e-300,       4.9e-324, 1.7976931348623157e308};
   for (int k = -45; k <= 38; ++k) {
     const float p = static_cast<float>(std::pow(10.0, k));
     values.push_back(p);
@@ -143,7 +144,8 @@ TEST(NumberFormat, FreeFormIsExactlyTheSevenDigitGeneralForm) {
     std::memcpy(&d, &dbits, sizeof d);
     if (std::isfinite(d)) values.push_back(d);
     // Values that a solver writes: five digits and a small exponent.
-    values.push_back(static_cast<float>(static_cast<double>(rng() % 100000) * std::pow(10.0, static_cast<int>(rng() % 30) - 20)));
+    values.push_back(
+        static_cast<float>(static_cast<double>(rng() % 100000) * std::pow(10.0, static_cast<int>(rng() % 30) - 20)));
   }
   int failures = 0;
   for (double v : values) {

@@ -127,9 +127,9 @@ class PlotFileReader {
   bool next_number(double& value);
   bool refill();
   std::FILE* file_ = nullptr;
-  std::string text_;         // read and not yet taken
-  std::size_t pos_ = 0;      // first character not yet taken
-  std::size_t complete_ = 0; // text_[pos_, complete_) ends at a separator
+  std::string text_;          // read and not yet taken
+  std::size_t pos_ = 0;       // first character not yet taken
+  std::size_t complete_ = 0;  // text_[pos_, complete_) ends at a separator
   bool eof_ = false;
 };
 

@@ -34,6 +34,13 @@ class WorkingIndicator {
   std::optional<platform::OneSecondTimer> timer_;
 };
 
+// The screen of a plot-data program: text mode, cleared, the cursor
+// hidden, and its two title lines on rows 2 and 3, shown at once.
+void open_status_screen(std::string_view row2, std::string_view row3);
+// The screen as the program leaves it: cleared, the cursor home and in
+// its normal shape.
+void close_status_screen();
+
 // The 39-character reasons of trcgen and of trcpick's output failure.
 inline constexpr std::string_view kLresoutCannotBeOpened = "   FILE LRESOUT.DAT CANNOT BE OPENED   ";
 inline constexpr std::string_view kLresoutInError = "FILE LRESOUT.DAT INCOMPLETE OR IN ERROR";
