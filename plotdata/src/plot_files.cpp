@@ -42,6 +42,16 @@ bool finite_float(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX
 
 }  // namespace
 
+bool append_point_line(std::string& out, float t, float v) {
+  if (!std::isfinite(t) || !std::isfinite(v)) return false;
+  char line[2 * textio::kFree7Size + 2];
+  char* p = textio::write_free7(textio::write_free7(line, t), v);
+  *p++ = '\r';
+  *p++ = '\n';
+  out.append(line, static_cast<std::size_t>(p - line));
+  return true;
+}
+
 CurveLines::CurveLines(const float* t, std::size_t points) {
   ends_.reserve(points);
   times_.reserve(points * 14);
@@ -78,20 +88,32 @@ bool CurveLines::append(std::string& out, const float* v, ValueRange& range) con
 PointFileWriter::PointFileWriter(const std::string& name) : name_(name), out_(name), ok_(out_.ok()) {}
 
 void PointFileWriter::counts(int curves, int points) {
-  textio::append_free7(counts_, curves);
-  textio::append_free7(counts_, points);
-  counts_ += "\r\n";
+  textio::append_free7(pending_, curves);
+  textio::append_free7(pending_, points);
+  pending_ += "\r\n";
+}
+
+void PointFileWriter::point(float t, float v) {
+  if (!append_point_line(pending_, t, v)) {
+    ok_ = false;
+    return;
+  }
+  range_.add(v);
+  if (pending_.size() >= kChunk) {
+    ok_ = ok_ && out_.write(pending_.data(), pending_.size());
+    pending_.clear();
+  }
 }
 
 void PointFileWriter::lines(const std::string& text, const ValueRange& range) {
   range_.add(range.vmin);
   range_.add(range.vmax);
-  ok_ = ok_ && out_.write(counts_.data(), counts_.size()) && out_.write(text.data(), text.size());
-  counts_.clear();
+  ok_ = ok_ && out_.write(pending_.data(), pending_.size()) && out_.write(text.data(), text.size());
+  pending_.clear();
 }
 
 bool PointFileWriter::commit() {
-  ok_ = ok_ && out_.write(counts_.data(), counts_.size());
+  ok_ = ok_ && out_.write(pending_.data(), pending_.size());
   const bool done = ok_ && put_in_place(out_, name_);
   ok_ = false;
   return done;

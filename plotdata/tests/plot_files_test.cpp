@@ -84,6 +84,33 @@ TEST_F(PlotFiles, NumbersThatAreNotFiniteAreNeverWritten) {
   write_file(formats::kPlotHeaderFile, "old");
   EXPECT_FALSE(write_plot_header(formats::kPlotHeaderFile, PlotHeader{1, 2, 0, inf, 0, 0}));
   EXPECT_EQ(read_file(formats::kPlotHeaderFile), "old");
+
+  // Point by point: one point that is not a number fails the whole file.
+  write_file(formats::kPlotPointsFile, "old");
+  {
+    PointFileWriter out(formats::kPlotPointsFile);
+    out.point(0, 1);
+    out.point(1, nan);
+    out.point(2, 1);
+    EXPECT_FALSE(out.commit());
+  }
+  EXPECT_EQ(read_file(formats::kPlotPointsFile), "old");
+  std::string line = "x";
+  EXPECT_FALSE(append_point_line(line, inf, 0));
+  EXPECT_EQ(line, "x");
+}
+
+TEST_F(PlotFiles, PointByPoint) {
+  PointFileWriter out(formats::kPlotFile);
+  out.counts(2, 2);
+  out.point(0, -0.5f);
+  out.point(1e-9f, 0);
+  out.point(0, 3);
+  out.point(1e-9f, 4e-9f);
+  EXPECT_EQ(out.range().vmin, -0.5f);
+  EXPECT_EQ(out.range().vmax, 3.0f);
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(read_file(formats::kPlotFile), " 2  2 \r\n 0 -0.5 \r\n 1E-09  0 \r\n 0  3 \r\n 1E-09  4E-09 \r\n");
 }
 
 TEST_F(PlotFiles, AFileThatCannotBeReplacedIsReportedAndLeavesNothingBehind) {

@@ -114,7 +114,7 @@ bool display_type(long value, DisplayType& out) {
 }
 
 plotdata::ReadStatus read_mono_header(MonoHeader& h) {
-  plotdata::PlotFileReader in(plotdata::kHeaderFile);
+  plotdata::PlotFileReader in(formats::kPlotHeaderFile);
   if (!in.is_open()) return plotdata::ReadStatus::kCannotOpen;
   if (!in.read_int32(h.curves) || !in.read_int32(h.points)) return plotdata::ReadStatus::kBad;
   if (!in.read_real(h.tmin) || !in.read_real(h.tmax)) return plotdata::ReadStatus::kBad;
@@ -190,7 +190,7 @@ void run_trcmono() {
     case plotdata::ReadStatus::kCannotOpen: return abandon(kHeaderCannotBeOpened, display.text_mode);
     case plotdata::ReadStatus::kBad: return abandon(kHeaderInError, display.text_mode);
   }
-  plotdata::PlotFileReader points(plotdata::kPointFile);
+  plotdata::PlotFileReader points(formats::kPlotPointsFile);
   if (!points.is_open()) return abandon(kPointsCannotBeOpened, display.text_mode);
 
   // Limits given in the wrong order are put in order.

@@ -55,7 +55,7 @@ class PlotRig : public surge_testing::TempFolderTest<> {
   // times t0 + j dt; the header's value range as the writers take it (with
   // 0) unless given.
   static void write_plot(int curves, int points, float t0, float dt, const CurveFunction& f) {
-    plotdata::PointFileWriter out(plotdata::kPointFile);
+    plotdata::PointFileWriter out(formats::kPlotPointsFile);
     for (int k = 1; k <= curves; ++k)
       for (int j = 0; j < points; ++j) {
         const float t = t0 + static_cast<float>(j) * dt;
@@ -64,9 +64,9 @@ class PlotRig : public surge_testing::TempFolderTest<> {
     const plotdata::ValueRange range = out.range();
     ASSERT_TRUE(out.commit());
     plotdata::PlotHeader h{curves, points, t0, t0 + static_cast<float>(points - 1) * dt, range.vmin, range.vmax};
-    ASSERT_TRUE(plotdata::write_plot_header(plotdata::kHeaderFile, h));
+    ASSERT_TRUE(plotdata::write_plot_header(formats::kPlotHeaderFile, h));
   }
-  static void write_header(const std::string& text) { write_file(plotdata::kHeaderFile, text); }
+  static void write_header(const std::string& text) { write_file(formats::kPlotHeaderFile, text); }
 
   // The load step and the first drawing as trcview runs them.
   static LoadFailure load_and_draw(PlotState& st, PlotScreen& screen) {

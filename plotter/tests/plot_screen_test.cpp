@@ -240,10 +240,10 @@ TEST_F(ScreenPlot, RefusedFilesShowTheirBoxAndEnd) {
   };
   use_adapter(Adapter::kNone);
   for (const auto& c : cases) {
-    std::remove(plotdata::kHeaderFile);
-    std::remove(plotdata::kPointFile);
+    std::remove(formats::kPlotHeaderFile);
+    std::remove(formats::kPlotPointsFile);
     if (c.splot) write_header(c.splot);
-    if (c.lplot) write_file(plotdata::kPointFile, c.lplot);
+    if (c.lplot) write_file(formats::kPlotPointsFile, c.lplot);
     con.clear_snaps();
     con.type("x");
     run_trcview();
@@ -259,7 +259,7 @@ TEST_F(ScreenPlot, RefusedFilesShowTheirBoxAndEnd) {
 
 TEST_F(ScreenPlot, AShortPointFileShowsItsBoxOverTheGraphics) {
   write_header(" 2  3 \r\n 0  2 \r\n-1  1 \r\n");
-  write_file(plotdata::kPointFile, " 0  1 \r\n 1  1 \r\n 2 -1 \r\n 0  0 \r\n");
+  write_file(formats::kPlotPointsFile, " 0  1 \r\n 1  1 \r\n 2 -1 \r\n 0  0 \r\n");
   con.type("x");
   run_trcview();
   ASSERT_EQ(graphics->frames.size(), 1u);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_names.h"  // the names of the three files
 #include "platform/files.h"
 
 namespace plotdata {
@@ -55,6 +56,9 @@ class PointFileWriter {
 
   // The count line of PLOT.DAT.
   void counts(int curves, int points);
+  // One point line; its voltage joins range().  A time or voltage that is
+  // not a finite number fails the file: it is never written.
+  void point(float t, float v);
   // Point lines as CurveLines makes them, and the range of their voltages.
   void lines(const std::string& text, const ValueRange& range);
   // Puts the file in place; false when it could not be written in full,
@@ -66,7 +70,7 @@ class PointFileWriter {
  private:
   std::string name_;
   platform::FileReplacement out_;
-  std::string counts_;
+  std::string pending_;  // written to the file at the next lines() or commit()
   ValueRange range_;
   bool ok_;
 };
@@ -88,6 +92,10 @@ class CurveLines {
   std::vector<std::size_t> ends_;  // where each ends in times_
   bool ok_ = true;
 };
+
+// Appends the point line of (t, v) to `out`; false when t or v is not a
+// finite number (nothing is appended then).
+bool append_point_line(std::string& out, float t, float v);
 
 // Writes SPLOT.DAT's three lines; false when the file could not be
 // written (the old one stays).

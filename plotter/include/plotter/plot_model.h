@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/file_names.h"
 #include "plotdata/plot_files.h"
 
 namespace plotter {
