@@ -45,26 +45,26 @@ std::string mutated(std::mt19937& rng) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const int n = 1 + pick(9);
   std::string s = plotdata_test::lresout_file(n, pick(2) ? 1e-9 : 2.5e-11, 10 + pick(3000), 1 + pick(5), 1 + pick(40));
-  const char* junk[] = {"9.9E+99",
-                        "-3.5E+38",
-                        "1E-99",
-                        "NaN",
-                        "Infinity",
-                        "1D+39",
-                        "  LINE VOLTAGES (V)",
-                        "LINE HAS",
-                        "TIME STEP",
-                        "PRINTOUT MADE",
-                        "\r",
-                        "\n",
-                        "\x1a",
-                        std::string(1, '\0').c_str(),
-                        "-",
-                        ".",
-                        "E",
-                        "99999999999999999999",
-                        "-32769",
-                        "\xff\xfe"};
+  const std::string junk[] = {"9.9E+99",
+                              "-3.5E+38",
+                              "1E-99",
+                              "NaN",
+                              "Infinity",
+                              "1D+39",
+                              "  LINE VOLTAGES (V)",
+                              "LINE HAS",
+                              "TIME STEP",
+                              "PRINTOUT MADE",
+                              "\r",
+                              "\n",
+                              "\x1a",
+                              std::string(1, '\0'),
+                              "-",
+                              ".",
+                              "E",
+                              "99999999999999999999",
+                              "-32769",
+                              "\xff\xfe"};
   const int edits = pick(12);
   for (int e = 0; e < edits && !s.empty(); ++e) {
     const std::size_t at = static_cast<std::size_t>(rng() % s.size());
