@@ -1,0 +1,272 @@
+// trcview in a real terminal on the plot files that trcgen made from the
+// solver's result for the worked example (two conductors, four curves):
+// the character plot read from the video memory, and the graphics in the
+// terminal with its PNG frames; F1 twice, F3 with typed limits, F5 with a
+// title, Escape and n, Escape and Y, and the shell's terminal as it was.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/session.h"
+#include "plotter/axis_scale.h"
+#include "plotter/plot_drawing.h"
+#include "plotter/plot_screen.h"
+
+namespace plotter {
+namespace {
+
+const std::string kBin = SURGE_BIN_DIR;
+
+std::string source_file(const std::string& name) {
+  std::ifstream in(std::string(SURGE_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a program of the build in `work` until it ends.
+void run_in(const e2e::TempDir& work, const std::string& program) {
+  e2e::Session s(kBin + "/" + program, work.path());
+  ASSERT_TRUE(s.wait_ended()) << program << "\n" << s.screen().dump();
+  ASSERT_EQ(s.exit_status(), 0) << program;
+}
+
+// The worked example solved and turned into plot files.
+class PlotFilesOfTheWorkedExample : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kBin + "/trcgen")) GTEST_SKIP() << "trcgen is not built";
+    work.write("modan.tmp", source_file("coupled.ev2"));
+    work.write("time.tmp", source_file("fast.tim"));
+    work.write("network.tmp", source_file("pulse.nw2"));
+    ASSERT_NO_FATAL_FAILURE(run_in(work, "response"));
+    ASSERT_NO_FATAL_FAILURE(run_in(work, "trcgen"));
+    ASSERT_TRUE(work.exists("LPLOT.DAT"));
+    // The points of curve 1 and the scale of the first drawing, as the
+    // plot model reads and scales them.
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    ASSERT_EQ(read_plot_setup(setup), LoadFailure::kNone);
+    ASSERT_TRUE(store.open(setup.header));
+    for (std::size_t i = 0; i < store.size(); ++i) {
+      float t, v;
+      ASSERT_TRUE(store.read(i, t, v));
+    }
+    std::filesystem::current_path(here);
+    PlotLimits limits = setup.file_limits;
+    ASSERT_TRUE(scale_axes(limits, scale));
+    ASSERT_EQ(setup.header.curves, 4);
+  }
+
+  // trcview under a shell that reports its exit status and whether the
+  // terminal settings are as before, then stays for the test to read it.
+  e2e::Session::Options trcview(const std::vector<std::pair<std::string, std::string>>& env) const {
+    e2e::Session::Options o;
+    o.command = "/bin/sh";
+    o.args = {"-c",
+              "before=$(stty -g); \"$1\"; status=$?; "
+              "[ \"$(stty -g)\" = \"$before\" ] && t=restored || t=changed; echo \"status $status terminal $t\"; "
+              "exec sleep 600",
+              "sh", kBin + "/trcview"};
+    o.workdir = work.path();
+    o.env = env;
+    return o;
+  }
+
+  // F1 twice, F3 with the upper time limit typed, F5 with a title, Escape
+  // and n, Escape and Y; `shown(row, col, text)` tells what the user sees
+  // (rows and columns from 0).
+  void drive(e2e::Session& s, const std::function<bool(int, int, const std::string&)>& shown) {
+    const std::string bar(kKeyBar);
+    const auto wait_for = [&](int row, int col, const std::string& text) {
+      return s.wait_until([&](const e2e::Screen&) { return shown(row, col, text); });
+    };
+    ASSERT_TRUE(wait_for(24, 0, bar)) << s.capture();
+    s.send_keys({"F1"});
+    ASSERT_TRUE(wait_for(24, 0, std::string(80, ' '))) << s.capture();
+    s.send_keys({"F1"});
+    ASSERT_TRUE(wait_for(24, 0, bar)) << s.capture();
+    s.send_keys({"F3"});
+    ASSERT_TRUE(wait_for(24, 0, "Automatic or manual scale (A/m)?")) << s.capture();
+    s.type("m");
+    ASSERT_TRUE(wait_for(23, 0, "\xB3      xmin     \xB3")) << s.capture();
+    s.send_keys({"Enter"});
+    s.type("2e-8");
+    s.send_keys({"Enter", "Enter", "Enter"});
+    ASSERT_TRUE(wait_for(22, 73, "  20.00")) << s.capture();
+    ASSERT_TRUE(wait_for(24, 0, bar)) << s.capture();
+    s.send_keys({"F5"});
+    ASSERT_TRUE(wait_for(23, 0, "Enter title")) << s.capture();
+    s.type("Reflections at the far end");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(wait_for(0, 2, "Reflections at the far end")) << s.capture();
+    ASSERT_TRUE(wait_for(24, 0, bar)) << s.capture();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(wait_for(24, 0, "Exit (y/N)? \xDB")) << s.capture();
+    s.type("n");
+    ASSERT_TRUE(wait_for(24, 0, bar)) << s.capture();
+    EXPECT_TRUE(shown(0, 2, "Reflections at the far end"));
+    EXPECT_TRUE(shown(22, 73, "  20.00"));
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(wait_for(24, 0, "Exit (y/N)? \xDB")) << s.capture();
+    s.type("Y");
+    ASSERT_TRUE(s.wait_for_terminal_text("status 0 terminal restored")) << s.capture();
+    EXPECT_EQ(s.tmux({"display-message", "-p", "-t", "surge", "#{alternate_on}"}), "0\n");
+    EXPECT_EQ(s.capture().find("F1:Help"), std::string::npos) << s.capture();
+  }
+
+  e2e::TempDir work;
+  PlotSetup setup;
+  PointStore store;
+  PlotScale scale;
+};
+
+TEST_F(PlotFilesOfTheWorkedExample, CharacterPlotInTheTerminal) {
+  e2e::Session s(trcview({{"SURGE_ADAPTER", "none"}}));
+  const std::string bar(kKeyBar);
+  ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return sc.text(24) == bar; })) << s.screen().dump();
+  const e2e::Screen first = s.screen();
+  // Labels from the scale: 0 to 50 ns.
+  EXPECT_EQ(first.text(22, 73, 7), format_axis_value(scale.time, scale.time.upper));
+  EXPECT_EQ(first.text(22, 73, 7), "  50.00");
+  EXPECT_EQ(first.text(22, 3, 7), "   0.00");
+  EXPECT_EQ(first.text(23, 74, 6), "t [ns]");
+  EXPECT_EQ(first.text(2, 0, 7), format_axis_value(scale.value, scale.value.upper));
+  EXPECT_EQ(first.text(21, 0, 7), format_axis_value(scale.value, scale.value.lower));
+  EXPECT_EQ(first.text(1, 0, 6), scale.value_label);
+  // The frame, and the last curve ("-") at every one of its points.
+  EXPECT_EQ(first.ch(2, 8), 0xDA) << first.dump();
+  int frame = 0;
+  for (int r = 3; r < 21; ++r) frame += first.ch(r, 79) == 0xB3;
+  EXPECT_GT(frame, 9) << first.dump();
+  const AxisScale& ta = scale.time;
+  const AxisScale& va = scale.value;
+  int wrong = 0;
+  for (int j = 1; j <= store.points(); ++j) {
+    const std::size_t i = store.index(4, j);
+    const int col = static_cast<int>(std::floor((store.time(i) - ta.lower) * 71 / ta.span + 9 + 0.5));
+    const int row = static_cast<int>(std::floor((va.upper - store.value(i)) * 19 / va.span + 3 + 0.5));
+    wrong += first.ch(row - 1, col - 1) != '-';
+  }
+  EXPECT_EQ(wrong, 0) << first.dump();
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(first.text(r).find("/div"), std::string::npos) << r;
+
+  drive(s, [&](int row, int col, const std::string& text) {
+    return s.screen().text(row, col, static_cast<int>(text.size())) == text;
+  });
+  if (HasFatalFailure()) return;
+  // The text screen was cleared on the way out.
+  EXPECT_EQ(s.screen().text(24), std::string(80, ' '));
+}
+
+// Row `row` of the terminal's text as code points, padded with blanks to
+// 80 columns (the capture leaves out blanks at the end of a line).
+std::u32string terminal_row(const std::string& capture, int row) {
+  std::size_t start = 0;
+  for (int r = 0; r < row && start != std::string::npos; ++r) {
+    start = capture.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  std::u32string out;
+  for (std::size_t i = start; start != std::string::npos && i < capture.size() && capture[i] != '\n';) {
+    const unsigned char b = static_cast<unsigned char>(capture[i]);
+    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t cp = more ? b & (0x3F >> more) : b;
+    ++i;
+    while (more-- > 0 && i < capture.size()) cp = cp << 6 | (static_cast<unsigned char>(capture[i++]) & 0x3F);
+    out.push_back(cp);
+  }
+  out.resize(std::max<std::size_t>(out.size(), 80), U' ');
+  return out;
+}
+
+// The few characters of the page the test looks for, as the terminal shows them.
+char32_t unicode_of(char c) {
+  switch (static_cast<unsigned char>(c)) {
+    case 0xB3: return U'\u2502';
+    case 0xDB: return U'\u2588';
+    default: return static_cast<unsigned char>(c);
+  }
+}
+
+// An RGB picture read from a PNG file.
+struct Picture {
+  unsigned width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  platform::Rgb at(int x, int y) const {
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return platform::Rgb{p[0], p[1], p[2]};
+  }
+};
+
+bool read_png(const std::string& path, Picture& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out.width = image.width;
+  out.height = image.height;
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+TEST_F(PlotFilesOfTheWorkedExample, GraphicsInTheTerminalAndAsPng) {
+  e2e::Session s(trcview({{"SURGE_ADAPTER", "ega"}, {"SURGE_DISPLAY", "terminal"}, {"SURGE_PNG_DIR", work.file("png")}}));
+  // On a terminal of the mode's 25 rows each text cell is a character cell.
+  drive(s, [&](int row, int col, const std::string& text) {
+    const std::u32string line = terminal_row(s.capture(), row);
+    for (std::size_t k = 0; k < text.size(); ++k)
+      if (line[static_cast<std::size_t>(col) + k] != unicode_of(text[k])) return false;
+    return true;
+  });
+  if (HasFatalFailure()) return;
+
+  // The first frame: the plot as first drawn.
+  Picture pic;
+  ASSERT_TRUE(read_png(work.file("png/trcview-0001.png"), pic));
+  ASSERT_EQ(pic.width, 640u);
+  ASSERT_EQ(pic.height, 350u);
+  const platform::Rgb black{0, 0, 0}, blue = platform::kEgaPalette[1], green = platform::kEgaPalette[2],
+                      cyan = platform::kEgaPalette[3];
+  const PlotArea a = plot_area(kGeometries[2]);
+  for (int x = a.left - 1; x <= a.right + 1; ++x) {
+    EXPECT_EQ(pic.at(x, a.top - 1), blue) << x;
+    EXPECT_EQ(pic.at(x, a.bottom + 1), blue) << x;
+  }
+  for (int y = a.top - 1; y <= a.bottom + 1; ++y) EXPECT_EQ(pic.at(a.left - 1, y), blue) << y;
+  // A vertical grid line in pattern 3030 from the bottom up (where no
+  // curve or other grid line crosses it).
+  const PlotMapping m = plot_mapping(scale, a);
+  const int gx = a.left + static_cast<int>(std::lround(m.x(scale.time.lower + scale.time.step)));
+  int matches = 0, checked = 0;
+  for (int k = 0; k <= a.bottom - a.top; ++k) {
+    const platform::Rgb c = pic.at(gx, a.bottom - k);
+    if (c == green || c == cyan) continue;
+    ++checked;
+    matches += c == ((0x3030 >> (15 - k % 16)) & 1 ? blue : black);
+  }
+  EXPECT_GT(checked, 200);
+  EXPECT_GE(matches, checked - 10);
+  // Curve 1, solid green, passes through each of its points, unless a
+  // later curve (cyan) was drawn over it.
+  int off = 0, green_points = 0;
+  for (int j = 1; j <= store.points(); ++j) {
+    const std::size_t i = store.index(1, j);
+    const int x = a.left + static_cast<int>(std::lround(m.x(store.time(i))));
+    const int y = a.top + static_cast<int>(std::lround(m.y(store.value(i))));
+    const platform::Rgb c = pic.at(x, y);
+    off += !(c == green || c == cyan);
+    green_points += c == green;
+  }
+  EXPECT_EQ(off, 0);
+  EXPECT_GT(green_points, store.points() / 2);
+}
+
+}  // namespace
+}  // namespace plotter
