@@ -168,20 +168,7 @@ TEST_F(PlotFilesOfTheWorkedExample, CharacterPlotInTheTerminal) {
 // Row `row` of the terminal's text as code points, padded with blanks to
 // 80 columns (the capture leaves out blanks at the end of a line).
 std::u32string terminal_row(const std::string& capture, int row) {
-  std::size_t start = 0;
-  for (int r = 0; r < row && start != std::string::npos; ++r) {
-    start = capture.find('\n', start);
-    if (start != std::string::npos) ++start;
-  }
-  std::u32string out;
-  for (std::size_t i = start; start != std::string::npos && i < capture.size() && capture[i] != '\n';) {
-    const unsigned char b = static_cast<unsigned char>(capture[i]);
-    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    char32_t cp = more ? b & (0x3F >> more) : b;
-    ++i;
-    while (more-- > 0 && i < capture.size()) cp = cp << 6 | (static_cast<unsigned char>(capture[i++]) & 0x3F);
-    out.push_back(cp);
-  }
+  std::u32string out = e2e::capture_row(capture, row);
   out.resize(std::max<std::size_t>(out.size(), 80), U' ');
   return out;
 }

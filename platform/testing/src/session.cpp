@@ -48,6 +48,25 @@ std::string shell_quote(const std::string& word) {
 
 }  // namespace
 
+std::u32string capture_row(const std::string& capture, int row) {
+  std::size_t start = 0;
+  for (int r = 0; r < row && start != std::string::npos; ++r) {
+    start = capture.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  std::u32string out;
+  if (start == std::string::npos) return out;
+  for (std::size_t i = start; i < capture.size() && capture[i] != '\n';) {
+    const unsigned char b = static_cast<unsigned char>(capture[i]);
+    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t cp = more ? b & (0x3F >> more) : b;
+    ++i;
+    while (more-- > 0 && i < capture.size()) cp = cp << 6 | (static_cast<unsigned char>(capture[i++]) & 0x3F);
+    out.push_back(cp);
+  }
+  return out;
+}
+
 std::string run_capture(const std::vector<std::string>& argv, int* status) {
   if (status) *status = -1;
   if (argv.empty()) return {};

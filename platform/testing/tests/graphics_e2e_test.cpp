@@ -27,32 +27,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One row of the terminal as code points, so that columns count characters.
-std::u32string row_of(const std::string& capture, int row) {
-  std::size_t start = 0;
-  for (int r = 0; r < row && start != std::string::npos; ++r) {
-    start = capture.find('\n', start);
-    if (start != std::string::npos) ++start;
-  }
-  std::u32string out;
-  if (start == std::string::npos) return out;
-  for (std::size_t i = start; i < capture.size() && capture[i] != '\n';) {
-    const unsigned char b = static_cast<unsigned char>(capture[i]);
-    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    char32_t cp = more ? b & (0x3F >> more) : b;
-    ++i;
-    while (more-- > 0 && i < capture.size()) cp = cp << 6 | (static_cast<unsigned char>(capture[i++]) & 0x3F);
-    out.push_back(cp);
-  }
-  return out;
-}
-
 // The demo text as the terminal shows it on `rows` x `cols` for a mode of
 // `mode_rows` text rows: each character over the middle of its cell.
 bool demo_text_shown(const std::string& capture, int rows, int cols, int mode_rows, int text_row,
                      const std::string& text) {
   const int row = (2 * text_row + 1) * rows / (2 * mode_rows);
-  const std::u32string line = row_of(capture, row);
+  const std::u32string line = e2e::capture_row(capture, row);
   for (std::size_t k = 0; k < text.size(); ++k) {
     const std::size_t col = static_cast<std::size_t>((2 * (surge_testing::kDemoTextCol + static_cast<int>(k)) + 1) * cols / 160);
     if (col >= line.size() || line[col] != static_cast<char32_t>(text[k])) return false;
@@ -73,10 +53,10 @@ TEST(GraphicsInTmux, SymbolsWithTheTextCellsAtTheirPlacesAndTheFrameAsPng) {
   ASSERT_TRUE(s.wait_for_terminal_text(surge_testing::kDemoText)) << s.capture();
   std::string shown = s.capture();
   EXPECT_TRUE(demo_text_shown(shown, 30, 80, 30, surge_testing::kDemoTextRow, surge_testing::kDemoText)) << shown;
-  EXPECT_TRUE(demo_text_shown(shown, 30, 80, 30, 29, "") && row_of(shown, 29).find(U"LAST ROW") == 70) << shown;
+  EXPECT_TRUE(demo_text_shown(shown, 30, 80, 30, 29, "") && e2e::capture_row(shown, 29).find(U"LAST ROW") == 70) << shown;
   // The frame's top line is drawn with symbols along the whole row.
   int symbols = 0;
-  for (char32_t c : row_of(shown, 0)) symbols += c != U' ';
+  for (char32_t c : e2e::capture_row(shown, 0)) symbols += c != U' ';
   EXPECT_GT(symbols, 70) << shown;
   // The text screen stays as it was in the video memory meanwhile.
   EXPECT_EQ(s.screen().text(0, 0, 11), "TEXT BEFORE");
@@ -130,7 +110,7 @@ TEST(GraphicsInTmux, SymbolsWithTheTextCellsAtTheirPlacesAndTheFrameAsPng) {
   EXPECT_EQ(text.cursor_col(), 11);
   ASSERT_TRUE(s.wait_for_terminal_text("TEXT AGAIN")) << s.capture();
   shown = s.capture();
-  EXPECT_EQ(row_of(shown, 0).substr(0, 11), U"TEXT BEFORE") << shown;
+  EXPECT_EQ(e2e::capture_row(shown, 0).substr(0, 11), U"TEXT BEFORE") << shown;
   EXPECT_EQ(shown.find(surge_testing::kDemoText), std::string::npos) << shown;
   s.type("x");
   ASSERT_TRUE(s.wait_ended());

@@ -153,6 +153,11 @@ class Session {
   std::string workdir_;
 };
 
+// Row `row` (from 0) of a capture of the terminal as code points, so that
+// an index is a column; the capture leaves out the blanks at the end of a
+// line, so the row may be shorter than the terminal.
+std::u32string capture_row(const std::string& capture, int row);
+
 // Runs a program (argv[0] is looked up on PATH) and returns its standard
 // output; `status` gets the exit status (-1 when it could not run).
 std::string run_capture(const std::vector<std::string>& argv, int* status = nullptr);
