@@ -10,6 +10,7 @@
 
 #include "modan/modal_analysis.h"
 #include "modan_test_util.h"
+#include "testing/temp_folder.h"
 #include "report_parse.h"
 #include "textio/number_format.h"
 
@@ -161,14 +162,14 @@ TEST(ModanFuzz, LongLinesAndLargeFiles) {
 
 TEST(ModanFuzz, ThroughTheRealProgram) {
   std::mt19937 rng(4);
-  modan_test::TempDir dir;
+  surge_testing::TempFolder dir;
   for (int k = 0; k < 12; ++k) {
     const std::string text = k % 3 == 0 ? random_bytes(rng, 2000)
                              : k % 3 == 1 ? wild_line(rng)
                                           : mutate(rng, modan_test::fixture("two_conductors.tmp"));
-    modan_test::write_file(dir.path() / "MATRIX.TMP", text);
+    modan_test::write_file(dir.file("MATRIX.TMP"), text);
     ASSERT_EQ(modan_test::run_modan_in(dir.path()), 0);
-    const std::string report = modan_test::read_file(dir.path() / "modan.dat");
+    const std::string report = modan_test::read_file(dir.file("modan.dat"));
     check_report(report, text);
     EXPECT_EQ(report, report_of(text));
   }

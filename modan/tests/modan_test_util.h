@@ -1,11 +1,7 @@
-// Helpers of the modan tests: fixture files, temporary folders and runs
-// of the real program.
+// Helpers of the modan tests: fixture files and runs of the real program.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/run_program.h"
 
 namespace modan_test {
 
@@ -34,6 +32,18 @@ inline std::string fixture(const std::string& name) {
   return read_file(p);
 }
 
+// The fixtures and their hand-checked reports.
+inline const char* const kGoldenCases[] = {
+    "single",        // one conductor, 50 ohm, 2e8 m/s
+    "two_conductors",  // the symmetric pair written by menu
+    "asymmetric_l",  // L(1,2) = 2e-7, L(2,1) = 4e-7 echoed as 3e-7
+    "nonphysical",   // partial row sum of [C] negative
+    "zero_length",   // length 0: analysis runs, times 0
+    "singular_l",    // [L] with two equal rows
+    "indefinite_c",  // negative eigenvalue: velocity failure block
+    "indefinite_l",  // mutual inductance above the self terms: nonphysical, its true eigenvalues
+};
+
 // Lines joined with CR LF, each line ended.
 inline std::string crlf(const std::vector<std::string>& lines) {
   std::string s;
@@ -41,42 +51,16 @@ inline std::string crlf(const std::vector<std::string>& lines) {
   return s;
 }
 
-// A fresh folder, removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "modan-test-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Runs build/bin/modan with `dir` as the current directory and no
 // arguments; returns its exit code (-1 when it did not end normally).  A
 // run still going after `limit_seconds` (0: no limit) is killed; with
 // `memory_kib` its address space is limited to that (ulimit -v).
-inline int run_modan_in(const std::filesystem::path& dir, unsigned limit_seconds = 0, rlim_t memory_kib = 0) {
-  const std::string program = std::string(SURGE_BIN_DIR) + "/modan";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    if (limit_seconds > 0) alarm(limit_seconds);
-    const rlimit memory{memory_kib * 1024, memory_kib * 1024};
-    if (memory_kib > 0 && setrlimit(RLIMIT_AS, &memory) != 0) _exit(126);
-    execl(program.c_str(), "modan", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+inline int run_modan_in(const std::filesystem::path& dir, unsigned limit_seconds = 0, unsigned long memory_kib = 0) {
+  surge_testing::RunOptions options;
+  options.dir = dir.string();
+  options.limit_seconds = limit_seconds;
+  options.memory_kib = memory_kib;
+  return surge_testing::run({surge_testing::built_program("modan")}, options).status;
 }
 
 }  // namespace modan_test

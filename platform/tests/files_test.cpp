@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "test_dir.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
-using platform_test::InDir;
-using platform_test::TempDir;
+using surge_testing::InFolder;
+using surge_testing::TempFolder;
 
 TEST(WildcardMatch, DosRules) {
   struct Case {
@@ -52,7 +52,7 @@ TEST(WildcardMatch, DosRules) {
 }
 
 TEST(FindFiles, OrdinaryFilesOnlyWhateverTheCase) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("one.lc3", "1");
   dir.write("TWO.LC3", "2");
   dir.write("three.lc2", "3");
@@ -63,7 +63,7 @@ TEST(FindFiles, OrdinaryFilesOnlyWhateverTheCase) {
   std::filesystem::create_symlink(dir.file("missing"), dir.file("dangling.lc3"));
   ::mkfifo(dir.file("pipe.lc3").c_str(), 0600);
 
-  InDir in(dir.path());
+  InFolder in(dir.path());
   std::vector<std::string> got = platform::find_files("*.lc3");
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"TWO.LC3", "filelink.lc3", "one.lc3"}));
@@ -71,19 +71,19 @@ TEST(FindFiles, OrdinaryFilesOnlyWhateverTheCase) {
 }
 
 TEST(FindFiles, KeepsDirectoryOrder) {
-  TempDir dir;
+  TempFolder dir;
   for (const char* n : {"c.tim", "a.tim", "b.tim", "d.tim"}) dir.write(n, "x");
-  InDir in(dir.path());
+  InFolder in(dir.path());
   std::vector<std::string> order;
   for (const auto& e : std::filesystem::directory_iterator(".")) order.push_back(e.path().filename().string());
   EXPECT_EQ(platform::find_files("*.tim"), order);
 }
 
 TEST(ResolveName, ExactFirstThenAnyCase) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("matrix.tmp", "lower");
   dir.write("Config.Dat", "mixed");
-  InDir in(dir.path());
+  InFolder in(dir.path());
   EXPECT_EQ(platform::resolve_name("matrix.tmp"), "matrix.tmp");
   EXPECT_EQ(platform::resolve_name("MATRIX.TMP"), "matrix.tmp");
   EXPECT_EQ(platform::resolve_name("config.dat"), "Config.Dat");
@@ -106,12 +106,12 @@ TEST(SameName, EqualWithoutRegardToCase) {
 }
 
 TEST(RemoveFile, RemovesTheNameInEveryCase) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("lresout.dat", "1");
   dir.write("LRESOUT.DAT", "2");
   dir.write("LResout.Dat", "3");
   dir.write("other.dat", "4");
-  InDir in(dir.path());
+  InFolder in(dir.path());
   EXPECT_TRUE(platform::remove_file("Lresout.dat"));
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
@@ -123,11 +123,11 @@ TEST(RemoveFile, RemovesTheNameInEveryCase) {
 }
 
 TEST(OpenForReading, RefusesWhatIsNotAnOrdinaryFile) {
-  TempDir dir;
+  TempFolder dir;
   std::filesystem::create_directory(dir.file("modan.dat"));
   // A pipe with no writer would block an ordinary open for ever.
   ASSERT_EQ(::mkfifo(dir.file("time.tmp").c_str(), 0600), 0);
-  InDir in(dir.path());
+  InFolder in(dir.path());
   for (const char* name : {"modan.dat", "TIME.TMP"}) {
     EXPECT_EQ(platform::open_for_reading(name), nullptr) << name;
     std::string text = "kept";
@@ -137,9 +137,9 @@ TEST(OpenForReading, RefusesWhatIsNotAnOrdinaryFile) {
 }
 
 TEST(WriteWholeFile, ReplacesTheFileOfAnyCaseAndLeavesNoTemporary) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("TIME.TMP", "old contents that are longer");
-  InDir in(dir.path());
+  InFolder in(dir.path());
   const std::string data("1.0\r\n2.0\r\n\0binary", 16);
   ASSERT_TRUE(platform::write_whole_file("time.tmp", data));
   std::string back;
@@ -157,18 +157,18 @@ TEST(WriteWholeFile, ReplacesTheFileOfAnyCaseAndLeavesNoTemporary) {
 TEST(WriteWholeFile, FailureKeepsTheOldFileAndLeavesNoTemporary) {
   if (::geteuid() == 0) {
     // root writes into read-only folders: use a target that is a folder.
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::create_directory(dir.file("lresout.dat"));
-    InDir in(dir.path());
+    InFolder in(dir.path());
     EXPECT_FALSE(platform::write_whole_file("lresout.dat", "x"));
     EXPECT_TRUE(std::filesystem::is_directory("lresout.dat"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
     return;
   }
-  TempDir dir;
+  TempFolder dir;
   dir.write("keep.dat", "original");
   ::chmod(dir.path().c_str(), 0500);
-  InDir in(dir.path());
+  InFolder in(dir.path());
   EXPECT_FALSE(platform::write_whole_file("keep.dat", "new"));
   ::chmod(dir.path().c_str(), 0700);
   std::string back;
@@ -177,9 +177,9 @@ TEST(WriteWholeFile, FailureKeepsTheOldFileAndLeavesNoTemporary) {
 }
 
 TEST(WriteWholeFile, UnsyncedWriteStillReplacesWholeAndLeavesNoTemporary) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("LRESOUT.DAT", "an old report that is longer than the new one");
-  InDir in(dir.path());
+  InFolder in(dir.path());
   ASSERT_TRUE(platform::write_whole_file("lresout.dat", "new\r\n", platform::Durability::kUnsynced));
   std::string back;
   ASSERT_TRUE(platform::read_whole_file("LRESOUT.DAT", back));
@@ -191,9 +191,9 @@ TEST(WriteWholeFile, UnsyncedWriteStillReplacesWholeAndLeavesNoTemporary) {
 }
 
 TEST(FileReplacement, PiecesReplaceTheFileOnlyAtCommit) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("Report.Dat", "old");
-  InDir in(dir.path());
+  InFolder in(dir.path());
   auto names = [] {
     std::vector<std::string> all;
     for (const auto& e : std::filesystem::directory_iterator(".")) all.push_back(e.path().filename().string());
@@ -226,8 +226,8 @@ TEST(FileReplacement, PiecesReplaceTheFileOnlyAtCommit) {
 }
 
 TEST(WriteWholeFile, IntoAMissingFolderFails) {
-  TempDir dir;
-  InDir in(dir.path());
+  TempFolder dir;
+  InFolder in(dir.path());
   EXPECT_FALSE(platform::write_whole_file("nofolder/x.dat", "x"));
   EXPECT_FALSE(platform::write_whole_file("", "x"));
 }

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "testing/memory_console.h"
-#include "test_dir.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
-using platform_test::InDir;
-using platform_test::TempDir;
+using surge_testing::InFolder;
+using surge_testing::TempFolder;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,8 +65,8 @@ class CountingConsole : public platform::MemoryConsole {
 };
 
 TEST(RunProgram, StartsTheChildFromTheProgramFolderWithItsArguments) {
-  TempDir work;
-  InDir in(work.path());
+  TempFolder work;
+  InFolder in(work.path());
   ::setenv("SURGE_TEST_MARK", "inherited", 1);
   CountingConsole con;
   platform::set_console(&con);
@@ -84,17 +84,17 @@ TEST(RunProgram, StartsTheChildFromTheProgramFolderWithItsArguments) {
 }
 
 TEST(RunProgram, NeverRunsAProgramOfTheCurrentDirectory) {
-  TempDir work;
+  TempFolder work;
   // An executable in the current directory with the asked-for name.
   work.write("graph", "#!/bin/sh\ntouch ran\n");
   ::chmod(work.file("graph").c_str(), 0755);
-  InDir in(work.path());
+  InFolder in(work.path());
   EXPECT_EQ(platform::run_program("graph.exe", " "), platform::kErrFileNotFound);
   EXPECT_FALSE(std::filesystem::exists("ran"));
 }
 
 TEST(RunProgram, RefusalsAndFailures) {
-  TempDir folder;
+  TempFolder folder;
   folder.write("plain", "not a program");
   folder.write("garbage", "\x7f" "ELF garbage");
   ::chmod(folder.file("garbage").c_str(), 0755);

@@ -224,7 +224,7 @@ unsigned long find_window(Display* x, const char* name) {
 // from the window and from the terminal reach it alike, the close button
 // ends its graphics, and the text screen comes back.
 TEST_F(WindowTest, AProgramInATerminalShowsItsPictureInAWindow) {
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   e2e::Session::Options o;
   o.command = GRAPHICS_DEMO;
   o.args = {"ega"};

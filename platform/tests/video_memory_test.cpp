@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "test_dir.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 using platform::SharedVideo;
-using platform_test::TempDir;
+using surge_testing::TempFolder;
 
 // Runs a test with the video settings of the environment cleared, and
 // puts them back afterwards.
@@ -59,7 +59,7 @@ std::string slurp(const std::string& path) {
 }
 
 TEST_F(VideoEnv, NamedFileHoldsTheDocumentedLayout) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("video.bin");
   ::setenv(platform::kVideoFileVariable, path.c_str(), 1);
   {
@@ -92,7 +92,7 @@ TEST_F(VideoEnv, NamedFileHoldsTheDocumentedLayout) {
 }
 
 TEST_F(VideoEnv, AFileOfTheWrongSizeIsStartedAfresh) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("video.bin", "garbage");
   ::setenv(platform::kVideoFileVariable, dir.file("video.bin").c_str(), 1);
   SharedVideo video;
@@ -125,7 +125,7 @@ TEST_F(VideoEnv, AnonymousMemoryIsExportedAndInherited) {
 }
 
 TEST_F(VideoEnv, AnInvalidInheritedDescriptorIsReplaced) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("small", "not a screen");
   const int wrong = ::open(dir.file("small").c_str(), O_RDWR);
   ASSERT_GE(wrong, 3);

@@ -14,6 +14,7 @@
 
 #include "formats/file_names.h"
 #include "support/problem_files.h"
+#include "testing/temp_folder.h"
 #include "support/spice.h"
 #include "support/trcgen_reader.h"
 
@@ -73,7 +74,7 @@ std::vector<NetworkElement> networks(int n) {
 }
 
 void bench(int n, int steps, double step, int interval) {
-  TempDir dir;
+  surge_testing::TempWorkFolder dir;
   const Line line = banded(n, 0.5);
   const auto elements = networks(n);
   write_file(formats::kModalCopy, modal_report(line));

@@ -19,6 +19,8 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "support/problem_files.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace response_test {
 namespace {
@@ -48,7 +50,7 @@ struct Ended {
 // through named temporaries.
 Ended run(const std::string& program, bool unnamed, int sig = 0, std::chrono::microseconds after = {},
           pid_t* started = nullptr) {
-  const std::string path = std::string(SURGE_BIN_DIR) + "/" + program;
+  const std::string path = surge_testing::built_program(program);
   const Clock::time_point start = Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, KilledRun,
 TEST_P(KilledRun, LeavesTheOldResultOrTheWholeNewOneAndNothingElse) {
   const Program& p = kPrograms[std::get<0>(GetParam())];
   const bool unnamed = std::get<1>(GetParam());
-  TempDir dir;
+  surge_testing::TempWorkFolder dir;
   if (unnamed && !unnamed_files_here()) GTEST_SKIP() << "the file system of " << dir.path() << " has no O_TMPFILE";
   p.write_problem();
   const std::vector<std::string> problem = folder();

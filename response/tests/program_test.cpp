@@ -12,6 +12,8 @@
 #include "platform/files.h"
 #include "support/problem_files.h"
 #include "support/trcgen_reader.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace response_test {
 namespace {
@@ -23,10 +25,10 @@ void write_problem(const char* modal, const char* time, const char* network) {
 }
 
 TEST(Program, ReadsProblemFilesWhateverTheirCaseAndReplacesTheOldResult) {
-  TempDir dir;
+  surge_testing::TempWorkFolder dir;
   write_problem("MODAN.TMP", "Time.Tmp", "NETWORK.tmp");
   write_file("LRESOUT.DAT", "an old result");
-  EXPECT_EQ(run_built("response"), 0);
+  EXPECT_EQ(surge_testing::run({surge_testing::built_program("response")}).status, 0);
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     (void)entry;
@@ -40,9 +42,9 @@ TEST(Program, ReadsProblemFilesWhateverTheirCaseAndReplacesTheOldResult) {
 }
 
 TEST(Program, MissingProblemFileGivesAMessageAndAFailureCode) {
-  TempDir dir;
+  surge_testing::TempWorkFolder dir;
   write_problem("modan.tmp", "time.tmp", "elsewhere.tmp");
-  EXPECT_EQ(run_built("response"), 1);
+  EXPECT_EQ(surge_testing::run({surge_testing::built_program("response")}).status, 1);
   const std::string r = read_file("lresout.dat");
   EXPECT_NE(r.find("THE FILE NETWORK.TMP CANNOT BE READ"), std::string::npos) << r;
   EXPECT_FALSE(read_as_plot_data(r).ok);

@@ -9,6 +9,7 @@
 
 #include "response/run.h"
 #include "support/problem_files.h"
+#include "testing/temp_folder.h"
 #include "support/spice.h"
 #include "support/trcgen_reader.h"
 
@@ -77,7 +78,7 @@ std::vector<Problem> problems() {
 // as a share of ngspice's peak; `printed` blocks every `interval` steps.
 void expect_agreement(const Problem& p, int interval, double spice_step) {
   SCOPED_TRACE(p.name);
-  TempDir dir;
+  surge_testing::TempWorkFolder dir;
   const response::Outcome out = response::compute_report(
       modal_report(p.line), time_text(p.step, p.steps, interval), network_text(p.elements));
   ASSERT_EQ(out.code, response::kDone) << out.report;

@@ -44,7 +44,7 @@ bool page_is(const e2e::Screen& sc, const BigFile& f, int top) {
 
 TEST(ViewerEndToEnd, OutviewPagesThroughTenThousandLines) {
   const BigFile f;
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   work.write("lresout.dat", f.content);
   e2e::Session s(SURGE_BIN_DIR "/outview", work.path(), {"lresout.dat"});
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return page_is(sc, f, 1); })) << s.screen().dump();
@@ -81,7 +81,7 @@ TEST(ViewerEndToEnd, OutviewPagesThroughTenThousandLines) {
 
 TEST(ViewerEndToEnd, OutviewMouseCorners) {
   BigFile f;
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   work.write("lresout.dat", f.content);
   e2e::Session s(SURGE_BIN_DIR "/outview", work.path(), {"lresout.dat"});
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return page_is(sc, f, 1); }));
@@ -104,7 +104,7 @@ TEST(ViewerEndToEnd, OutviewUnderAMemoryLimitClipsOrEndsWithItsMessage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than any limit leaves";
 #endif
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   std::string content;
   std::vector<std::string> lines;
   char buf[96];
@@ -159,51 +159,18 @@ TEST(ViewerEndToEnd, OutviewUnderAMemoryLimitClipsOrEndsWithItsMessage) {
   }
 }
 
-TEST(ViewerEndToEnd, HelpFromTheBannerAndBack) {
-  if (!std::filesystem::exists(SURGE_BIN_DIR "/menu")) GTEST_SKIP() << "menu is not built";
-  e2e::TempDir work;
-  std::string help;
-  {
-    std::FILE* in = std::fopen(SURGE_SOURCE_DIR "/data/help.dat", "rb");
-    ASSERT_NE(in, nullptr);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) help.append(buf, n);
-    std::fclose(in);
-  }
-  work.write("help.dat", help);
-  const std::string first_line = help.substr(0, help.find('\r'));
-
-  e2e::Session s(SURGE_BIN_DIR "/menu", work.path());
-  ASSERT_TRUE(s.wait_for_text("SURGE ANALYSIS OF COUPLED MULTIWIRE CONDUCTOR SYSTEMS")) << s.screen().dump();
-  const e2e::Screen banner = s.screen();
-  s.send_keys({"F1"});
-  ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
-    return sc.text(0, 36, 8) == "help.dat" && sc.ch(0, 0) == 0xC9 && trimmed(sc.text(1, 1, 78)) == first_line;
-  })) << s.screen().dump();
-  s.send_keys({"NPage"});
-  ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return trimmed(sc.text(1, 1, 78)) != first_line; }));
-  s.send_keys({"Escape"});
-  ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
-    return std::equal(&sc.state().cells[0][0], &sc.state().cells[0][0] + 25 * 80, &banner.state().cells[0][0],
-                      [](const platform::Cell& a, const platform::Cell& b) { return a.ch == b.ch && a.attr == b.attr; });
-  })) << s.screen().dump();
-  s.send_keys({"F10"});
-  EXPECT_TRUE(s.wait_ended()) << s.screen().dump();
-}
-
 }  // namespace
 
 // helpview takes the package's help text from the share folder of its
 // package and from nowhere else: a copy of the program outside the build
 // tree finds none until its own share folder holds one.
 TEST(ViewerEndToEnd, HelpviewFindsTheHelpOnlyInItsPackage) {
-  e2e::TempDir package;
+  surge_testing::TempFolder package;
   const std::string programs = package.file("lib/surge");
   std::filesystem::create_directories(programs);
   std::filesystem::create_directories(package.file("share/surge"));
   std::filesystem::copy_file(SURGE_BIN_DIR "/helpview", programs + "/helpview");
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   {
     e2e::Session s(programs + "/helpview", work.path(), {"help.dat"});
     ASSERT_TRUE(s.wait_for_text("ERROR: NO help.dat  FILE")) << s.screen().dump();

@@ -8,16 +8,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/keys.h"
 #include "testing/memory_console.h"
+#include "testing/temp_folder.h"
 #include "viewer/data_file.h"
 
 namespace viewer {
 namespace {
 
-namespace fs = std::filesystem;
 namespace keys = platform::keys;
 
 std::string trimmed(std::string s) {
@@ -49,11 +50,7 @@ class RecordingConsole : public platform::MemoryConsole {
 class ViewerRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/viewer-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    old_dir = fs::current_path();
-    fs::current_path(dir);
+    work = std::make_unique<surge_testing::TempWorkFolder>("viewer-test");
     platform::set_console(&con);
     platform::VideoState& v = con.video();
     for (int r = 0; r < platform::kRows; ++r)
@@ -68,8 +65,7 @@ class ViewerRun : public ::testing::Test {
   }
   void TearDown() override {
     platform::set_console(nullptr);
-    fs::current_path(old_dir);
-    fs::remove_all(dir);
+    work.reset();
   }
   void write(const std::string& name, const std::string& content) {
     std::ofstream(name, std::ios::binary) << content;
@@ -95,7 +91,7 @@ class ViewerRun : public ::testing::Test {
   std::string row(int r) { return trimmed(text(con.shots.back(), r, 1, 78)); }
   const Shot& last() { return con.shots.back(); }
 
-  fs::path dir, old_dir;
+  std::unique_ptr<surge_testing::TempWorkFolder> work;
   RecordingConsole con;
   Shot before{};
 };

@@ -41,8 +41,8 @@ bool sleeping(int pid) {
 TEST(BannerProgram, BannerAbsentChildrenRepaintsAndExit) {
   // The program alone in a folder of its own, so that helpview, graph and
   // config are absent; it runs in another, empty folder.
-  e2e::TempDir bin("surge-menu-bin");
-  e2e::TempDir work("surge-menu-work");
+  surge_testing::TempFolder bin("surge-menu-bin");
+  surge_testing::TempFolder work("surge-menu-work");
   const std::string program = bin.file("menu");
   std::filesystem::copy_file(SURGE_BIN_DIR "/menu", program);
 

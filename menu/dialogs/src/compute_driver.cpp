@@ -15,6 +15,8 @@ namespace menu {
 
 using screen::Answer;
 
+screen::ScopedWindow open_working_box() { return screen::open_working_box(20, 1); }
+
 namespace {
 
 using screen::put_text;
@@ -38,7 +40,7 @@ void run_solver() {
   screen::hide_cursor();
   platform::remove_file(formats::kResultFile);
   {
-    const screen::ScopedWindow box = detail::open_working_box();
+    const screen::ScopedWindow box = open_working_box();
     platform::run_program("response.exe", " ");
   }
   screen::clear_screen();

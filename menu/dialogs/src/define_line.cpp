@@ -5,6 +5,7 @@
 #include "dialog_support.h"
 #include "formats/file_names.h"
 #include "formats/matrix_file.h"
+#include "menu/compute_driver.h"
 #include "textio/number_format.h"
 #include "menu/file_box.h"
 #include "platform/files.h"
@@ -74,7 +75,7 @@ void run_modal_analysis() {
   screen::hide_cursor();
   platform::remove_file(formats::kModalReport);
   {
-    const screen::ScopedWindow box = detail::open_working_box();
+    const screen::ScopedWindow box = open_working_box();
     platform::run_program("modan.exe", " ");
   }
   if (!copy_file(formats::kModalReport, formats::kModalCopy)) platform::remove_file(formats::kModalCopy);

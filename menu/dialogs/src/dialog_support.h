@@ -41,9 +41,6 @@ inline bool write_working_file(const std::string& name, const std::string& text)
   return platform::write_whole_file(name, text);
 }
 
-// The blinking box under which a child program runs.
-inline screen::ScopedWindow open_working_box() { return screen::open_working_box(20, 1); }
-
 // Two beeps and the status line: the working file `name` could not be
 // written.
 inline void file_failure(const std::string& name) { report_file_failure(cannot_write_status(name)); }

@@ -3,7 +3,6 @@
 // and returns at once; the end-to-end tests run the real ones.
 #include <gtest/gtest.h>
 
-#include "../src/dialog_support.h"
 #include "dialog_fixture.h"
 #include "menu/compute_driver.h"
 #include "networks/network_table.h"
@@ -133,7 +132,7 @@ TEST_F(ComputeTest, ExitNoRestartsTheTimeDialogueWithItsStartingValues) {
 }
 
 TEST_F(ComputeTest, WorkingBox) {
-  screen::ScopedWindow box = menu::detail::open_working_box();
+  screen::ScopedWindow box = menu::open_working_box();
   EXPECT_EQ(con.text(20, 1, 30), "\xC9" + std::string(28, '\xCD') + "\xBB");
   EXPECT_EQ(con.text(21, 1, 30), "\xBA" + std::string(28, ' ') + "\xBA");
   EXPECT_EQ(con.text(22, 1, 30), "\xBA" "          working ...       " "\xBA");

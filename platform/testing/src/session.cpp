@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "testing/run_program.h"
 
 namespace e2e {
 
@@ -23,17 +23,6 @@ namespace {
 
 constexpr const char* kSessionName = "surge";
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
-
-// Settings that must not leak from the test's own environment into the
-// programs under test.
-bool inherited_setting_to_drop(const char* entry) {
-  static const char* const kDrop[] = {"TMUX=", "TMUX_PANE=", "SURGE_SCREEN_OWNER=", "SURGE_VIDEO_FD=",
-                                      "SURGE_VIDEO_FILE=", "SURGE_HEADLESS=", "SURGE_ADAPTER=", "SURGE_DISPLAY=",
-                                      "SURGE_PNG_DIR=", "SURGE_RUN="};
-  for (const char* d : kDrop)
-    if (std::strncmp(entry, d, std::strlen(d)) == 0) return true;
-  return false;
-}
 
 std::string shell_quote(const std::string& word) {
   std::string q = "'";
@@ -66,80 +55,6 @@ std::u32string capture_row(const std::string& capture, int row) {
   }
   return out;
 }
-
-std::string run_capture(const std::vector<std::string>& argv, int* status) {
-  if (status) *status = -1;
-  if (argv.empty()) return {};
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return {};
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e)
-    if (!inherited_setting_to_drop(*e)) env.push_back(*e);
-  env.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(out[0]);
-    ::close(out[1]);
-    return {};
-  }
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    const int null_in = ::open("/dev/null", O_RDONLY);
-    if (null_in >= 0) ::dup2(null_in, STDIN_FILENO);
-    ::execvpe(args[0], args.data(), env.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n > 0) {
-      text.append(buf, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  ::close(out[0]);
-  int st = 0;
-  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-  }
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return text;
-}
-
-// --- TempDir ---------------------------------------------------------------
-
-TempDir::TempDir(const std::string& prefix) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::write(const std::string& name, const std::string& data) const {
-  std::ofstream f(file(name), std::ios::binary);
-  f << data;
-}
-
-std::string TempDir::read(const std::string& name) const {
-  std::ifstream f(file(name), std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
 // --- Screen ------------------------------------------------------------------
 
@@ -207,9 +122,7 @@ void Session::start(const Options& o) {
   std::string line = "exec " + shell_quote(o.command);
   for (const auto& a : o.args) line += " " + shell_quote(a);
   args.push_back(line);
-  int status = 0;
-  run_capture(args, &status);
-  if (status != 0) throw std::runtime_error("tmux could not start " + o.command);
+  if (surge_testing::run(args).status != 0) throw std::runtime_error("tmux could not start " + o.command);
 }
 
 Session::~Session() {
@@ -220,7 +133,9 @@ Session::~Session() {
 std::string Session::tmux(const std::vector<std::string>& args, int* status) const {
   std::vector<std::string> argv = {"tmux", "-S", socket_};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_capture(argv, status);
+  const surge_testing::RunResult r = surge_testing::run(argv);
+  if (status) *status = r.status;
+  return r.output;
 }
 
 void Session::send_keys(std::initializer_list<std::string> keys) {

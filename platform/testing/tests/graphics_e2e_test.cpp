@@ -41,7 +41,7 @@ bool demo_text_shown(const std::string& capture, int rows, int cols, int mode_ro
 }
 
 TEST(GraphicsInTmux, SymbolsWithTheTextCellsAtTheirPlacesAndTheFrameAsPng) {
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   e2e::Session::Options o;
   o.command = GRAPHICS_DEMO;
   o.args = {"vga"};
@@ -118,7 +118,7 @@ TEST(GraphicsInTmux, SymbolsWithTheTextCellsAtTheirPlacesAndTheFrameAsPng) {
 }
 
 TEST(GraphicsInTmux, ASignalInGraphicsGivesTheTerminalBack) {
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   e2e::Session::Options o;
   o.command = GRAPHICS_DEMO;
   o.args = {"ega"};
@@ -138,7 +138,7 @@ TEST(GraphicsInTmux, ASignalInGraphicsGivesTheTerminalBack) {
 }
 
 TEST(GraphicsInTmux, SettingsItCannotFollowAreSaidAtTheEndAndTheDefaultsServe) {
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   e2e::Session::Options o;
   o.command = GRAPHICS_DEMO;
   o.args = {"cga"};

@@ -1,6 +1,7 @@
 // The terminal console, shared video memory and child programs, driven in
 // a real terminal through the harness.
 #include "e2e/session.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,7 +20,7 @@ class DemoTest : public ::testing::Test {
   }
   e2e::Session& s() { return *session_; }
 
-  e2e::TempDir work_;
+  surge_testing::TempFolder work_;
   std::unique_ptr<e2e::Session> session_;
 };
 
@@ -105,7 +106,7 @@ TEST_F(DemoTest, TerminationSignalRestoresTheTerminal) {
 }
 
 TEST(Headless, PipedKeysDriveTheProgramAndTheEndOfInputEndsIt) {
-  e2e::TempDir dir;
+  surge_testing::TempFolder dir;
   struct Case {
     const char* input;
     const char* shown;
@@ -117,11 +118,9 @@ TEST(Headless, PipedKeysDriveTheProgramAndTheEndOfInputEndsIt) {
   for (const Case& c : cases) {
     const std::string video = dir.file("video.bin");
     std::remove(video.c_str());
-    int status = -1;
-    e2e::run_capture({"sh", "-c",
-                      std::string("printf '") + c.input + "' | SURGE_VIDEO_FILE='" + video + "' '" SCREEN_DEMO "'"},
-                     &status);
-    EXPECT_EQ(status, 0) << c.input;
+    const surge_testing::RunResult r = surge_testing::run(
+        {"sh", "-c", std::string("printf '") + c.input + "' | SURGE_VIDEO_FILE='" + video + "' '" SCREEN_DEMO "'"});
+    EXPECT_EQ(r.status, 0) << c.input;
     const std::string bytes = dir.read("video.bin");
     ASSERT_GE(bytes.size(), sizeof(platform::VideoState));
     platform::VideoState v;

@@ -1,35 +1,16 @@
 #include "problem_files.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
+#include <string_view>
 
 #include "formats/matrix_file.h"
 #include "formats/network_file.h"
 #include "formats/time_file.h"
+#include "modan/modal_analysis.h"
 #include "textio/text_lines.h"
 
 namespace response_test {
-
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/response_test_XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
-  previous_ = std::filesystem::current_path();
-  std::filesystem::current_path(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
-  std::filesystem::remove_all(path_, ec);
-}
 
 namespace {
 NetworkElement make(int kind, double a = 0, double b = 0, double c = 0) {
@@ -90,18 +71,6 @@ std::string matrix_text(const Line& ln) {
   return formats::matrix_file_text(ln.n, ln.l.data(), ln.c.data(), ln.length);
 }
 
-int run_built(const std::string& program) {
-  const std::string path = std::string(SURGE_BIN_DIR) + "/" + program;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void write_file(const std::string& name, const std::string& text) {
   std::ofstream f(name, std::ios::binary);
   f << text;
@@ -115,10 +84,9 @@ std::string read_file(const std::string& name) {
 }
 
 std::string modal_report(const Line& line) {
-  TempDir scratch;
-  write_file("matrix.tmp", matrix_text(line));
-  if (run_built("modan") != 0) throw std::runtime_error("modan did not run");
-  return read_file("modan.dat");
+  const std::string matrix = matrix_text(line);
+  const std::string_view view(matrix);
+  return modan::modal_report(&view);
 }
 
 }  // namespace response_test

@@ -1,5 +1,6 @@
-// Test problems written as the package writes them: matrix.tmp run through
-// the real modan for modan.tmp, time.tmp and network.tmp in their layouts.
+// Test problems written as the package writes them: matrix.tmp through
+// modan's analysis for modan.tmp, time.tmp and network.tmp in their
+// layouts.
 #pragma once
 
 #include <string>
@@ -7,19 +8,6 @@
 #include <vector>
 
 namespace response_test {
-
-// A fresh folder that is the current directory for the test's lifetime.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_, previous_;
-};
 
 using Points = std::vector<std::pair<double, double>>;
 
@@ -53,10 +41,7 @@ std::string network_text(const std::vector<NetworkElement>& elements);
 std::string time_text(double step, int steps, int interval);
 std::string matrix_text(const Line& line);
 
-// Runs a program of the build in the current directory; its exit code.
-int run_built(const std::string& program);
-
-// The modal report of `line`, made by the real modan in a scratch folder.
+// The modal report of `line`, as modan writes it.
 std::string modal_report(const Line& line);
 
 void write_file(const std::string& name, const std::string& text);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "testing/run_program.h"
+
 namespace response_test {
 
 namespace {
@@ -144,8 +146,10 @@ SpiceRun run_spice(const Line& line, const std::vector<NetworkElement>& elements
   std::remove("spice.txt");
   // ngspice's exit code is not 1 for every failure nor 0 for every success:
   // the output file tells.
-  const int rc = std::system("ngspice -b line.cir > spice.log 2>&1");
-  r.log = "exit code " + std::to_string(rc) + "\n" + read_file("spice.log");
+  surge_testing::RunOptions options;
+  options.with_errors = true;
+  const surge_testing::RunResult run = surge_testing::run({"ngspice", "-b", "line.cir"}, options);
+  r.log = "exit code " + std::to_string(run.status) + "\n" + run.output;
   std::istringstream in(read_file("spice.txt"));
   std::string header;
   std::getline(in, header);  // vector names

@@ -9,7 +9,7 @@
 // fixed sleep; the default limit is generous (a loaded machine, a
 // sanitizer build), since it costs time only when a test fails.
 //
-//     e2e::TempDir work;                       // removed at the end
+//     surge_testing::TempFolder work;          // removed at the end
 //     e2e::Session s(SURGE_BIN_DIR "/menu", work.path());
 //     ASSERT_TRUE(s.wait_for_text("SURGE ANALYSIS"));
 //     s.send_keys({"F1"});                      // tmux key names
@@ -33,29 +33,11 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "testing/temp_folder.h"
 
 namespace e2e {
 
 using namespace std::chrono_literals;
-
-// A fresh temporary folder, removed with everything in it at the end.
-class TempDir {
- public:
-  explicit TempDir(const std::string& prefix = "surge-e2e");
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  // Writes a file of the folder (binary, as given).
-  void write(const std::string& name, const std::string& data) const;
-  // Reads a file of the folder; empty when missing.
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
 
 // One snapshot of the video memory.
 class Screen {
@@ -147,7 +129,7 @@ class Session {
   void start(const Options& options);
   bool query_end(int& status) const;
 
-  TempDir control_;
+  surge_testing::TempFolder control_;
   std::string socket_;
   std::string video_file_;
   std::string workdir_;
@@ -157,9 +139,5 @@ class Session {
 // an index is a column; the capture leaves out the blanks at the end of a
 // line, so the row may be shorter than the terminal.
 std::u32string capture_row(const std::string& capture, int row);
-
-// Runs a program (argv[0] is looked up on PATH) and returns its standard
-// output; `status` gets the exit status (-1 when it could not run).
-std::string run_capture(const std::vector<std::string>& argv, int* status = nullptr);
 
 }  // namespace e2e

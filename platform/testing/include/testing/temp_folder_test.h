@@ -6,16 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <system_error>
 
 #include "platform/console.h"
 #include "testing/snap_console.h"
+#include "testing/temp_folder.h"
 
 namespace surge_testing {
 
@@ -23,21 +22,17 @@ template <class Console = SnapConsole>
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "surge-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
+    work_ = std::make_unique<TempWorkFolder>();
+    dir_ = work_->path();
     platform::set_console(&con);
     con.set_mouse_present(false);
   }
   void TearDown() override {
     platform::set_console(nullptr);
-    std::filesystem::current_path(old_dir_);
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    work_.reset();
   }
 
+  // Files of the current directory, bytes as they are.
   static void write_file(const std::string& name, const std::string& data) {
     std::ofstream(name, std::ios::binary) << data;
   }
@@ -53,7 +48,7 @@ class TempFolderTest : public ::testing::Test {
   std::filesystem::path dir_;
 
  private:
-  std::filesystem::path old_dir_;
+  std::unique_ptr<TempWorkFolder> work_;
 };
 
 }  // namespace surge_testing

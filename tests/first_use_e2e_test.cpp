@@ -16,11 +16,11 @@
 
 #include "e2e/session.h"
 #include "menu_e2e.h"
+#include "testing/run_program.h"
 #include "platform/video_memory.h"
 
 namespace {
 
-using menu_e2e::kMenu;
 using namespace std::chrono_literals;
 
 // Terminal input as the xterm sends it.
@@ -142,7 +142,7 @@ TEST_F(FirstUse, AFolderThatCannotBeWrittenIsNamedOnTheBannerAndWhereAStepFails)
   e2e::Session::Options o;
   o.command = "/bin/sh";
   o.args = {"-c", "head -c \"$2\" /dev/zero > \"$SURGE_VIDEO_FILE\"; " + unwritable_prefix() + "exec \"$1\"", "sh",
-            kMenu, std::to_string(platform::kSharedStateSize)};
+            surge_testing::built_program("menu"), std::to_string(platform::kSharedStateSize)};
   o.workdir = work_.path();
   s_ = std::make_unique<e2e::Session>(o);
   ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS")) << s().capture();
@@ -171,7 +171,7 @@ TEST_F(FirstUse, AFolderThatCannotBeWrittenIsNamedOnTheBannerAndWhereAStepFails)
 // The launcher says the same before it starts menu (here a stand-in that
 // reports where it runs).
 TEST(Launcher, SaysWhenTheWorkFolderCannotBeWritten) {
-  e2e::TempDir package;
+  surge_testing::TempFolder package;
   std::filesystem::create_directories(package.file("bin"));
   std::filesystem::create_directories(package.file("lib/surge"));
   std::filesystem::copy_file(SURGE_SOURCE_DIR "/scripts/surge", package.file("bin/surge"));
@@ -180,16 +180,15 @@ TEST(Launcher, SaysWhenTheWorkFolderCannotBeWritten) {
 
   for (const bool writable : {true, false}) {
     SCOPED_TRACE(writable ? "writable" : "not writable");
-    e2e::TempDir work;
+    surge_testing::TempFolder work;
     ModeGuard guard{work.path()};
     if (!writable) ::chmod(work.path().c_str(), 0555);
-    int status = -1;
-    const std::string out = e2e::run_capture(
+    const surge_testing::RunResult run = surge_testing::run(
         {"/bin/sh", "-c",
          "cd \"$1\" && " + (writable ? std::string() : unwritable_prefix()) + "exec /bin/sh \"$2\" 2>&1", "sh",
-         work.path(), package.file("bin/surge")},
-        &status);
-    EXPECT_EQ(status, 0) << out;
+         work.path(), package.file("bin/surge")});
+    const std::string& out = run.output;
+    EXPECT_EQ(run.status, 0) << out;
     EXPECT_NE(out.find("menu started in " + work.path()), std::string::npos) << out;
     EXPECT_EQ(out.find("surge: the work folder cannot be written") != std::string::npos, !writable) << out;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path()), std::filesystem::directory_iterator()),

@@ -5,25 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "e2e/session.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace menu_e2e {
 
 using namespace std::chrono_literals;
 
-inline const std::string kMenu = SURGE_BIN_DIR "/menu";
-
 class MenuE2E : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(kMenu)) << kMenu << " is not built";
-  }
   void start() {
-    s_ = std::make_unique<e2e::Session>(kMenu, work_.path());
+    s_ = std::make_unique<e2e::Session>(surge_testing::built_program("menu"), work_.path());
     ASSERT_TRUE(s_->wait_for_text("SURGE ANALYSIS")) << s_->capture();
   }
   e2e::Session& s() { return *s_; }
@@ -48,7 +44,7 @@ class MenuE2E : public ::testing::Test {
     ASSERT_TRUE(s().wait_ended(60s)) << s().screen().dump();
   }
 
-  e2e::TempDir work_;
+  surge_testing::TempFolder work_;
   std::unique_ptr<e2e::Session> s_;
 };
 

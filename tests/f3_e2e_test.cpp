@@ -11,12 +11,12 @@
 
 #include "e2e/session.h"
 #include "menu_e2e.h"
+#include "testing/run_program.h"
 #include "networks/network_table.h"
 #include "textio/number_format.h"
 
 namespace {
 
-using menu_e2e::kMenu;
 using menu_e2e::MenuE2E;
 using namespace std::chrono_literals;
 
@@ -312,7 +312,7 @@ TEST_F(MenuE2E, AFailedSolverRunLeavesNoOldResultToList) {
   // Files up to 64 blocks of 512 bytes: the problem files fit, the
   // result of 5000 steps does not.
   s_ = std::make_unique<e2e::Session>("/bin/sh", work_.path(),
-                                      std::vector<std::string>{"-c", "ulimit -f 64 && exec " + kMenu});
+                                      std::vector<std::string>{"-c", "ulimit -f 64 && exec " + surge_testing::built_program("menu")});
   ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS")) << s().capture();
 
   s().send_keys({"F3"});
