@@ -18,6 +18,7 @@
 #include "menu_e2e.h"
 #include "testing/run_program.h"
 #include "platform/video_memory.h"
+#include "testing/run_program.h"
 
 namespace {
 

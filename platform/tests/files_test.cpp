@@ -256,9 +256,9 @@ INSTANTIATE_TEST_SUITE_P(Files, BothWays, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 
 TEST_P(BothWays, ReplacesAnExistingFileAndLeavesNothingElse) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("lresout.dat", "old");
-  InDir in(dir.path());
+  InFolder in(dir.path());
   {
     platform::FileReplacement file("lresout.dat");
     ASSERT_TRUE(file.write("new report", 10));
@@ -280,7 +280,7 @@ TEST_P(BothWays, ReplacesAnExistingFileAndLeavesNothingElse) {
 TEST_P(BothWays, AFullDiskLeavesTheOldFileAndNoTemporary) {
   for (bool ignore_signal : {true, false}) {
     SCOPED_TRACE(ignore_signal ? "EFBIG" : "SIGXFSZ");
-    TempDir dir;
+    TempFolder dir;
     dir.write("modan.dat", "old");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -298,7 +298,7 @@ TEST_P(BothWays, AFullDiskLeavesTheOldFileAndNoTemporary) {
     else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"modan.dat"});
     std::string back;
-    InDir in(dir.path());
+    InFolder in(dir.path());
     ASSERT_TRUE(platform::read_whole_file("modan.dat", back));
     EXPECT_EQ(back, "old");
   }
@@ -319,7 +319,7 @@ TEST_P(BothWays, ATerminatingSignalLeavesTheOldFileAndNoTemporary) {
   signals.push_back(0);  // a real fault of the program
   for (int sig : signals) {
     SCOPED_TRACE(sig);
-    TempDir dir;
+    TempFolder dir;
     dir.write("lresout.dat", "old");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -346,11 +346,11 @@ TEST_P(BothWays, ATerminatingSignalLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST_P(BothWays, ASymbolicLinkGivesWayToAFileOfTheOrdinaryMode) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("private.dat", "secret");
   ASSERT_EQ(::chmod(dir.file("private.dat").c_str(), 0600), 0);
   std::filesystem::create_symlink("private.dat", dir.file("lresout.dat"));
-  InDir in(dir.path());
+  InFolder in(dir.path());
   const mode_t old_mask = ::umask(022);
   const bool written = platform::write_whole_file("lresout.dat", "report");
   ::umask(old_mask);
@@ -367,12 +367,12 @@ TEST_P(BothWays, ASymbolicLinkGivesWayToAFileOfTheOrdinaryMode) {
 }
 
 TEST_P(BothWays, AWriterRemovesTheOtherCasesOfItsName) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("matrix.tmp", "old lower");
   dir.write("MATRIX.TMP", "old upper");
   dir.write("Matrix.Tmp", "old mixed");
   dir.write("other.tmp", "kept");
-  InDir in(dir.path());
+  InFolder in(dir.path());
   ASSERT_TRUE(platform::write_whole_file("matrix.tmp", "new"));
   EXPECT_EQ(names_in("."), (std::vector<std::string>{"matrix.tmp", "other.tmp"}));
   std::string back;
@@ -387,19 +387,19 @@ TEST(FileReplacement, RemovesTheTemporariesOfEndedWriters) {
   ASSERT_GE(ended, 0);
   if (ended == 0) _exit(0);
   ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-  TempDir dir;
+  TempFolder dir;
   const std::string dead = ".LRESOUT.DAT." + std::to_string(ended) + "-abcDEF";
   const std::string alive = ".lresout.dat." + std::to_string(::getppid()) + "-abcDEF";
   for (const std::string& name : {dead, alive, std::string(".lresout.dat.keep"), std::string(".modan.dat.1-abcdef")})
     dir.write(name, "x");
-  InDir in(dir.path());
+  InFolder in(dir.path());
   ASSERT_TRUE(platform::write_whole_file("lresout.dat", "new"));
   EXPECT_EQ(names_in("."), (std::vector<std::string>{".lresout.dat." + std::to_string(::getppid()) + "-abcDEF",
                                                      ".lresout.dat.keep", ".modan.dat.1-abcdef", "lresout.dat"}));
 }
 
 TEST(ResolveName, SeveralCasesAndNoExactOneGiveTheNewest) {
-  TempDir dir;
+  TempFolder dir;
   for (const char* name : {"LRESOUT.DAT", "lresout.dat", "LResout.dat"}) dir.write(name, name);
   // Modification times 10 s apart, the middle one of the listing newest.
   const struct {
@@ -410,7 +410,7 @@ TEST(ResolveName, SeveralCasesAndNoExactOneGiveTheNewest) {
     const struct timespec both[2] = {{t.seconds, 0}, {t.seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(t.name).c_str(), both, 0), 0);
   }
-  InDir in(dir.path());
+  InFolder in(dir.path());
   EXPECT_EQ(platform::resolve_name("Lresout.Dat"), "lresout.dat");
   EXPECT_EQ(platform::resolve_name("LRESOUT.DAT"), "LRESOUT.DAT") << "an exact name comes first";
   std::string back;

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/terminal_console.h"
 #include "platform/video_memory.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ TEST_F(TypeAhead, AnEscapeStillOpenWhenTheChildStartsIsFinishedFirst) {
 }
 
 TEST_F(TypeAhead, AProgramOfANewRunFindsNoKeysOfAnEarlierOne) {
-  const std::string file = ::testing::TempDir() + "surge-type-ahead-video.bin";
+  const surge_testing::TempFolder folder;
+  const std::string file = folder.file("video.bin");
   ::setenv(platform::kVideoFileVariable, file.c_str(), 1);
   {
     SlowConsole first(parent_in_[0], 1);
@@ -131,7 +133,6 @@ TEST_F(TypeAhead, AProgramOfANewRunFindsNoKeysOfAnEarlierOne) {
   SlowConsole next(child_in_[0], 1);
   EXPECT_FALSE(next.key_waiting());
   ::unsetenv(platform::kVideoFileVariable);
-  std::remove(file.c_str());
 }
 
 }  // namespace

@@ -53,12 +53,12 @@ TEST(Program, MissingProblemFileGivesAMessageAndAFailureCode) {
 // Results under two names that differ only in case: the new one is left
 // alone, so that no reader takes the old one for it.
 TEST(Program, RemovesTheOtherCasesOfItsResult) {
-  TempDir dir;
+  surge_testing::TempWorkFolder dir;
   write_problem("modan.tmp", "time.tmp", "network.tmp");
   write_file("LRESOUT.DAT", "an old result");
   write_file("Lresout.Dat", "an older result");
   write_file("lresout.dat", "the last result");
-  EXPECT_EQ(run_built("response"), 0);
+  EXPECT_EQ(surge_testing::run({surge_testing::built_program("response")}).status, 0);
   std::vector<std::string> results;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     if (platform::same_name(entry.path().filename().string(), "lresout.dat"))
