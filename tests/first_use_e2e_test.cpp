@@ -16,7 +16,6 @@
 
 #include "e2e/session.h"
 #include "menu_e2e.h"
-#include "testing/run_program.h"
 #include "platform/video_memory.h"
 #include "testing/run_program.h"
 

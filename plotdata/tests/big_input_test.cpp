@@ -10,14 +10,14 @@
 #include "formats/file_names.h"
 #include "lresout_text.h"
 #include "plot_check.h"
-#include "run_program.h"
+#include "testing/run_program.h"
 #include "testing/temp_folder_test.h"
 
 namespace {
 
 using plotdata_test::check_plot_files;
 using plotdata_test::file_text;
-using plotdata_test::run_program;
+using surge_testing::run_headless;
 
 class BigInput : public surge_testing::TempFolderTest<> {
  protected:
@@ -57,7 +57,7 @@ TEST_F(BigInput, TrcgenOnAGigabyteAndOnLongLines) {
     else
       write_gigabyte(formats::kResultFile, c.head, c.tail);
     // Enter answers the abandon box; no key is needed otherwise.
-    EXPECT_EQ(run_program("trcgen", "\r"), 0);
+    EXPECT_EQ(run_headless("trcgen", "\r"), 0);
     EXPECT_EQ(check_plot_files(true), "");
     const std::string header = file_text(formats::kPlotHeaderFile);
     if (c.plotted)
@@ -84,7 +84,7 @@ TEST_F(BigInput, TrcpickOnAGigabyte) {
     write_file(formats::kPlotHeaderFile, "old");
     write_gigabyte(formats::kPlotFile, c.head, " ");
     // Select end 1 of conductor 1 and plot; Enter also answers a box.
-    EXPECT_EQ(run_program("trcpick", "\rp\r"), 0);
+    EXPECT_EQ(run_headless("trcpick", "\rp\r"), 0);
     EXPECT_EQ(file_text(formats::kPlotHeaderFile), c.selected ? " 1  2 \r\n 0  1E-09 \r\n 0  2 \r\n" : "old");
   }
 }

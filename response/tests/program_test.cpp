@@ -1,9 +1,6 @@
 // The program itself in a folder of problem files, as the compute
 // dialogue leaves them.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -68,19 +65,11 @@ TEST(Program, RemovesTheOtherCasesOfItsResult) {
 }
 
 // Runs the solver of the build in the current folder with its address
-// space limited to `kib` KiB (ulimit -v); its exit code, -1 for a signal.
-int run_with_memory_limit(rlim_t kib) {
-  const std::string path = std::string(SURGE_BIN_DIR) + "/response";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const rlimit limit{kib * 1024, kib * 1024};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// space limited to `kib` KiB (ulimit -v); its exit status.
+int run_with_memory_limit(unsigned long kib) {
+  surge_testing::RunOptions options;
+  options.memory_kib = kib;
+  return surge_testing::run({surge_testing::built_program("response")}, options).status;
 }
 
 // A 30 km line over 32767 steps of 10 ns, with a front of 10 ps: the
@@ -102,7 +91,7 @@ TEST(Program, OutOfMemoryIsAMessageAndAFailureCode) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address space limit cannot be set under AddressSanitizer";
 #endif
-  TempDir dir;
+  surge_testing::TempWorkFolder dir;
   long_line_problem();
   // 30 MB: not even the history of one delay of both modes fits.
   write_file("lresout.dat", "an old result");

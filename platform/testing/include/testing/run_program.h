@@ -9,26 +9,37 @@
 namespace surge_testing {
 
 struct RunOptions {
-  std::string dir;             // the current directory of the run; empty: the test's own
-  unsigned limit_seconds = 0;  // a run still going after this long is killed; 0: no limit
-  bool with_errors = false;    // its standard error joins the captured output
-  unsigned long memory_kib = 0;  // its address space is limited to this (ulimit -v); 0: no limit
+  std::string dir;                    // the current directory of the run; empty: the test's own
+  std::string input;                  // its standard input, which then ends (what fits the pipe)
+  std::vector<std::string> settings;  // environment entries "NAME=value" given to it
+  unsigned limit_seconds = 0;         // a run still going after this long is killed; 0: no limit
+  unsigned long memory_kib = 0;       // its address space is limited to this (ulimit -v); 0: no limit
+  bool with_errors = false;           // its standard error joins the captured output
 };
 
 struct RunResult {
-  int status = -1;     // the exit status; -1 when it did not end normally or could not start
+  // The exit status as a shell gives it: the exit code, 128 + N after
+  // signal N (a run killed at its time limit: 128 + SIGALRM), -1 when it
+  // could not be started.
+  int status = -1;
   std::string output;  // what it wrote on its standard output (and error, with_errors)
 };
 
 // Runs argv (argv[0] a path, or a name looked up on PATH) with its
-// standard input empty and its standard output captured.  The platform
-// settings of the test's own environment (SURGE_..., TMUX) are not passed
-// on, so the program starts as it would from a plain shell.
+// standard output captured.  The platform settings of the test's own
+// environment (SURGE_..., TMUX) are not passed on, so the program starts as
+// it would from a plain shell, with `settings` added.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // The path of the package's program `name` in the build's bin folder.  A
 // test that needs a program that was not built fails here, saying which,
 // rather than passing or skipping.
 std::string built_program(const std::string& name);
+
+// The package's program `name` run as the plot chain runs its programs: in
+// the current directory, no arguments, no terminal (SURGE_HEADLESS=1),
+// `input` as its keys, killed if it has not ended after two minutes (far
+// beyond any run on a loaded machine).  Its exit status.
+int run_headless(const std::string& name, const std::string& input = "");
 
 }  // namespace surge_testing

@@ -14,6 +14,8 @@
 #include "formats/file_names.h"
 #include "plotdata/plot_files.h"
 #include "plotter/mono_scale.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ bool read_png(const std::string& data, Picture& p) {
 
 // Runs a program of the package in the folder and waits for its end.
 void run_to_end(const std::string& program, const std::string& dir) {
-  e2e::Session s(std::string(SURGE_BIN_DIR) + "/" + program, dir);
+  e2e::Session s(surge_testing::built_program(program), dir);
   ASSERT_TRUE(s.wait_ended()) << program << "\n" << s.screen().dump();
   ASSERT_EQ(s.exit_status(), 0) << program;
 }
@@ -84,7 +86,7 @@ class TrcmonoEndToEnd : public ::testing::Test {
     return out;
   }
 
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   plotdata::PlotHeader header;
   plotter::mono::MonoAxis time, value;
 };
@@ -92,7 +94,7 @@ class TrcmonoEndToEnd : public ::testing::Test {
 TEST_F(TrcmonoEndToEnd, TwoColourPlotInTheTerminalAndAsPng) {
   work.write("CONFIG.DAT", "2\r\n1\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n1\r\n1\r\n");
   e2e::Session::Options o;
-  o.command = SURGE_BIN_DIR "/trcmono";
+  o.command = surge_testing::built_program("trcmono");
   o.workdir = work.path();
   o.env = {{"SURGE_DISPLAY", "terminal"}, {"SURGE_PNG_DIR", work.file("png")}};
   e2e::Session s(o);
@@ -145,7 +147,7 @@ TEST_F(TrcmonoEndToEnd, TwoColourPlotInTheTerminalAndAsPng) {
 TEST_F(TrcmonoEndToEnd, HerculesPlotEndsInMonochromeText) {
   work.write("CONFIG.DAT", "3\r\n");
   e2e::Session::Options o;
-  o.command = SURGE_BIN_DIR "/trcmono";
+  o.command = surge_testing::built_program("trcmono");
   o.workdir = work.path();
   o.env = {{"SURGE_ADAPTER", "hercules"}, {"SURGE_DISPLAY", "terminal"}, {"SURGE_PNG_DIR", work.file("png")}};
   e2e::Session s(o);

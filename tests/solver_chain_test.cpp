@@ -9,7 +9,8 @@
 #include "formats/file_names.h"
 #include "formats/result_file.h"
 #include "plotdata/plot_files.h"
-#include "run_program.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 #include "support/problem_files.h"
 #include "textio/report_format.h"
 
@@ -65,12 +66,12 @@ void expect_plot_matches_result(int n, std::size_t points) {
 }
 
 TEST(SolverThenTrcgen, TheWorkedExample) {
-  response_test::TempDir dir;
+  surge_testing::TempWorkFolder dir;
   write_file("modan.tmp", source_file("coupled.ev2"));
   write_file("time.tmp", source_file("fast.tim"));
   write_file("network.tmp", source_file("pulse.nw2"));
-  ASSERT_EQ(plotdata_test::run_program("response"), 0);
-  ASSERT_EQ(plotdata_test::run_program("trcgen"), 0);
+  ASSERT_EQ(surge_testing::run_headless("response"), 0);
+  ASSERT_EQ(surge_testing::run_headless("trcgen"), 0);
   // fast.tim: 500 steps of 0.1 ns, printed every 5: 101 points of 2 conductors.
   expect_plot_matches_result(2, 101);
   const std::string header = read_file(formats::kPlotHeaderFile);
@@ -79,7 +80,7 @@ TEST(SolverThenTrcgen, TheWorkedExample) {
 }
 
 TEST(SolverThenTrcgen, NineConductorsTruncatedToTheBudget) {
-  response_test::TempDir dir;
+  surge_testing::TempWorkFolder dir;
   response_test::Line line;
   line.n = 9;
   line.length = 2;
@@ -96,8 +97,8 @@ TEST(SolverThenTrcgen, NineConductorsTruncatedToTheBudget) {
   write_file("modan.tmp", response_test::modal_report(line));
   write_file("time.tmp", response_test::time_text(1e-10, 1000, 1));
   write_file("network.tmp", response_test::network_text(nodes));
-  ASSERT_EQ(plotdata_test::run_program("response"), 0);
-  ASSERT_EQ(plotdata_test::run_program("trcgen"), 0);
+  ASSERT_EQ(surge_testing::run_headless("response"), 0);
+  ASSERT_EQ(surge_testing::run_headless("trcgen"), 0);
   // 9 x 1001 points are more than 8000: 8000 / 9 rounds to 889.
   expect_plot_matches_result(9, 889);
   plotdata::PlotHeader h;

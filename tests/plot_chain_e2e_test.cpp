@@ -9,7 +9,8 @@
 #include "e2e/session.h"
 #include "formats/file_names.h"
 #include "plot_check.h"
-#include "run_program.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 #include "support/problem_files.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool blank(const e2e::Screen& sc) {
 }
 
 TEST(PlotChainEndToEnd, TrcgenThenTrcpickPicksTwoLineEnds) {
-  response_test::TempDir dir;
+  surge_testing::TempWorkFolder dir;
   response_test::Line line;
   line.n = 3;
   line.l = {4e-7, 1e-7, 3e-8, 1e-7, 4e-7, 1e-7, 3e-8, 1e-7, 4e-7};
@@ -42,7 +43,7 @@ TEST(PlotChainEndToEnd, TrcgenThenTrcpickPicksTwoLineEnds) {
       response_test::network_text({response_test::generator(50, response_test::ramp(1, 1e-9)),
                                    response_test::resistor(50), response_test::resistor(50), response_test::open_end(),
                                    response_test::resistor(100), response_test::open_end()}));
-  ASSERT_EQ(plotdata_test::run_program("response"), 0);
+  ASSERT_EQ(surge_testing::run_headless("response"), 0);
 
   {
     e2e::Session gen(SURGE_BIN_DIR "/trcgen", dir.path());

@@ -19,11 +19,11 @@
 #include "plotter/axis_scale.h"
 #include "plotter/plot_drawing.h"
 #include "plotter/plot_screen.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace plotter {
 namespace {
-
-const std::string kBin = SURGE_BIN_DIR;
 
 std::string source_file(const std::string& name) {
   std::ifstream in(std::string(SURGE_SOURCE_DIR) + "/data/" + name, std::ios::binary);
@@ -31,8 +31,8 @@ std::string source_file(const std::string& name) {
 }
 
 // Runs a program of the build in `work` until it ends.
-void run_in(const e2e::TempDir& work, const std::string& program) {
-  e2e::Session s(kBin + "/" + program, work.path());
+void run_in(const surge_testing::TempFolder& work, const std::string& program) {
+  e2e::Session s(surge_testing::built_program(program), work.path());
   ASSERT_TRUE(s.wait_ended()) << program << "\n" << s.screen().dump();
   ASSERT_EQ(s.exit_status(), 0) << program;
 }
@@ -41,7 +41,6 @@ void run_in(const e2e::TempDir& work, const std::string& program) {
 class PlotFilesOfTheWorkedExample : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kBin + "/trcgen")) GTEST_SKIP() << "trcgen is not built";
     work.write("modan.tmp", source_file("coupled.ev2"));
     work.write("time.tmp", source_file("fast.tim"));
     work.write("network.tmp", source_file("pulse.nw2"));
@@ -73,7 +72,7 @@ class PlotFilesOfTheWorkedExample : public ::testing::Test {
               "before=$(stty -g); \"$1\"; status=$?; "
               "[ \"$(stty -g)\" = \"$before\" ] && t=restored || t=changed; echo \"status $status terminal $t\"; "
               "exec sleep 600",
-              "sh", kBin + "/trcview"};
+              "sh", surge_testing::built_program("trcview")};
     o.workdir = work.path();
     o.env = env;
     return o;
@@ -121,7 +120,7 @@ class PlotFilesOfTheWorkedExample : public ::testing::Test {
     EXPECT_EQ(s.capture().find("F1:Help"), std::string::npos) << s.capture();
   }
 
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   PlotSetup setup;
   PointStore store;
   PlotScale scale;
