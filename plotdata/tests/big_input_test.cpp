@@ -94,7 +94,7 @@ TEST_F(BigInput, TrcpickOnAGigabyte) {
 // nothing-to-plot file: it is written before the box waits.
 TEST_F(BigInput, InputThatEndsAtTheAbandonBoxLeavesNothingToPlot) {
   write_file(formats::kPlotHeaderFile, " 4  3 \r\n 0  2E-09 \r\n 0  1 \r\n");  // an earlier result's
-  EXPECT_EQ(run_program("trcgen", ""), 0);  // no lresout.dat, and no Enter ever comes
+  EXPECT_EQ(run_headless("trcgen", ""), 0);  // no lresout.dat, and no Enter ever comes
   EXPECT_EQ(file_text(formats::kPlotHeaderFile), " 0  0 \r\n");
 }
 
