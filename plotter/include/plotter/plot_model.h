@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/limits.h"
 #include "plotdata/plot_files.h"
 
 namespace plotter {
@@ -27,7 +28,7 @@ using plotdata::PlotHeader;
 
 // The most points the store holds (64 kB of floats for each of the times
 // and the values).
-inline constexpr long kMaxPoints = 16384;
+inline constexpr long kMaxPoints = formats::kMaxStoredPoints;
 
 // The lower and upper limit of one axis.
 struct AxisLimits {
