@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/fuzz.h"
 #include "testing/temp_folder_test.h"
 
 namespace {
@@ -53,6 +54,29 @@ TEST(ConfigFile, SelectorsMapToThePrefixesOfTheirQuantity) {
   for (const Case& c : cases) {
     EXPECT_EQ(r.unit(c.q).character, c.character) << static_cast<int>(c.q);
     EXPECT_EQ(r.unit(c.q).scale, c.scale) << static_cast<int>(c.q);
+  }
+}
+
+// Random and mutated files: never more than ten values, and every
+// quantity's selector within its table whatever the file holds.
+TEST(ConfigFileFuzz, AnyTextGivesSelectorsWithinTheirTables) {
+  formats::ConfigRecord written;
+  written.values = {2, 2, 3, 1, 2, 3, 3, 2, 2, 2};
+  const std::string seed = formats::config_text(written);
+  for (surge_testing::FuzzCases cases(41, 3000); cases.next();) {
+    SCOPED_TRACE(cases.where());
+    std::mt19937& rng = cases.rng();
+    const std::string text = rng() % 4 == 0 ? surge_testing::random_bytes(rng, 200) : surge_testing::mutated(rng, seed);
+    const formats::ConfigRecord r = formats::parse_config(text);
+    ASSERT_GE(r.count, 0);
+    ASSERT_LE(r.count, formats::kConfigValues);
+    for (int q = 0; q < formats::kQuantities; ++q) {
+      const auto quantity = static_cast<formats::Quantity>(q);
+      const int selector = r.selector(quantity);
+      ASSERT_GE(selector, 1) << q;
+      ASSERT_LE(selector, formats::kUnitTables[q].count) << q;
+      ASSERT_GT(r.unit(quantity).scale, 0) << q;
+    }
   }
 }
 

@@ -10,8 +10,9 @@
 
 #include "modan/modal_analysis.h"
 #include "modan_test_util.h"
-#include "testing/temp_folder.h"
 #include "report_parse.h"
+#include "testing/fuzz.h"
+#include "testing/temp_folder.h"
 #include "textio/number_format.h"
 
 namespace {
@@ -59,72 +60,23 @@ std::string report_of(const std::string& text) {
   return modan::modal_report(&view);
 }
 
-std::string random_bytes(std::mt19937& rng, std::size_t max_len) {
-  std::uniform_int_distribution<std::size_t> len(0, max_len);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string s(len(rng), '\0');
-  for (char& c : s) c = static_cast<char>(byte(rng));
-  return s;
-}
-
-// A number of any magnitude the file can hold, or a special spelling.
-std::string wild_number(std::mt19937& rng) {
-  static const char* const kSpecial[] = {"0", "-0", "1e-45", "-1e-45", "3.4e38", "-3.4e38", "3.5e38",
-                                         "1e308", "1e-320", "NaN", "Inf", "-Infinity", "1.#INF", "1e",
-                                         ".", "-", "+5", "1,5", "2.5D-7", "9", "10"};
-  std::uniform_int_distribution<int> pick(0, 9);
-  if (pick(rng) == 0) return kSpecial[std::uniform_int_distribution<std::size_t>(0, std::size(kSpecial) - 1)(rng)];
-  std::uniform_real_distribution<double> mant(-9.99, 9.99);
-  std::uniform_int_distribution<int> exp10(-46, 39);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.6e", mant(rng) * std::pow(10.0, exp10(rng)));
-  return buf;
-}
-
-std::string mutate(std::mt19937& rng, std::string s) {
-  std::uniform_int_distribution<int> kind(0, 5);
-  const int rounds = std::uniform_int_distribution<int>(1, 4)(rng);
-  for (int r = 0; r < rounds; ++r) {
-    const std::size_t at = s.empty() ? 0 : std::uniform_int_distribution<std::size_t>(0, s.size() - 1)(rng);
-    switch (kind(rng)) {
-      case 0:  // flip a byte
-        if (!s.empty()) s[at] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
-        break;
-      case 1:  // insert a number of any kind
-        s.insert(at, " " + wild_number(rng) + " ");
-        break;
-      case 2:  // delete a span
-        s.erase(at, std::uniform_int_distribution<std::size_t>(1, 30)(rng));
-        break;
-      case 3:  // insert a line end or a separator
-        s.insert(at, std::string(1, "\n\r, \t"[std::uniform_int_distribution<int>(0, 4)(rng)]));
-        break;
-      case 4:  // cut the file
-        s.resize(at);
-        break;
-      default:  // duplicate a span
-        s.insert(at, s.substr(at, std::uniform_int_distribution<std::size_t>(1, 40)(rng)));
-        break;
-    }
-  }
-  return s;
-}
-
 // A well-formed file of wild values: the numerical paths of every size.
 std::string wild_line(std::mt19937& rng) {
   const int n = std::uniform_int_distribution<int>(1, 9)(rng);
   std::string s = std::to_string(n) + "\r\n\r\n";
   for (int block = 0; block < 2; ++block) {
-    for (int i = 0; i < n * n; ++i) s += wild_number(rng) + (i % n == n - 1 ? "\r\n" : " ");
+    for (int i = 0; i < n * n; ++i) s += surge_testing::wild_number(rng) + (i % n == n - 1 ? "\r\n" : " ");
     s += "\r\n";
   }
-  return s + wild_number(rng) + "\r\n";
+  return s + surge_testing::wild_number(rng) + "\r\n";
 }
 
 TEST(ModanFuzz, RandomBytes) {
-  std::mt19937 rng(1);
-  for (int k = 0; k < 2000; ++k) {
-    const std::string text = random_bytes(rng, k < 1000 ? 64 : 4000);
+  for (surge_testing::FuzzCases cases(1, 2000); cases.next();) {
+    SCOPED_TRACE(cases.where());
+    std::mt19937& rng = cases.rng();
+    const long long k = cases.number();
+    const std::string text = surge_testing::random_bytes(rng, k % 2 == 0 ? 64 : 4000);
     check_report(report_of(text), text);
     const std::string prefixed = std::to_string(k % 11) + "\r\n" + text;  // past the read of N
     check_report(report_of(prefixed), prefixed);
@@ -132,19 +84,19 @@ TEST(ModanFuzz, RandomBytes) {
 }
 
 TEST(ModanFuzz, MutatedFixtures) {
-  std::mt19937 rng(2);
   std::vector<std::string> seeds;
   for (const char* name : kFixtures) seeds.push_back(modan_test::fixture(std::string(name) + ".tmp"));
-  for (int k = 0; k < 3000; ++k) {
-    const std::string text = mutate(rng, seeds[k % seeds.size()]);
+  for (surge_testing::FuzzCases cases(2, 3000); cases.next();) {
+    SCOPED_TRACE(cases.where());
+    const std::string text = surge_testing::mutated(cases.rng(), seeds[cases.number() % seeds.size()]);
     check_report(report_of(text), text);
   }
 }
 
 TEST(ModanFuzz, WildValues) {
-  std::mt19937 rng(3);
-  for (int k = 0; k < 3000; ++k) {
-    const std::string text = wild_line(rng);
+  for (surge_testing::FuzzCases cases(3, 3000); cases.next();) {
+    SCOPED_TRACE(cases.where());
+    const std::string text = wild_line(cases.rng());
     check_report(report_of(text), text);
   }
 }
@@ -161,12 +113,14 @@ TEST(ModanFuzz, LongLinesAndLargeFiles) {
 }
 
 TEST(ModanFuzz, ThroughTheRealProgram) {
-  std::mt19937 rng(4);
   surge_testing::TempFolder dir;
-  for (int k = 0; k < 12; ++k) {
-    const std::string text = k % 3 == 0 ? random_bytes(rng, 2000)
+  for (surge_testing::FuzzCases cases(4, 12); cases.next();) {
+    SCOPED_TRACE(cases.where());
+    std::mt19937& rng = cases.rng();
+    const long long k = cases.number();
+    const std::string text = k % 3 == 0 ? surge_testing::random_bytes(rng, 2000)
                              : k % 3 == 1 ? wild_line(rng)
-                                          : mutate(rng, modan_test::fixture("two_conductors.tmp"));
+                                          : surge_testing::mutated(rng, modan_test::fixture("two_conductors.tmp"));
     modan_test::write_file(dir.file("MATRIX.TMP"), text);
     ASSERT_EQ(modan_test::run_modan_in(dir.path()), 0);
     const std::string report = modan_test::read_file(dir.file("modan.dat"));

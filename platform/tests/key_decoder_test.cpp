@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/keys.h"
+#include "testing/fuzz.h"
 
 namespace {
 
@@ -115,11 +116,12 @@ TEST(KeyDecoder, MouseReportsGiveDriverStates) {
   EXPECT_EQ(ev.at(0).mouse.buttons, 0);
 }
 
-TEST(KeyDecoder, RandomBytesNeverCrashOrYieldGarbage) {
-  std::mt19937 rng(12345);
+TEST(KeyDecoderFuzz, RandomBytesNeverCrashOrYieldGarbage) {
   // Bytes weighted towards the ones that steer the state machine.
   const std::string steering = "\x1b[O<;~0123456789MmABCDPQRS\r\n\x7f\xc2\xe2\x95";
-  for (int round = 0; round < 200; ++round) {
+  for (surge_testing::FuzzCases cases(12345, 200); cases.next();) {
+    SCOPED_TRACE(cases.where());
+    std::mt19937& rng = cases.rng();
     KeyDecoder d;
     std::uint64_t now = 0;
     std::size_t fed = 0;

@@ -15,6 +15,7 @@
 #include "plot_check.h"
 #include "plotdata/programs.h"
 #include "screen/context.h"
+#include "testing/fuzz.h"
 #include "testing/temp_folder_test.h"
 
 namespace plotdata {
@@ -92,11 +93,14 @@ std::string mutated(std::mt19937& rng) {
   return s;
 }
 
-TEST_F(Robustness, MangledResultsAndPlotFiles) {
-  std::mt19937 rng(20240513);
+using RobustnessFuzz = Robustness;
+
+TEST_F(RobustnessFuzz, MangledResultsAndPlotFiles) {
   int plotted = 0, abandoned = 0;
-  for (int round = 0; round < 300; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  surge_testing::FuzzCases cases(20240513, 300);
+  while (cases.next()) {
+    SCOPED_TRACE(cases.where());
+    std::mt19937& rng = cases.rng();
     std::filesystem::remove(formats::kPlotFile);
     write_file("lresout.dat", mutated(rng));
     run(run_trcgen, {});
@@ -124,8 +128,8 @@ TEST_F(Robustness, MangledResultsAndPlotFiles) {
     ASSERT_EQ(check_plot_files(false), "");
   }
   // The mutations reach both endings.
-  EXPECT_GT(plotted, 50);
-  EXPECT_GT(abandoned, 50);
+  EXPECT_GT(plotted, cases.done() / 6);
+  EXPECT_GT(abandoned, cases.done() / 6);
 }
 
 TEST_F(Robustness, NumbersBeyondSinglePrecisionAreNeverWritten) {

@@ -105,9 +105,12 @@ TEST(Program, OutOfMemoryIsAMessageAndAFailureCode) {
   write_file("lresout.dat", "an old result");
   const int code = run_with_memory_limit(100000);
   const std::string again = read_file("lresout.dat");
-  if (code == 0) EXPECT_TRUE(read_as_plot_data(again).ok) << again.substr(0, 2000);
-  else EXPECT_EQ(code, 2) << again.substr(0, 2000);
-  if (code == 2) EXPECT_NE(again.find(kNoMemory), std::string::npos) << again;
+  if (code == 0) {
+    EXPECT_TRUE(read_as_plot_data(again).ok) << again.substr(0, 2000);
+  } else {
+    EXPECT_EQ(code, 2) << again.substr(0, 2000);
+    EXPECT_NE(again.find(kNoMemory), std::string::npos) << again;
+  }
 }
 
 }  // namespace

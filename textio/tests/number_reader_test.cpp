@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/fuzz.h"
+
 using textio::NumberReader;
 using textio::ReadStatus;
 
@@ -64,9 +66,10 @@ TEST(NumberReader, IntegersAndLines) {
   EXPECT_EQ(big.next_int(i), ReadStatus::kBad);
 }
 
-TEST(NumberReader, RandomBytesNeverHang) {
-  std::mt19937 rng(7);
-  for (int n = 0; n < 2000; ++n) {
+TEST(NumberReaderFuzz, RandomBytesNeverHang) {
+  for (surge_testing::FuzzCases cases(7, 2000); cases.next();) {
+    SCOPED_TRACE(cases.where());
+    std::mt19937& rng = cases.rng();
     std::string s(rng() % 200, '\0');
     for (auto& c : s) c = static_cast<char>("0123456789.+-eEdD ,\n\r\tx\0\xff"[rng() % 25]);
     NumberReader r(s);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "dialog_fixture.h"
 #include "menu/line_matrices.h"
+#include "testing/fuzz.h"
 
 namespace {
 
@@ -107,6 +110,31 @@ TEST_F(DialogTest, TypedMatricesSavedAsLineFile) {
   EXPECT_EQ(read_file("pair.lc2"), kExampleLc);
   // The save box stands at (7, 45).
   EXPECT_NE(con.find(7, 45, "\xC9\xCD\xCD\xCD\xCD" "Enter file name:"), nullptr);
+}
+
+// Random and mutated line files: the reader takes at most the 2 n n
+// values it asks for, each a single-precision value that the screen can
+// show in its unit.
+using LineFileFuzz = DialogTest;
+
+TEST_F(LineFileFuzz, AnyLineFileGivesValuesTheScreenCanShow) {
+  for (surge_testing::FuzzCases cases(61, 400); cases.next();) {
+    SCOPED_TRACE(cases.where());
+    std::mt19937& rng = cases.rng();
+    const std::string text = rng() % 4 == 0 ? surge_testing::random_bytes(rng, 400)
+                                            : surge_testing::mutated(rng, kExampleLc);
+    write_file("any.lc2", text);
+    const int n = 1 + static_cast<int>(rng() % 3);
+    menu::LineMatrices m;
+    const int count = menu::read_line_matrices("any.lc2", m, n);
+    ASSERT_GE(count, 0);
+    ASSERT_LE(count, 2 * n * n);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        ASSERT_TRUE(std::isfinite(m.l[i][j] / 1e-9f)) << m.l[i][j];
+        ASSERT_TRUE(std::isfinite(m.c[i][j] / 1e-12f)) << m.c[i][j];
+      }
+  }
 }
 
 TEST_F(DialogTest, OneConductorLineFile) {

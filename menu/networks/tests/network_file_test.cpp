@@ -5,6 +5,7 @@
 #include <string>
 
 #include "networks/network_table.h"
+#include "testing/fuzz.h"
 
 namespace {
 
@@ -234,7 +235,6 @@ TEST(PointFiles, CountOutsideTwoToEighteenIsRefused) {
 // index past a row (the row accessors throw if they would), and what they
 // leave can always be written again.
 TEST(NetworkFileFuzz, RandomAndMutatedFiles) {
-  std::mt19937 rng(20240611);
   NetworkTable seed_table;
   seed_table.clear();
   seed_table.slot(1) = generator({{0, 0}, {1e-9f, 1}, {2e-9f, 0.5f}}, 50);
@@ -246,9 +246,11 @@ TEST(NetworkFileFuzz, RandomAndMutatedFiles) {
   const std::string seed = dos_lines(network_text(2, seed_table));
   const std::string alphabet = "0123456789+-.eEdD ,\r\n\t x9318";
 
-  for (int round = 0; round < 4000; ++round) {
+  for (surge_testing::FuzzCases cases(20240611, 4000); cases.next();) {
+    SCOPED_TRACE(cases.where());
+    std::mt19937& rng = cases.rng();
     std::string text;
-    if (round % 2 == 0) {
+    if (cases.number() % 2 == 0) {
       text = seed;
       const int edits = 1 + static_cast<int>(rng() % 8);
       for (int e = 0; e < edits && !text.empty(); ++e) {
