@@ -77,6 +77,5 @@ GraphicsProgramConsole::~GraphicsProgramConsole() {
 }
 
 Console& GraphicsProgramConsole::get() { return *parts_->graphics; }
-bool GraphicsProgramConsole::on_terminal() const { return parts_->text->on_terminal(); }
 
 }  // namespace platform

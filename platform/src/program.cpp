@@ -11,8 +11,9 @@ namespace platform {
 
 ProgramConsole::ProgramConsole() {
   const char* headless = std::getenv(kHeadlessVariable);
-  on_terminal_ = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && !(headless && std::strcmp(headless, "1") == 0);
-  if (on_terminal_)
+  const bool on_terminal =
+      ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && !(headless && std::strcmp(headless, "1") == 0);
+  if (on_terminal)
     console_ = std::make_unique<TerminalConsole>();
   else
     console_ = std::make_unique<HeadlessConsole>();

@@ -34,7 +34,6 @@ class GraphicsProgramConsole {
   GraphicsProgramConsole& operator=(const GraphicsProgramConsole&) = delete;
 
   Console& get();
-  bool on_terminal() const;
 
  private:
   struct Parts;

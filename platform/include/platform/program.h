@@ -23,11 +23,9 @@ class ProgramConsole {
   ProgramConsole& operator=(const ProgramConsole&) = delete;
 
   Console& get() { return *console_; }
-  bool on_terminal() const { return on_terminal_; }
 
  private:
   std::unique_ptr<Console> console_;
-  bool on_terminal_ = false;
 };
 
 }  // namespace platform
