@@ -3,17 +3,16 @@
 // F7 into a command file as the user runs it (the name typed, the stream
 // with a keyboard poll before each command, the file put in place).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/graphics_console.h"
+#include "platform/keys.h"
 #include "plotter/pen_plot.h"
 #include "screen/context.h"
 #include "testing/memory_console.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -53,29 +52,21 @@ void BM_HpglStream(benchmark::State& state) {
 }
 
 void BM_CommandFile(benchmark::State& state) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "pen-plot-bench-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) std::abort();
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(tmpl);
-  {
-    const Plot plot;
-    platform::MemoryConsole mem;
-    platform::GraphicsConsole graphics(mem, platform::Adapter::kNone);
-    platform::set_console(&graphics);
-    screen::reset_context();
-    plotter::PlotScreen screen;
-    for (auto _ : state) {
-      mem.type("wave1");
-      mem.push_key(0x1C0D);
-      if (plotter::pen::plot(screen, plot.scale, plot.store, plot.title, plotter::PlotterSettings{}, 0) !=
-          plotter::DialogEnd::kDone)
-        state.SkipWithError("F7 did not end");
-    }
-    platform::set_console(nullptr);
+  const surge_testing::TempWorkFolder folder("pen-plot-bench");
+  const Plot plot;
+  platform::MemoryConsole mem;
+  platform::GraphicsConsole graphics(mem, platform::Adapter::kNone);
+  platform::set_console(&graphics);
+  screen::reset_context();
+  plotter::PlotScreen screen;
+  for (auto _ : state) {
+    mem.type("wave1");
+    mem.push_key(platform::keys::kEnter);
+    if (plotter::pen::plot(screen, plot.scale, plot.store, plot.title, plotter::PlotterSettings{}, 0) !=
+        plotter::DialogEnd::kDone)
+      state.SkipWithError("F7 did not end");
   }
-  std::filesystem::current_path(old);
-  std::error_code ec;
-  std::filesystem::remove_all(tmpl, ec);
+  platform::set_console(nullptr);
 }
 
 BENCHMARK(BM_HpglStream)->Unit(benchmark::kMillisecond);

@@ -15,13 +15,15 @@
 #include "formats/file_names.h"
 #include "plotdata/plot_files.h"
 #include "simulated_plotter.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace plotter {
 namespace {
 
 // 0 to 10 s and 0 to 1 V: grid steps of 1 s and 0.1 V.  Curve 1 is the
 // constant 0.25 V, between two grid lines; curve 2 a ramp.
-void write_plot_files(const e2e::TempDir& work, long plotter_flag) {
+void write_plot_files(const surge_testing::TempFolder& work, long plotter_flag) {
   plotdata::PointFileWriter out(work.file(formats::kPlotPointsFile));
   for (int k = 1; k <= 2; ++k)
     for (int j = 0; j <= 20; ++j)
@@ -34,9 +36,9 @@ void write_plot_files(const e2e::TempDir& work, long plotter_flag) {
   work.write(formats::kConfigFile, formats::config_text(config));
 }
 
-e2e::Session::Options trcview(const e2e::TempDir& work, const std::string& serial = "") {
+e2e::Session::Options trcview(const surge_testing::TempFolder& work, const std::string& serial = "") {
   e2e::Session::Options o;
-  o.command = SURGE_BIN_DIR "/trcview";
+  o.command = surge_testing::built_program("trcview");
   o.workdir = work.path();
   o.env = {{"SURGE_ADAPTER", "none"}};  // the character plot: every prompt in the video memory
   if (!serial.empty()) o.env.emplace_back("SURGE_SERIAL", serial);
@@ -112,7 +114,7 @@ std::vector<int> bands(int count, Test holds) {
 }
 
 TEST(PenPlotEndToEnd, CommandFileRendersWithFrameGridLabelsAndCurves) {
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   write_plot_files(work, 1);
   e2e::Session s(trcview(work));
   ASSERT_TRUE(s.wait_until(key_bar)) << s.screen().dump();
@@ -123,16 +125,16 @@ TEST(PenPlotEndToEnd, CommandFileRendersWithFrameGridLabelsAndCurves) {
   s.send_keys({"F10"});
   ASSERT_TRUE(s.wait_ended());
 
-  // hp2xx reads every command and draws the page.
-  int status = -1;
+  // hp2xx reads every command and draws the page; its report goes to the
+  // error output.
   const std::string png = work.file("wave1.png");
-  // Its report goes to the error output.
-  const std::string said = e2e::run_capture(
-      {"sh", "-c", "exec hp2xx \"$@\" 2>&1", "hp2xx", "-m", "png", "-d", "100", "-f", png, work.file("wave1.plt")},
-      &status);
-  ASSERT_EQ(status, 0) << said;
-  EXPECT_NE(said.find("HPGL command(s) ignored: 0"), std::string::npos) << said;
-  EXPECT_NE(said.find("Unexpected event(s):  0"), std::string::npos) << said;
+  surge_testing::RunOptions with_report;
+  with_report.with_errors = true;
+  const surge_testing::RunResult hp2xx =
+      surge_testing::run({"hp2xx", "-m", "png", "-d", "100", "-f", png, work.file("wave1.plt")}, with_report);
+  ASSERT_EQ(hp2xx.status, 0) << hp2xx.output;
+  EXPECT_NE(hp2xx.output.find("HPGL command(s) ignored: 0"), std::string::npos) << hp2xx.output;
+  EXPECT_NE(hp2xx.output.find("Unexpected event(s):  0"), std::string::npos) << hp2xx.output;
 
   Picture p;
   ASSERT_TRUE(p.load(png));
@@ -173,7 +175,7 @@ TEST(PenPlotEndToEnd, CommandFileRendersWithFrameGridLabelsAndCurves) {
 }
 
 TEST(PenPlotEndToEnd, SerialRoadSendsTheFilesCommandsToThePlotter) {
-  e2e::TempDir work;
+  surge_testing::TempFolder work;
   write_plot_files(work, 2);
   SimulatedPlotter plotter;
   plotter.start();
