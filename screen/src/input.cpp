@@ -150,6 +150,10 @@ Key read_key_or_mouse() {
 }
 
 int menu_select(TextWindow* win, int count, const std::vector<std::string>& items) {
+  return menu_select(win, count, items, 1);
+}
+
+int menu_select(TextWindow* win, int count, const std::vector<std::string>& items, int first) {
   if (!win || count <= 0) return 0;
   if (count > static_cast<int>(items.size())) count = static_cast<int>(items.size());
   if (count <= 0) return 0;
@@ -173,9 +177,10 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
 
   // The pointer is shown while the menu waits and hidden while it redraws.
   m.hide();
-  for (int i = 1; i <= count && i <= inner; ++i) print_at(i, i, normal);
-  int current = 1;  // item number
-  int row = 1;      // its inner row
+  int current = first < 1 ? 1 : first > count ? count : first;  // item number
+  const int top_item = current > inner ? current - inner + 1 : 1;  // shown on the first inner row
+  for (int i = top_item; i <= count && i - top_item < inner; ++i) print_at(i - top_item + 1, i, normal);
+  int row = current - top_item + 1;  // its inner row
   print_at(row, current, highlight);
   m.show();
 

@@ -106,6 +106,31 @@ TEST_F(InputTest, LongMenuScrollsDownAndBackUp) {
   EXPECT_EQ(con.text(2, 10, 14), "\xC9" + std::string(12, '\xCD') + "\xBB");
 }
 
+TEST_F(InputTest, MenuStartsOnAGivenItem) {
+  screen::TextWindow* w = screen::open_window(2, 10, 12, 14, 0x17);
+  screen::draw_frame(w);
+  const auto items = numbered(12, 12);
+  con.push_keys({keys::kUp, keys::kEnter});
+  EXPECT_EQ(screen::menu_select(w, 12, items, 2), 1);
+  EXPECT_EQ(con.snaps().front().cells[4][11].attr, 0x71);
+  EXPECT_EQ(con.snaps().front().cells[3][11].attr, 0x17);
+
+  // Below the last inner row: the list starts scrolled, the item on that row.
+  con.clear_snaps();
+  con.push_keys({keys::kUp, keys::kEnter});
+  EXPECT_EQ(screen::menu_select(w, 12, items, 12), 11);
+  const auto& start = con.snaps().front();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(SnapshotConsole::row_text(start, 3 + i, 11, 12), items[i + 2]) << i;
+  EXPECT_EQ(start.cells[12][11].attr, 0x71);
+  EXPECT_EQ(con.attr(11, 11), 0x71);
+
+  // Out of range: the nearest item.
+  con.push_keys({keys::kEnter});
+  EXPECT_EQ(screen::menu_select(w, 3, items, 0), 1);
+  con.push_keys({keys::kEnter});
+  EXPECT_EQ(screen::menu_select(w, 3, items, 9), 3);
+}
+
 TEST_F(InputTest, MouseClicksOnFramesRowsAndTheRightButton) {
   // Window rows 5..10 (inner 6..9), columns 20..31.
   screen::TextWindow* w = screen::open_window(5, 20, 6, 12, 0x17);

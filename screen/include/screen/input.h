@@ -38,6 +38,10 @@ Key read_key_or_mouse();
 
 // Highlight-bar menu in `win`: 0 for Esc, else the 1-based item chosen.
 int menu_select(TextWindow* win, int count, const std::vector<std::string>& items);
+// The same with item `first` (1..count) highlighted at the start, for a
+// menu shown again after a choice; an item below the last inner row
+// starts on that row, the items above it scrolled away.
+int menu_select(TextWindow* win, int count, const std::vector<std::string>& items, int first);
 // NO / YES box at (row, col); NO is highlighted first.
 Answer ask_yes_no(int row, int col, std::string_view question);
 
