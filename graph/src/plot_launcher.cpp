@@ -1,0 +1,158 @@
+#include "graph/plot_launcher.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "formats/file_names.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "plotdata/plot_files.h"
+#include "plotdata/status_screen.h"
+#include "screen/input.h"
+#include "screen/window.h"
+
+namespace graph {
+
+namespace {
+
+// The screen, rows and columns from 0.
+constexpr std::string_view kTitle = "** PLOTTING WAVEFORMS **";
+constexpr int kSummaryRow = 3;
+constexpr int kCurvesRow = 7, kCurvesCol = 29;
+constexpr int kPlotterRow = 12, kPlotterCol = 27;
+constexpr std::uint8_t kMenuAttr = 0x17;
+
+const std::vector<std::string> kCurveItems = {"      ALL CURVES      ", "    CHOOSE CURVES     "};
+const std::vector<std::string> kPlotterItems = {"   COLOUR, INTERACTIVE    ", "   MONOCHROME, ONE PLOT   "};
+constexpr int kAllCurves = 1, kChooseCurves = 2;
+constexpr int kColour = 1, kMonochrome = 2;
+
+constexpr std::string_view kHelp1 = "\x18\x19 move     Enter  choose     Esc  back (from the curves: to the banner)";
+constexpr std::string_view kHelp2 = "COLOUR: rescale, title, pen plotter     MONOCHROME: one plot, Hercules or CGA";
+
+// The 39-character reason of an abandoned chain, centred.
+std::string reason(const std::string& text) {
+  std::string s(static_cast<std::size_t>((39 - static_cast<int>(text.size())) / 2), ' ');
+  s += text;
+  s.resize(39, ' ');
+  return s;
+}
+
+// Shows why the chain stops, waits for Enter and says so.
+PlotOutcome abandon(const std::string& why) {
+  screen::set_text_mode();
+  screen::hide_cursor();
+  plotdata::abandon_box(reason(why));
+  return PlotOutcome::kCannotRun;
+}
+
+// Runs one program of the chain; false, after the box, when it cannot start.
+bool run_step(const ProgramRunner& run, const char* program) {
+  if (run(std::string(program) + ".exe") == 0) return true;
+  std::string name(program);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  abandon("PROGRAM " + name + " CANNOT BE STARTED");
+  return false;
+}
+
+// The plot files a step is to write anew, removed before it runs, so that
+// a step that fails or cannot start leaves none of an earlier plot to be
+// taken for this one's.
+bool remove_old(std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (!platform::remove_file(name)) {
+      std::string upper(name);
+      abandon("FILE " + upper + " CANNOT BE REPLACED");
+      return false;
+    }
+  return true;
+}
+
+std::string summary(const plotdata::PlotHeader& h) {
+  char buf[120];
+  std::snprintf(buf, sizeof buf, "%d curves of %d points, from %g s to %g s", h.curves, h.points,
+                static_cast<double>(h.tmin), static_cast<double>(h.tmax));
+  return buf;
+}
+
+void paint_screen(const plotdata::PlotHeader& h) {
+  screen::set_text_mode();
+  screen::hide_cursor();
+  screen::write_over(1, (platform::kCols - static_cast<int>(kTitle.size())) / 2, kTitle);
+  const std::string s = summary(h);
+  screen::write_over(kSummaryRow, (platform::kCols - static_cast<int>(s.size())) / 2, s);
+  screen::write_over(22, 0, std::string(platform::kCols, '\xC4'));
+  screen::write_over(23, 0, kHelp1);
+  screen::write_over(24, 0, kHelp2);
+}
+
+struct Choice {
+  int curves = 0;   // kAllCurves or kChooseCurves; 0 for Esc
+  int plotter = 0;  // kColour or kMonochrome
+};
+
+// The two menus: the curves, then the plotter; Esc in the second goes
+// back to the first.
+Choice choose(const plotdata::PlotHeader& h) {
+  paint_screen(h);
+  Choice c;
+  int curves = kAllCurves;
+  for (;;) {
+    screen::ScopedWindow curve_menu(kCurvesRow, kCurvesCol, 4, 24, kMenuAttr);
+    screen::draw_frame(curve_menu.get());
+    screen::put_title(curve_menu.get(), 7, "Curves:");
+    curves = screen::menu_select(curve_menu.get(), 2, kCurveItems, curves);
+    if (curves == 0) return c;
+    screen::ScopedWindow plotter_menu(kPlotterRow, kPlotterCol, 4, 28, kMenuAttr);
+    screen::draw_frame(plotter_menu.get());
+    screen::put_title(plotter_menu.get(), 7, "Plot:");
+    const int plotter = screen::menu_select(plotter_menu.get(), 2, kPlotterItems);
+    if (plotter != 0) return Choice{curves, plotter};
+  }
+}
+
+void leave_screen() {
+  screen::set_text_mode();
+  plotdata::close_status_screen();
+}
+
+PlotOutcome chain(const ProgramRunner& run) {
+  using formats::kPlotFile;
+  using formats::kPlotHeaderFile;
+  using formats::kPlotPointsFile;
+  if (!remove_old({kPlotHeaderFile, kPlotPointsFile, kPlotFile}) || !run_step(run, "trcgen"))
+    return PlotOutcome::kCannotRun;
+  plotdata::PlotHeader header;
+  plotdata::read_plot_header(kPlotHeaderFile, header);
+  if (!something_to_plot()) return PlotOutcome::kNothingToPlot;
+
+  const Choice c = choose(header);
+  if (c.curves == 0) return PlotOutcome::kLeft;
+  if (c.curves == kChooseCurves) {
+    if (!remove_old({kPlotHeaderFile, kPlotPointsFile}) || !run_step(run, "trcpick")) return PlotOutcome::kCannotRun;
+    if (!something_to_plot()) return PlotOutcome::kNothingToPlot;
+  }
+  if (!run_step(run, c.plotter == kColour ? "trcview" : "trcmono")) return PlotOutcome::kCannotRun;
+  return PlotOutcome::kPlotted;
+}
+
+}  // namespace
+
+bool something_to_plot() {
+  plotdata::PlotHeader h;
+  return plotdata::read_plot_header(formats::kPlotHeaderFile, h) != plotdata::ReadStatus::kCannotOpen && h.curves >= 1;
+}
+
+PlotOutcome run_plot_chain(const ProgramRunner& run) {
+  const PlotOutcome outcome = chain(run);
+  leave_screen();
+  return outcome;
+}
+
+PlotOutcome run_plot_chain() {
+  return run_plot_chain([](const std::string& program) { return platform::run_program(program, " "); });
+}
+
+}  // namespace graph
