@@ -1,15 +1,15 @@
 #include "platform/png_frames.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace platform {
 
@@ -86,28 +86,8 @@ void PngFrames::write(const GraphicsFrame& frame) {
   char number[16];
   std::snprintf(number, sizeof number, "%04d", next_);
   const std::string name = folder_ + "/" + program_ + "-" + number + ".png";
-  std::string temp = folder_ + "/." + program_ + "-" + number + ".png.XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error_ = "cannot write in the picture folder " + folder_ + ": " + std::strerror(errno);
-    return;
-  }
-  ::fchmod(fd, 0644);
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < data.size()) {
-    const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(w);
-  }
-  if (::close(fd) != 0) ok = false;
-  if (!ok || ::rename(temp.c_str(), name.c_str()) != 0) {
+  if (!write_whole_file(name, data, Durability::kUnsynced)) {
     error_ = "cannot write " + name + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
     return;
   }
   last_ = name;

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -100,10 +101,10 @@ void on_terminating_signal(SignalCleanup step) {
 SignalBlock::SignalBlock() {
   sigset_t all;
   sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, &old_);
+  ::pthread_sigmask(SIG_BLOCK, &all, &old_);
 }
 
-SignalBlock::~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+SignalBlock::~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
 bool TemporaryNameGuard::hold(int dir_fd, const char* name) {
   release();

@@ -28,8 +28,10 @@ using SignalCleanup = void (*)();
 // only installs the handler.  Steps run in the order they were added.
 void on_terminating_signal(SignalCleanup step);
 
-// Blocks every catchable signal for its lifetime, so that the handler
-// never sees a step half done (a file created but not yet registered).
+// Blocks every catchable signal in this thread for its lifetime, so that
+// the handler never sees a step half done (a file created but not yet
+// registered).  The programs are single-threaded; a helper thread of a
+// library would still take signals meanwhile.
 class SignalBlock {
  public:
   SignalBlock();
