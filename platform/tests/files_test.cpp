@@ -253,7 +253,7 @@ class BothWays : public ::testing::TestWithParam<bool> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BothWays, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+                         [](const auto& test) { return test.param ? "Unnamed" : "Named"; });
 
 TEST_P(BothWays, ReplacesAnExistingFileAndLeavesNothingElse) {
   TempFolder dir;

@@ -115,9 +115,9 @@ class KilledRun : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 INSTANTIATE_TEST_SUITE_P(Programs, KilledRun,
                          ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(kPrograms[std::get<0>(info.param)].name) +
-                                  (std::get<1>(info.param) ? "Unnamed" : "Named");
+                         [](const auto& test) {
+                           return std::string(kPrograms[std::get<0>(test.param)].name) +
+                                  (std::get<1>(test.param) ? "Unnamed" : "Named");
                          });
 
 // Named temporaries: every catchable signal.  Unnamed files: the usual
@@ -160,7 +160,9 @@ TEST_P(KilledRun, LeavesTheOldResultOrTheWholeNewOneAndNothingElse) {
     if (WIFSIGNALED(r.status)) {
       const bool crash = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
       // Under the sanitizers their report ends a program that gets a crash signal.
-      if (!(kSanitized && crash)) EXPECT_EQ(WTERMSIG(r.status), sig);
+      if (!(kSanitized && crash)) {
+        EXPECT_EQ(WTERMSIG(r.status), sig);
+      }
       ++killed;
     } else if (kSanitized && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) {
       ++killed;
