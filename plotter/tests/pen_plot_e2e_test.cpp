@@ -190,7 +190,7 @@ TEST(PenPlotEndToEnd, SerialRoadSendsTheFilesCommandsToThePlotter) {
   plot_to_file(s, "wave1", true);
   s.send_keys({"F10"});
   ASSERT_TRUE(s.wait_ended());
-  plotter.stop();
+  ASSERT_TRUE(plotter.finish());
   const std::string file = work.read("wave1.plt");
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(plotter.commands(), file);

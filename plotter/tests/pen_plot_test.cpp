@@ -141,7 +141,7 @@ class PenPlot : public PlotRig {
     con.push_keys({keys::kEnter, keys::kEsc});
     con.type(answer);
     const DialogEnd end = f7(2);
-    plotter.stop();
+    EXPECT_TRUE(plotter.finish());
     return end;
   }
   // The picture at a key read that showed `s` on row R.
@@ -313,7 +313,7 @@ TEST_F(PenPlot, PortRoadSendsTheFilesCommandsWithAHandshakeBeforeEach) {
   con.push_key(keys::kEnter);
   con.clear_snaps();
   ASSERT_EQ(f7(2), DialogEnd::kDone);
-  plotter.stop();
+  ASSERT_TRUE(plotter.finish());
   EXPECT_EQ(plotter.commands(), stream());
   // The handshake once before the stream, then before each marked command:
   // every time "OE" and then ESC ".B", with no command between them.
@@ -344,7 +344,7 @@ TEST_F(PenPlot, ErrorAnswers) {
     plotter.start();
     con.clear_snaps();
     ASSERT_EQ(to_port(c.goes_on ? std::vector<platform::Key>{} : any_key()), DialogEnd::kDone) << c.error;
-    plotter.stop();
+    ASSERT_TRUE(c.goes_on ? plotter.finish() : plotter.finish_after_first_query()) << c.error;
     if (c.goes_on) {
       EXPECT_EQ(plotter.commands(), stream()) << c.error;
     } else {
@@ -362,7 +362,7 @@ TEST_F(PenPlot, AFullBufferMakesTheSenderWait) {
   plotter.free_bytes = [](int n) { return n == 2 ? 50 : n == 3 ? 0 : n == 4 ? 127 : n == 5 ? 128 : 4000; };
   plotter.start();
   ASSERT_EQ(to_port(), DialogEnd::kDone);
-  plotter.stop();
+  ASSERT_TRUE(plotter.finish());
   EXPECT_EQ(plotter.commands(), stream());
   std::vector<SimulatedPlotter::Query> b;
   for (const auto& q : plotter.queries())
@@ -381,6 +381,7 @@ TEST_F(PenPlot, APlotterThatNeverAnswers) {
   ASSERT_EQ(to_port(any_key()), DialogEnd::kDone);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
   EXPECT_TRUE(row_r_showed(padded("Error in communications with plotter.  Press any key to continue!")));
+  ASSERT_TRUE(plotter.finish_after_first_query());
   EXPECT_EQ(plotter.queries().size(), 1u);
   prompt_rows_clear();
 }
@@ -443,6 +444,22 @@ TEST_F(PenPlot, EscapeThenYLiftsParksAndDeselectsThePen) {
   EXPECT_EQ(q.back().after, before.size() + 8);
   prompt_rows_clear();
   EXPECT_FALSE(plot.key_bar_shown());
+}
+
+TEST_F(PenPlot, OnTheVgaScreenThePromptsAreRowsThirtyAndTwentyNine) {
+  use_adapter(platform::Adapter::kVga);
+  ASSERT_EQ(load_and_draw(), LoadFailure::kNone);
+  ASSERT_EQ(plot.rows(), 30);
+  con.type("wave1");
+  con.push_key(keys::kEnter);
+  graphics->frames.clear();
+  ASSERT_EQ(f7(), DialogEnd::kDone);
+  ASSERT_EQ(graphics->frames.size(), 6u);
+  EXPECT_EQ(marks(graphics->frames[0], 29, 1, 24), "Writing plotter commands");
+  EXPECT_EQ(marks(graphics->frames[0], 30, 1, 12), "File name: \xDB");
+  EXPECT_EQ(marks(graphics->frames[5], 30, 12, 6), "wave1\xDB");
+  EXPECT_EQ(read_file("wave1.plt"), stream());
+  EXPECT_EQ(marks(frame(), 30, 1, 80), std::string(80, ' '));
 }
 
 TEST_F(PenPlot, F7FromTheKeyLoopKeepsThePlotAndShowsTheKeyBarAgain) {

@@ -6,7 +6,9 @@
 //   SimulatedPlotter plotter;                  // error 0, 1024 bytes free
 //   plotter.error = 3;
 //   plotter.free_bytes = [](int query) { return query < 5 ? 50 : 1024; };
+//   plotter.start();
 //   ... F7 to the port ...
+//   ASSERT_TRUE(plotter.finish());           // the last bytes have come in
 //   EXPECT_EQ(plotter.commands(), file_contents);
 #pragma once
 
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "platform/serial.h"
+#include "plotter/hpgl_stream.h"
 #include "testing/pseudo_terminal.h"
 
 namespace plotter {
@@ -62,6 +66,33 @@ class SimulatedPlotter {
   void stop() {
     done_ = true;
     if (thread_.joinable()) thread_.join();
+  }
+  // Bytes written to the port reach the plotter a little later: waits
+  // (10 s at most) until `pred` holds on what has come in.
+  bool wait_until(const std::function<bool(const SimulatedPlotter&)>& pred) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred(*this)) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  // Waits for the last command of a stream, the one that parks the pen,
+  // then stops.  False when it did not come.
+  bool finish() {
+    const std::string park = hpgl::park_command();
+    const bool parked = wait_until([&](const SimulatedPlotter& p) {
+      const std::string c = p.commands();
+      return c.size() >= park.size() && c.compare(c.size() - park.size(), park.size(), park) == 0;
+    });
+    stop();
+    return parked;
+  }
+  // Waits for the first query, then stops.
+  bool finish_after_first_query() {
+    const bool asked = wait_until([](const SimulatedPlotter& p) { return !p.queries().empty(); });
+    stop();
+    return asked;
   }
 
   std::string commands() const {
