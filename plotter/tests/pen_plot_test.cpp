@@ -373,6 +373,28 @@ TEST_F(PenPlot, AFullBufferMakesTheSenderWait) {
   EXPECT_GT(b[6].after, b[5].after);
 }
 
+// A plotter whose buffer stays full: Escape reaches the abort prompt while
+// the sender waits, and a second Escape and y give up the parking, which
+// waits for room too.
+TEST_F(PenPlot, APlotterThatStaysFullCanBeGivenUp) {
+  SimulatedPlotter plotter;
+  plotter.free_bytes = [](int n) { return n < 3 ? 1024 : 0; };
+  plotter.start();
+  console->release = [&] { return plotter.queries().size() >= 12; };
+  ASSERT_EQ(to_port({keys::kEsc, platform::key_for_char('y'), keys::kEsc, platform::key_for_char('y')}),
+            DialogEnd::kDone);
+  const std::string lift = "PU;IW;\r\n";
+  ASSERT_TRUE(plotter.wait_until([&](const SimulatedPlotter& p) {
+    const std::string c = p.commands();
+    return c.size() >= lift.size() && c.compare(c.size() - lift.size(), lift.size(), lift) == 0;
+  }));
+  plotter.stop();
+  EXPECT_EQ(con.pending(), 0u) << "both Escapes and both answers taken";
+  EXPECT_EQ(plotter.commands(), stream().substr(0, plotter.commands().size() - lift.size()) + lift);
+  EXPECT_TRUE(row_r_showed(padded("Abort plotting (y/N)? \xDB")));
+  prompt_rows_clear();
+}
+
 TEST_F(PenPlot, APlotterThatNeverAnswers) {
   SimulatedPlotter plotter;
   plotter.silent = true;
