@@ -6,10 +6,4 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel
-mkdir -p work
-for f in data/*; do
-  [ -f "$f" ] || continue
-  [ -e "work/$(basename "$f")" ] || cp "$f" work/
-done
-cd work
-exec ../build/bin/menu
+exec scripts/start-menu build/bin data work

@@ -4,13 +4,13 @@
 // PNG with the axes through the origin and every point of the curves, and
 // the text screen after the last Enter.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/session.h"
+#include "picture.h"
 #include "formats/file_names.h"
 #include "plotdata/plot_files.h"
 #include "plotter/mono_scale.h"
@@ -19,25 +19,8 @@
 
 namespace {
 
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  bool lit(int x, int y_from_bottom) const {
-    const std::size_t at = (static_cast<std::size_t>(height - 1 - y_from_bottom) * width + x) * 3;
-    return rgb[at] | rgb[at + 1] | rgb[at + 2];
-  }
-};
-
-bool read_png(const std::string& data, Picture& p) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
-  image.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  p.width = image.width;
-  p.height = image.height;
-  return png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) != 0;
-}
+using surge_testing::Picture;
+using surge_testing::read_png;
 
 // Runs a program of the package in the folder and waits for its end.
 void run_to_end(const std::string& program, const std::string& dir) {
@@ -120,20 +103,20 @@ TEST_F(TrcmonoEndToEnd, TwoColourPlotInTheTerminalAndAsPng) {
   const int ox = static_cast<int>(m.px(0)), oy = static_cast<int>(m.py(0));
   ASSERT_GE(ox, 0);
   ASSERT_GE(oy, 0);
-  for (int x = 0; x <= 619; ++x) EXPECT_TRUE(p.lit(x, oy)) << x;
-  for (int x = 620; x < 640; ++x) EXPECT_FALSE(p.lit(x, oy)) << x;
-  for (int y = 0; y < 200; ++y) EXPECT_TRUE(p.lit(ox, y)) << y;
+  for (int x = 0; x <= 619; ++x) EXPECT_TRUE(p.lit_from_bottom(x, oy)) << x;
+  for (int x = 620; x < 640; ++x) EXPECT_FALSE(p.lit_from_bottom(x, oy)) << x;
+  for (int y = 0; y < 200; ++y) EXPECT_TRUE(p.lit_from_bottom(ox, y)) << y;
   // Every point of every curve ends a line that was drawn.
   const auto all = points();
   ASSERT_EQ(all.size(), 404u);
   int off = 0;
-  for (const auto& [t, v] : all) off += !p.lit(static_cast<int>(m.px(t)), static_cast<int>(m.py(v)));
+  for (const auto& [t, v] : all) off += !p.lit_from_bottom(static_cast<int>(m.px(t)), static_cast<int>(m.py(v)));
   EXPECT_EQ(off, 0);
   // The pulse of the driven conductor climbs well above the axis.
   int top = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = ox + 2; x < 620; ++x)
-      if (p.lit(x, y) && y > top) top = y;
+      if (p.lit_from_bottom(x, y) && y > top) top = y;
   EXPECT_GT(top, oy + 40);
 
   s.send_keys({"Enter"});
@@ -161,8 +144,8 @@ TEST_F(TrcmonoEndToEnd, HerculesPlotEndsInMonochromeText) {
   ASSERT_EQ(p.height, 348u);
   const plotter::mono::PixelMapping m = mapping(719, 347);
   const int ox = static_cast<int>(m.px(0)), oy = static_cast<int>(m.py(0));
-  for (int x = 0; x < 720; ++x) EXPECT_TRUE(p.lit(x, oy)) << x;
-  for (int y = 0; y < 348; ++y) EXPECT_TRUE(p.lit(ox, y)) << y;
+  for (int x = 0; x < 720; ++x) EXPECT_TRUE(p.lit_from_bottom(x, oy)) << x;
+  for (int y = 0; y < 348; ++y) EXPECT_TRUE(p.lit_from_bottom(ox, y)) << y;
   s.send_keys({"Enter"});
   ASSERT_TRUE(s.wait_ended()) << s.screen().dump();
   EXPECT_EQ(s.screen().mode(), 7);

@@ -4,7 +4,6 @@
 // terminal with its PNG frames; F1 twice, F3 with typed limits, F5 with a
 // title, Escape and n, Escape and Y, and the shell's terminal as it was.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "e2e/session.h"
+#include "picture.h"
 #include "plotter/axis_scale.h"
 #include "plotter/plot_drawing.h"
 #include "plotter/plot_screen.h"
@@ -181,26 +181,7 @@ char32_t unicode_of(char c) {
   }
 }
 
-// An RGB picture read from a PNG file.
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  platform::Rgb at(int x, int y) const {
-    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return platform::Rgb{p[0], p[1], p[2]};
-  }
-};
-
-bool read_png(const std::string& path, Picture& out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.width = image.width;
-  out.height = image.height;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
+using surge_testing::Picture;
 
 TEST_F(PlotFilesOfTheWorkedExample, GraphicsInTheTerminalAndAsPng) {
   e2e::Session s(trcview({{"SURGE_ADAPTER", "ega"}, {"SURGE_DISPLAY", "terminal"}, {"SURGE_PNG_DIR", work.file("png")}}));
@@ -215,7 +196,7 @@ TEST_F(PlotFilesOfTheWorkedExample, GraphicsInTheTerminalAndAsPng) {
 
   // The first frame: the plot as first drawn.
   Picture pic;
-  ASSERT_TRUE(read_png(work.file("png/trcview-0001.png"), pic));
+  ASSERT_TRUE(surge_testing::read_png(work.read("png/trcview-0001.png"), pic));
   ASSERT_EQ(pic.width, 640u);
   ASSERT_EQ(pic.height, 350u);
   const platform::Rgb black{0, 0, 0}, blue = platform::kEgaPalette[1], green = platform::kEgaPalette[2],

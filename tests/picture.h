@@ -1,0 +1,46 @@
+// A PNG frame of a plotter (SURGE_PNG_DIR) read back as RGB pixels.
+#pragma once
+
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer.h"
+
+namespace surge_testing {
+
+struct Picture {
+  unsigned width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  // The pixel at column x, row y counted from the top.
+  platform::Rgb at(int x, int y) const {
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return platform::Rgb{p[0], p[1], p[2]};
+  }
+  // True when the pixel is not black.
+  bool lit(int x, int y) const {
+    if (x < 0 || y < 0 || x >= static_cast<int>(width) || y >= static_cast<int>(height)) return false;
+    const platform::Rgb c = at(x, y);
+    return c.r | c.g | c.b;
+  }
+  // The same with the row counted from the bottom, as the monochrome
+  // plotter counts it.
+  bool lit_from_bottom(int x, int y) const { return lit(x, static_cast<int>(height) - 1 - y); }
+};
+
+// The PNG `data` (the bytes of a file); false when it is not one.
+inline bool read_png(const std::string& data, Picture& p) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
+  image.format = PNG_FORMAT_RGB;
+  p.width = image.width;
+  p.height = image.height;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) != 0;
+}
+
+}  // namespace surge_testing
