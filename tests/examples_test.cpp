@@ -86,15 +86,19 @@ TEST(Examples, TheRibbonCableCrosstalkAgreesWithNgspice) {
   std::printf("ribbon: worst difference from ngspice %.3f %% of the peak %.3f V\n", worst * 100, peak);
   EXPECT_LT(worst, 0.005);
   // The neighbour of the driven wire picks up near-end crosstalk of some
-  // tens of millivolts, and a far-end pulse of the opposite sign.
-  double next = 0, fext = 0;
+  // tens of millivolts; at its far end a pulse arrives with the step,
+  // followed by a dip below zero.
+  double next = 0, fext_high = 0, fext_low = 0;
   for (const auto& b : d.blocks) {
     next = std::max(next, static_cast<double>(b[curve(x, 1, 2)]));
-    fext = std::min(fext, static_cast<double>(b[curve(x, 2, 2)]));
+    fext_high = std::max(fext_high, static_cast<double>(b[curve(x, 2, 2)]));
+    fext_low = std::min(fext_low, static_cast<double>(b[curve(x, 2, 2)]));
   }
-  std::printf("ribbon: near-end crosstalk %.4f V, far-end crosstalk %.4f V\n", next, fext);
-  EXPECT_GT(next, 0.02);
-  EXPECT_LT(fext, -0.005);
+  std::printf("ribbon: near-end crosstalk %.4f V, far-end crosstalk %.4f V and %.4f V\n", next, fext_high,
+              fext_low);
+  EXPECT_GT(next, 0.05);
+  EXPECT_GT(fext_high, 0.04);
+  EXPECT_LT(fext_low, -0.005);
 }
 
 TEST(Examples, TheClampedBusAgreesWithNgspice) {
