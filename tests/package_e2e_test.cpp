@@ -97,6 +97,21 @@ class NewUser : public ::testing::Test {
     for (int r = 9; r < row; ++r) s().send_keys({"Down"});
     s().send_keys({"Enter"});
   }
+  // F3 with three conductors and the ribbon cable's modal report, up to
+  // the time form, which shows the time unit of config.dat: microseconds.
+  void f3_to_the_time_form() {
+    s().send_keys({"F3"});
+    ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
+    field("3");
+    ASSERT_TRUE(at(10, 36, "Import?"));
+    yes();
+    ASSERT_TRUE(s().wait_for_text("ribbon.ev3")) << s().screen().dump();
+    s().send_keys({"Enter"});
+    ASSERT_TRUE(at(10, 37, "List?"));
+    no();
+    ASSERT_TRUE(at(8, 36, "Import?"));
+    EXPECT_EQ(s().screen().text(10, 15, 15), "Time step (\xE6s):");
+  }
   std::string read(const std::string& name) const {
     surge_testing::InFolder in(work_);
     std::string text;
@@ -210,17 +225,7 @@ void NewUser::drive(bool installed) {
   EXPECT_EQ(read("config.dat"), "1\r\n1\r\n2\r\n2\r\n1\r\n2\r\n2\r\n2\r\n1\r\n1\r\n");
 
   // F3: the ribbon cable's modal report, time parameters and networks.
-  s().send_keys({"F3"});
-  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
-  field("3");
-  ASSERT_TRUE(at(10, 36, "Import?"));
-  yes();
-  ASSERT_TRUE(s().wait_for_text("ribbon.ev3")) << s().screen().dump();
-  s().send_keys({"Enter"});
-  ASSERT_TRUE(at(10, 37, "List?"));
-  no();
-  ASSERT_TRUE(at(8, 36, "Import?"));
-  EXPECT_EQ(s().screen().text(10, 15, 15), "Time step (\xE6s):");
+  ASSERT_NO_FATAL_FAILURE(f3_to_the_time_form());
   yes();
   ASSERT_NO_FATAL_FAILURE(pick("ribbon.tim"));
   ASSERT_TRUE(at(4, 36, "Is it OK?"));
@@ -285,17 +290,7 @@ void NewUser::drive(bool installed) {
   ASSERT_NO_FATAL_FAILURE(expect_mono_plot("trcmono-0001.png"));
 
   // The next F3 shows the micro sign in the time form.
-  s().send_keys({"F3"});
-  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
-  field("3");
-  ASSERT_TRUE(at(10, 36, "Import?"));
-  yes();
-  ASSERT_TRUE(s().wait_for_text("ribbon.ev3")) << s().screen().dump();
-  s().send_keys({"Enter"});
-  ASSERT_TRUE(at(10, 37, "List?"));
-  no();
-  ASSERT_TRUE(at(8, 36, "Import?"));
-  EXPECT_EQ(s().screen().text(10, 15, 15), "Time step (\xE6s):");
+  ASSERT_NO_FATAL_FAILURE(f3_to_the_time_form());
   s().send_keys({"Escape"});
   ASSERT_TRUE(at(8, 38, "Exit?"));
   yes();
