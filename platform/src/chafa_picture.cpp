@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -63,11 +64,6 @@ void move_to(std::string& out, int row, int col) {
   out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
 }
 
-Rgb unpack(guint32 packed) {
-  return Rgb{static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 8),
-             static_cast<std::uint8_t>(packed)};
-}
-
 }  // namespace
 
 PictureProtocol choose_protocol(const TerminalGraphics& caps, char** environment) {
@@ -85,6 +81,52 @@ PictureProtocol choose_protocol(const TerminalGraphics& caps, char** environment
   return p;
 }
 
+namespace {
+
+// The symbol picture is drawn in braille, 2 x 4 dots to a cell.  Of the
+// symbol sets a terminal has, braille alone keeps a line one pixel wide
+// a thin line at every size of the terminal: sextants and blocks draw it
+// as a bar a third or half of a cell thick and the dotted grid as solid
+// lines, and sextants are missing from many fonts.  Dot (i, j) of a
+// cell, column i and row j, is bit kDotBit[j][i] of the character's
+// offset from U+2800.
+constexpr int kDotsAcross = 2;
+constexpr int kDotsDown = 4;
+constexpr std::uint8_t kDotBit[kDotsDown][kDotsAcross] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+constexpr char32_t kBrailleBlank = U'\u2800';
+
+// The terminal cells that the symbol picture covers, from the top left:
+// the old monitor's 4:3 picture as large as the terminal allows on its
+// cells (twice as high as wide unless it says its size in pixels), yet
+// never fewer columns and rows than the mode's text grid where the
+// terminal has them, so that each text cell keeps a cell of its own.
+struct SymbolArea {
+  int cols, rows;
+};
+
+SymbolArea symbol_area(const TerminalGeometry& g, const ModeInfo& m) {
+  double cell_w = 1, cell_h = 2;
+  if (g.pixel_width > 0 && g.pixel_height > 0) {
+    cell_w = std::max(1.0, static_cast<double>(g.pixel_width) / g.cols);
+    cell_h = std::max(1.0, static_cast<double>(g.pixel_height) / g.rows);
+  }
+  const int cols = std::clamp(static_cast<int>(std::lround(g.rows * cell_h * 4 / 3 / cell_w)), 1, g.cols);
+  const int rows = std::clamp(static_cast<int>(std::lround(cols * cell_w * 3 / 4 / cell_h)), 1, g.rows);
+  return SymbolArea{std::max(cols, std::min(g.cols, m.text_cols)), std::max(rows, std::min(g.rows, m.text_rows))};
+}
+
+// How bright a colour looks (Rec. 709 weights).
+int brightness(Rgb c) { return 2126 * c.r + 7152 * c.g + 722 * c.b; }
+
+// Where each of `n` equal parts of `pixels` begins, and the end.
+std::vector<int> part_starts(int pixels, int n) {
+  std::vector<int> s(static_cast<std::size_t>(n) + 1);
+  for (int k = 0; k <= n; ++k) s[static_cast<std::size_t>(k)] = static_cast<int>(static_cast<long long>(k) * pixels / n);
+  return s;
+}
+
+}  // namespace
+
 struct ChafaPicture::State {
   char** environment = nullptr;
   const GraphicsFrame* frame = nullptr;
@@ -97,14 +139,17 @@ struct ChafaPicture::State {
   std::vector<TermCell> cells;
   bool kitty_image = false;
   std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> dots;  // the palette index of each braille dot, 0 where it is not set
 
-  void make_rgba(bool blank_text);
-  ChafaCanvas* canvas(ChafaPixelMode mode, int cols, int rows, int cell_w, int cell_h, bool blank_text);
+  void make_rgba();
+  void pool_dots(int across, int down);
+  void dot_cells(std::vector<TermCell>& next, const SymbolArea& area, int cols) const;
+  void place_text(std::vector<TermCell>& next, const SymbolArea& area, int cols) const;
   std::string symbols(const TerminalGeometry& g, bool truecolor, bool full);
   std::string pixels(const TerminalGeometry& g, bool full);
 };
 
-void ChafaPicture::State::make_rgba(bool blank_text) {
+void ChafaPicture::State::make_rgba() {
   const Framebuffer& fb = frame->pixels;
   rgba.resize(static_cast<std::size_t>(fb.width) * fb.height * 4);
   for (int y = 0; y < fb.height; ++y)
@@ -116,83 +161,129 @@ void ChafaPicture::State::make_rgba(bool blank_text) {
       p[2] = c.b;
       p[3] = 255;
     }
-  if (!blank_text) return;
-  // The cells that hold text become background: their characters are
-  // written as characters over the symbols.
+}
+
+// The frame reduced to `across` x `down` braille dots: each dot covers an
+// equal block of the frame (at least one pixel) and takes the brightest
+// colour of the lit pixels in it, or 0 when none is lit.  A pixel is lit
+// when its colour is not the background's (colour 0) and it lies outside
+// the text cells, whose characters are written as characters.  So a line
+// one pixel wide sets every dot it passes through and stays a line
+// (averaged down, as chafa would, it fades to a fraction of its colour
+// and drops out), and where a curve crosses the dimmer grid, the curve's
+// colour wins.
+void ChafaPicture::State::pool_dots(int across, int down) {
+  const Framebuffer& fb = frame->pixels;
   const ModeInfo& m = *frame->info;
-  const Rgb bg = fb.palette[0];
-  for (int r = 0; r < m.text_rows; ++r)
-    for (int c = 0; c < m.text_cols; ++c) {
-      if (!frame->mark(r, c).used) continue;
-      for (int y = r * m.cell_height; y < std::min(fb.height, (r + 1) * m.cell_height); ++y)
-        for (int x = c * m.cell_width; x < std::min(fb.width, (c + 1) * m.cell_width); ++x) {
-          std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * fb.width + x) * 4];
-          p[0] = bg.r;
-          p[1] = bg.g;
-          p[2] = bg.b;
+  int rank[16];  // -1: the background's colour
+  for (int i = 0; i < 16; ++i) {
+    const Rgb c = fb.palette[static_cast<std::size_t>(i)];
+    rank[i] = c == fb.palette[0] ? -1 : brightness(c);
+  }
+  std::vector<int> text_col(static_cast<std::size_t>(fb.width));
+  for (int x = 0; x < fb.width; ++x) text_col[static_cast<std::size_t>(x)] = std::min(x / m.cell_width, m.text_cols - 1);
+  const std::vector<int> xs = part_starts(fb.width, across), ys = part_starts(fb.height, down);
+  dots.assign(static_cast<std::size_t>(across) * down, 0);
+  for (int j = 0; j < down; ++j) {
+    const int y0 = std::min(ys[static_cast<std::size_t>(j)], fb.height - 1);
+    const int y1 = std::max(y0 + 1, ys[static_cast<std::size_t>(j) + 1]);
+    std::uint8_t* out = &dots[static_cast<std::size_t>(j) * across];
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* row = &fb.pixels[static_cast<std::size_t>(y) * fb.width];
+      const TextMark* marks = &frame->mark(std::min(y / m.cell_height, m.text_rows - 1), 0);
+      for (int i = 0; i < across; ++i) {
+        const int x0 = std::min(xs[static_cast<std::size_t>(i)], fb.width - 1);
+        const int x1 = std::max(x0 + 1, xs[static_cast<std::size_t>(i) + 1]);
+        int best = out[i];
+        for (int x = x0; x < x1; ++x) {
+          const int c = row[x] & 15;
+          if (rank[c] > (best ? rank[best] : -1) && !marks[text_col[static_cast<std::size_t>(x)]].used) best = c;
         }
+        out[i] = static_cast<std::uint8_t>(best);
+      }
+    }
+  }
+}
+
+// The braille cells of the picture from its dots: each cell the dots
+// that are set, in the brightest of their colours (a terminal cell has
+// one), on the background.
+void ChafaPicture::State::dot_cells(std::vector<TermCell>& next, const SymbolArea& area, int cols) const {
+  const Framebuffer& fb = frame->pixels;
+  const std::size_t across = static_cast<std::size_t>(area.cols) * kDotsAcross;
+  for (int cy = 0; cy < area.rows; ++cy)
+    for (int cx = 0; cx < area.cols; ++cx) {
+      unsigned bits = 0;
+      int best = 0;
+      for (int j = 0; j < kDotsDown; ++j)
+        for (int i = 0; i < kDotsAcross; ++i) {
+          const int c = dots[static_cast<std::size_t>(cy * kDotsDown + j) * across +
+                             static_cast<std::size_t>(cx * kDotsAcross + i)];
+          if (!c) continue;
+          bits |= kDotBit[j][i];
+          if (!best || brightness(fb.palette[static_cast<std::size_t>(c)]) >
+                           brightness(fb.palette[static_cast<std::size_t>(best)]))
+            best = c;
+        }
+      if (bits) next[static_cast<std::size_t>(cy) * cols + cx].ch = kBrailleBlank + bits;
+      if (best) next[static_cast<std::size_t>(cy) * cols + cx].fg = fb.palette[static_cast<std::size_t>(best)];
     }
 }
 
-ChafaCanvas* ChafaPicture::State::canvas(ChafaPixelMode mode, int cols, int rows, int cell_w, int cell_h,
-                                         bool blank_text) {
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, cols, rows);
-  chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
-  chafa_canvas_config_set_pixel_mode(config, mode);
-  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
-  ChafaSymbolMap* map = nullptr;
-  if (mode == CHAFA_PIXEL_MODE_SYMBOLS) {
-    map = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
-                                                                   CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SEXTANT));
-    chafa_canvas_config_set_symbol_map(config, map);
-    chafa_canvas_config_set_work_factor(config, 0.5f);
+// The text cells of the mode as characters in the picture's cells.  Each
+// word (the non-blank characters side by side in a row of the mode) is
+// written whole, its letters side by side, centred where its cells are in
+// the picture, on the row of the terminal over the middle of its row; a
+// blank text cell is a blank at the cell over its middle unless a letter
+// stands there.  A word never covers the one before it on its row (which
+// a picture narrower than the text grid would make it do), and what
+// reaches past the picture is cut.
+void ChafaPicture::State::place_text(std::vector<TermCell>& next, const SymbolArea& area, int cols) const {
+  const ModeInfo& m = *frame->info;
+  const Rgb bg = frame->pixels.palette[0];
+  std::vector<bool> letter(next.size(), false);
+  for (int r = 0; r < m.text_rows; ++r) {
+    const int y = static_cast<int>((2LL * r + 1) * area.rows / (2LL * m.text_rows));
+    int free_from = 0;  // the first column the next word may take
+    for (int c = 0; c < m.text_cols;) {
+      const TextMark& mark = frame->mark(r, c);
+      if (!mark.used) {
+        ++c;
+        continue;
+      }
+      if (mark.ch == ' ') {
+        const int x = static_cast<int>((2LL * c + 1) * area.cols / (2LL * m.text_cols));
+        const std::size_t i = static_cast<std::size_t>(y) * cols + x;
+        if (!letter[i]) next[i] = TermCell{U' ', frame->pixels.palette[mark.colour & 15], bg};
+        ++c;
+        continue;
+      }
+      int end = c;
+      while (end < m.text_cols && frame->mark(r, end).used && frame->mark(r, end).ch != ' ') ++end;
+      const int n = end - c;
+      // Twice the middle of the word in the picture's columns.
+      const int middle2 = static_cast<int>(static_cast<long long>(c + end) * area.cols / m.text_cols);
+      const int x = std::max(std::clamp((middle2 - n + 1) / 2, 0, std::max(0, area.cols - n)), free_from);
+      for (int k = 0; k < n && x + k < area.cols; ++k) {
+        const TextMark& t = frame->mark(r, c + k);
+        const std::size_t i = static_cast<std::size_t>(y) * cols + x + k;
+        next[i] = TermCell{cp437::kToUnicode[t.ch], frame->pixels.palette[t.colour & 15], bg};
+        letter[i] = true;
+      }
+      free_from = x + n + 1;
+      c = end;
+    }
   }
-  ChafaCanvas* c = chafa_canvas_new(config);
-  if (map) chafa_symbol_map_unref(map);
-  chafa_canvas_config_unref(config);
-  make_rgba(blank_text);
-  const Framebuffer& fb = frame->pixels;
-  chafa_canvas_draw_all_pixels(c, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), fb.width, fb.height, fb.width * 4);
-  return c;
 }
 
 std::string ChafaPicture::State::symbols(const TerminalGeometry& g, bool truecolor, bool full) {
   const int rows = g.rows, cols = g.cols;
-  std::vector<TermCell> next(static_cast<std::size_t>(rows) * cols);
-  ChafaCanvas* c = canvas(CHAFA_PIXEL_MODE_SYMBOLS, cols, rows, 8, 16, true);
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < cols; ++x) {
-      TermCell& t = next[static_cast<std::size_t>(y) * cols + x];
-      const gunichar ch = chafa_canvas_get_char_at(c, x, y);
-      t.ch = ch ? static_cast<char32_t>(ch) : U' ';
-      gint fg = 0, bg = 0;
-      chafa_canvas_get_colors_at(c, x, y, &fg, &bg);
-      t.fg = fg < 0 ? Rgb{} : unpack(static_cast<guint32>(fg));
-      t.bg = bg < 0 ? Rgb{} : unpack(static_cast<guint32>(bg));
-    }
-  chafa_canvas_unref(c);
-  // Each text cell of the mode at the terminal cell over its middle; a
-  // character wins over a blank where two cells meet in one.
-  const ModeInfo& m = *frame->info;
   const Rgb bg = frame->pixels.palette[0];
-  std::vector<bool> taken(next.size(), false);
-  for (int r = 0; r < m.text_rows; ++r)
-    for (int col = 0; col < m.text_cols; ++col) {
-      const TextMark& mark = frame->mark(r, col);
-      if (!mark.used) continue;
-      const int y = static_cast<int>((2LL * r + 1) * rows / (2LL * m.text_rows));
-      const int x = static_cast<int>((2LL * col + 1) * cols / (2LL * m.text_cols));
-      const std::size_t i = static_cast<std::size_t>(y) * cols + x;
-      if (taken[i] && mark.ch == ' ') continue;
-      taken[i] = true;
-      const char32_t u = cp437::kToUnicode[mark.ch];
-      next[i] = TermCell{u, frame->pixels.palette[mark.colour & 15], bg};
-    }
+  const SymbolArea area = symbol_area(g, *frame->info);
+  pool_dots(area.cols * kDotsAcross, area.rows * kDotsDown);
+  std::vector<TermCell> next(static_cast<std::size_t>(rows) * cols, TermCell{U' ', bg, bg});
+  dot_cells(next, area, cols);
+  place_text(next, area, cols);
 
   std::string out;
   const bool all = full || cells.size() != next.size();
@@ -235,7 +326,18 @@ std::string ChafaPicture::State::pixels(const TerminalGeometry& g, bool full) {
   const ChafaPixelMode mode = protocol == PictureProtocol::kSixels  ? CHAFA_PIXEL_MODE_SIXELS
                               : protocol == PictureProtocol::kKitty ? CHAFA_PIXEL_MODE_KITTY
                                                                     : CHAFA_PIXEL_MODE_ITERM2;
-  ChafaCanvas* c = canvas(mode, cols, rows, cell_w, cell_h, false);
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, cols, rows);
+  chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
+  chafa_canvas_config_set_pixel_mode(config, mode);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  ChafaCanvas* c = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  make_rgba();
+  const Framebuffer& fb = frame->pixels;
+  chafa_canvas_draw_all_pixels(c, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), fb.width, fb.height, fb.width * 4);
   ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   GString* printed = chafa_canvas_print(c, info);
   std::string out;

@@ -55,6 +55,7 @@ struct MiniTerminal {
       ++col;
     }
   }
+  char32_t at(int r, int c) const { return cells[static_cast<std::size_t>(r) * cols + c]; }
   std::string text(int r, int c, int n) const {
     std::string out;
     for (int k = 0; k < n; ++k) {
@@ -67,7 +68,7 @@ struct MiniTerminal {
 
 // The demo picture in a mode, kept by a graphics console over memory.
 struct Picture {
-  explicit Picture(GraphicsMode mode) : g(mem, Adapter::kVga) {
+  explicit Picture(GraphicsMode mode) : g(mem, mode == GraphicsMode::kHercules ? Adapter::kHercules : Adapter::kVga) {
     set_console(&g);
     EXPECT_TRUE(set_graphics_mode(mode));
     surge_testing::draw_demo_picture();
@@ -80,35 +81,179 @@ struct Picture {
 
 char* kPlainTerminal[] = {const_cast<char*>("TERM=xterm-256color"), nullptr};
 
-TEST(SymbolPicture, TextCellsStandAtTheirPlacesOverTheWholeTerminal) {
+bool blank(char32_t c) { return c == U' ' || c == U'\u2800'; }
+
+// The first column of `word` in row `r` of the terminal, or -1.
+int find_word(const MiniTerminal& term, int r, const std::string& word) {
+  for (int c = 0; c + static_cast<int>(word.size()) <= term.cols; ++c)
+    if (term.text(r, c, static_cast<int>(word.size())) == word) return c;
+  return -1;
+}
+
+TEST(SymbolPicture, TheOldMonitorsShapeWithTheTextAsWordsAtTheirPlaces) {
   struct Case {
     GraphicsMode mode;
-    int rows, cols;
+    TerminalGeometry terminal;
+    int cols, rows;  // the picture's cells: 4:3, never fewer than the mode's text grid
   };
-  for (const Case& c : {Case{GraphicsMode::kVga2, 30, 80}, Case{GraphicsMode::kEga16, 25, 80},
-                        Case{GraphicsMode::kVga2, 61, 173}, Case{GraphicsMode::kCga2, 40, 100}}) {
+  const Case cases[] = {
+      {GraphicsMode::kVga2, {30, 80, 0, 0}, 80, 30},
+      {GraphicsMode::kEga16, {25, 80, 0, 0}, 80, 25},
+      {GraphicsMode::kVga2, {61, 173, 0, 0}, 163, 61},
+      {GraphicsMode::kCga2, {40, 100, 0, 0}, 100, 38},
+      {GraphicsMode::kVga2, {60, 200, 0, 0}, 160, 60},
+      {GraphicsMode::kVga2, {40, 120, 960, 960}, 120, 30},  // cells three times as high as wide
+      {GraphicsMode::kVga2, {20, 60, 0, 0}, 60, 20},        // smaller than the text grid: all of it
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.terminal.rows) + " x " + std::to_string(c.terminal.cols);
     Picture pic(c.mode);
     ChafaPicture chafa(kPlainTerminal);
     chafa.set_frame(&pic.frame());
-    MiniTerminal term(c.rows, c.cols);
-    term.feed(chafa.render(TerminalGeometry{c.rows, c.cols, 0, 0}, TerminalGraphics{}, true));
+    MiniTerminal term(c.terminal.rows, c.terminal.cols);
+    term.feed(chafa.render(c.terminal, TerminalGraphics{}, true));
     EXPECT_EQ(chafa.protocol(), PictureProtocol::kSymbols);
-    const int mode_rows = pic.frame().info->text_rows;
-    // Row and column of the terminal over the middle of a text cell.
-    auto at_row = [&](int r) { return (2 * r + 1) * c.rows / (2 * mode_rows); };
-    auto at_col = [&](int col) { return (2 * col + 1) * c.cols / 160; };
-    std::string got;
-    for (int k = 0; k < 14; ++k) got += term.text(at_row(surge_testing::kDemoTextRow), at_col(surge_testing::kDemoTextCol + k), 1);
-    EXPECT_EQ(got, surge_testing::kDemoText) << c.rows << " x " << c.cols;
-    // The frame's top line and the filled box are drawn with symbols.
-    int drawn = 0;
-    for (int x = 0; x < c.cols; ++x) drawn += term.cells[static_cast<std::size_t>(x)] != U' ';
-    EXPECT_GT(drawn, c.cols * 3 / 4) << "top frame line";
-    const std::size_t box = static_cast<std::size_t>(at_row(2)) * c.cols + at_col(5);
-    const std::size_t empty = static_cast<std::size_t>(at_row(2)) * c.cols + at_col(60);
-    EXPECT_TRUE(term.cells[box] != term.cells[empty] || term.colours[box] != term.colours[empty])
-        << "filled box: " << term.colours[box];
+    // The frame around the screen ends where the picture does.
+    for (int x = 0; x < c.terminal.cols; ++x) EXPECT_EQ(!blank(term.at(0, x)), x < c.cols) << what << " column " << x;
+    for (int y = 0; y < c.terminal.rows; ++y) EXPECT_EQ(!blank(term.at(y, 0)), y < c.rows) << what << " row " << y;
+    // Each word of the text in one piece on the row over its text row,
+    // its middle within a column of the middle of its cells.
+    const ModeInfo& m = *pic.frame().info;
+    const int row = (2 * surge_testing::kDemoTextRow + 1) * c.rows / (2 * m.text_rows);
+    // A picture narrower than the grid keeps the words apart instead.
+    const std::string text = surge_testing::kDemoText;
+    int free_from = 0;
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t to = std::min(text.find(' ', from), text.size());
+      const std::string word = text.substr(from, to - from);
+      const int at = find_word(term, row, word);
+      ASSERT_GE(at, free_from) << what << ": " << word;
+      const double want = (surge_testing::kDemoTextCol + (from + to) / 2.0) * c.cols / m.text_cols;
+      if (c.cols >= m.text_cols) {
+        EXPECT_NEAR(at + word.size() / 2.0, want, 1.0) << what << ": " << word;
+      }
+      free_from = at + static_cast<int>(word.size()) + 1;
+      from = to + 1;
+    }
+    // The filled box is drawn with symbols.
+    const int box_row = 2 * c.rows / m.text_rows, box_col = 5 * c.cols / m.text_cols;
+    EXPECT_FALSE(blank(term.at(box_row, box_col))) << what;
   }
+}
+
+// What a one-pixel line through the framebuffer becomes in a terminal.
+struct LineShown {
+  int cells = 0;       // non-blank cells
+  int pieces = 0;      // groups of them that touch (across a side or a corner)
+  int other = 0;       // cells that are no braille in the line's colour
+  int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;  // their rows and columns
+};
+
+LineShown show_line(GraphicsMode mode, int rows, int cols, int x1, int y1, int x2, int y2) {
+  Picture pic(mode);
+  clear_graphics();
+  draw_line(x1, y1, x2, y2, 3);
+  ChafaPicture chafa(kPlainTerminal);
+  chafa.set_frame(&pic.frame());
+  MiniTerminal term(rows, cols);
+  term.feed(chafa.render(TerminalGeometry{rows, cols, 0, 0}, TerminalGraphics{false, false, true}, true));
+  const Rgb c = pic.frame().pixels.palette[3 & (mode_info(mode).colours - 1)];
+  const std::string colour = "38;2;" + std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
+  LineShown s;
+  std::vector<int> piece(static_cast<std::size_t>(rows) * cols, 0);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) {
+      const char32_t ch = term.at(y, x);
+      if (blank(ch)) continue;
+      ++s.cells;
+      s.other += ch < U'\u2801' || ch > U'\u28FF' || term.colours[static_cast<std::size_t>(y) * cols + x].find(colour) == std::string::npos;
+      s.top = std::min(s.top, y);
+      s.bottom = std::max(s.bottom, y);
+      s.left = std::min(s.left, x);
+      s.right = std::max(s.right, x);
+      if (piece[static_cast<std::size_t>(y) * cols + x]) continue;
+      // A new piece: every cell that touches it.
+      ++s.pieces;
+      std::vector<std::pair<int, int>> todo{{y, x}};
+      piece[static_cast<std::size_t>(y) * cols + x] = s.pieces;
+      while (!todo.empty()) {
+        const auto [py, px] = todo.back();
+        todo.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int ny = py + dy, nx = px + dx;
+            if (ny < 0 || ny >= rows || nx < 0 || nx >= cols) continue;
+            int& p = piece[static_cast<std::size_t>(ny) * cols + nx];
+            if (p || blank(term.at(ny, nx))) continue;
+            p = s.pieces;
+            todo.push_back({ny, nx});
+          }
+      }
+    }
+  return s;
+}
+
+TEST(SymbolPicture, ALineOnePixelWideStaysOneUnbrokenLineInItsColour) {
+  struct Case {
+    GraphicsMode mode;
+    int rows, cols;
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      // Each line at four neighbouring places, so that it falls on every
+      // dot row or column of a cell, into terminals small and large.
+      {GraphicsMode::kVga2, 12, 40, 10, 200, 630, 200},  {GraphicsMode::kVga2, 12, 40, 10, 201, 630, 201},
+      {GraphicsMode::kVga2, 12, 40, 10, 202, 630, 202},  {GraphicsMode::kVga2, 12, 40, 10, 203, 630, 203},
+      {GraphicsMode::kVga2, 25, 80, 300, 10, 300, 470},  {GraphicsMode::kVga2, 25, 80, 301, 10, 301, 470},
+      {GraphicsMode::kVga2, 25, 80, 302, 10, 302, 470},  {GraphicsMode::kVga2, 25, 80, 303, 10, 303, 470},
+      {GraphicsMode::kVga2, 25, 80, 5, 5, 634, 474},     {GraphicsMode::kVga2, 12, 40, 630, 20, 20, 300},
+      {GraphicsMode::kEga16, 25, 80, 100, 10, 108, 340}, {GraphicsMode::kEga16, 25, 80, 20, 340, 620, 330},
+      {GraphicsMode::kCga2, 25, 80, 0, 99, 639, 99},     {GraphicsMode::kCga2, 60, 200, 10, 190, 630, 5},
+      {GraphicsMode::kCga2, 60, 200, 320, 0, 320, 199},  {GraphicsMode::kHercules, 25, 80, 700, 10, 20, 330},
+  };
+  for (const Case& c : cases) {
+    const LineShown s = show_line(c.mode, c.rows, c.cols, c.x1, c.y1, c.x2, c.y2);
+    const std::string what = std::string(mode_info(c.mode).name) + " in " + std::to_string(c.rows) + " x " +
+                             std::to_string(c.cols) + ": (" + std::to_string(c.x1) + ", " + std::to_string(c.y1) +
+                             ") to (" + std::to_string(c.x2) + ", " + std::to_string(c.y2) + ")";
+    EXPECT_EQ(s.pieces, 1) << what;
+    EXPECT_EQ(s.other, 0) << what;
+    // From end to end, and no wider than a line: the cells of the line's
+    // ends in the picture (4:3 on these terminals), to a cell.
+    const ModeInfo& m = mode_info(c.mode);
+    const int area_cols = c.cols == 200 ? 160 : c.cols;
+    auto col_of = [&](int x) { return x * area_cols / m.width; };
+    auto row_of = [&](int y) { return y * c.rows / m.height; };
+    EXPECT_NEAR(s.left, col_of(std::min(c.x1, c.x2)), 1) << what;
+    EXPECT_NEAR(s.right, col_of(std::max(c.x1, c.x2)), 1) << what;
+    EXPECT_NEAR(s.top, row_of(std::min(c.y1, c.y2)), 1) << what;
+    EXPECT_NEAR(s.bottom, row_of(std::max(c.y1, c.y2)), 1) << what;
+    const int spans = std::max(s.right - s.left, s.bottom - s.top) + 1;
+    EXPECT_LE(s.cells, 2 * spans) << what;
+  }
+}
+
+TEST(SymbolPicture, AHorizontalLineIsOneRowOfDotsAndCrossingLinesShowTheBrighterColour) {
+  Picture pic(GraphicsMode::kEga16);
+  clear_graphics();
+  draw_line(0, 175, 639, 175, 14);  // yellow
+  draw_line(320, 0, 320, 349, 1);   // blue, dimmer
+  ChafaPicture chafa(kPlainTerminal);
+  chafa.set_frame(&pic.frame());
+  MiniTerminal term(25, 80);
+  term.feed(chafa.render(TerminalGeometry{25, 80, 0, 0}, TerminalGraphics{false, false, true}, true));
+  // 350 pixel rows on 100 rows of dots: row 175 is dot row 50, the third
+  // of terminal row 12.
+  for (int x = 0; x < 80; ++x) {
+    if (x == 40) continue;
+    EXPECT_EQ(term.at(12, x), U'\u2824') << x;
+  }
+  auto fg = [&](int y, int x) { return term.colours[static_cast<std::size_t>(y) * 80 + x]; };
+  const Rgb yellow = kEgaPalette[14], blue = kEgaPalette[1];
+  const auto rgb = [](Rgb c) { return "38;2;" + std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b); };
+  EXPECT_NE(fg(12, 40).find(rgb(yellow)), std::string::npos) << fg(12, 40);
+  EXPECT_NE(fg(5, 40).find(rgb(blue)), std::string::npos) << fg(5, 40);
+  EXPECT_EQ(term.at(5, 40), U'\u2847');  // the left column of dots, whole
 }
 
 TEST(SymbolPicture, OnlyChangedCellsAreWrittenAgain) {

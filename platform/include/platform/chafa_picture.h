@@ -1,13 +1,15 @@
-// The picture of a graphics mode on a terminal, through libchafa.
+// The picture of a graphics mode on a terminal.
 //
-// Where the terminal has a pixel protocol, the framebuffer is sent as an
-// image of the old monitor's 4:3 shape at the top left: sixels or kitty
-// graphics when the terminal answered the graphics query so, or when its
-// environment names a terminal that has them (the iTerm2 protocol only
-// so); inside tmux or screen only the answers count.  Otherwise the
-// picture is drawn with Unicode symbols (braille, sextants, blocks) over
-// the whole terminal, and the text the program put at character cells is
-// shown as real characters at the places of those cells, so that labels
+// Where the terminal has a pixel protocol, the framebuffer is sent through
+// libchafa as an image of the old monitor's 4:3 shape at the top left:
+// sixels or kitty graphics when the terminal answered the graphics query
+// so, or when its environment names a terminal that has them (the iTerm2
+// protocol only so); inside tmux or screen only the answers count.
+// Otherwise the picture is drawn in braille, 4:3 as large as the terminal
+// allows (yet at least the mode's text grid), each dot set where a pixel
+// of its block is lit, so that a line one pixel wide stays an unbroken
+// line; the text the program put at character cells is shown as real
+// characters, word by word, at the places of those cells, so that labels
 // and dialogues stay legible; after the first frame only the cells that
 // changed are written.
 #pragma once

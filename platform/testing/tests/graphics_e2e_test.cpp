@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -27,15 +28,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The demo text as the terminal shows it on `rows` x `cols` for a mode of
-// `mode_rows` text rows: each character over the middle of its cell.
+// The demo text as the terminal shows it on `rows` x `cols` (the 4:3
+// picture fills these terminals) for a mode of `mode_rows` text rows:
+// each word in one piece, on the row over the middle of its text row,
+// its middle within a column of where its cells are in the picture.
 bool demo_text_shown(const std::string& capture, int rows, int cols, int mode_rows, int text_row,
                      const std::string& text) {
   const int row = (2 * text_row + 1) * rows / (2 * mode_rows);
   const std::u32string line = e2e::capture_row(capture, row);
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const std::size_t col = static_cast<std::size_t>((2 * (surge_testing::kDemoTextCol + static_cast<int>(k)) + 1) * cols / 160);
-    if (col >= line.size() || line[col] != static_cast<char32_t>(text[k])) return false;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t to = std::min(text.find(' ', from), text.size());
+    const std::u32string word(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(to));
+    const std::size_t at = line.find(word);
+    if (at == std::u32string::npos) return false;
+    const double middle = (surge_testing::kDemoTextCol + (from + to) / 2.0) * cols / 80;
+    if (std::abs(static_cast<double>(at) + word.size() / 2.0 - middle) > 1.0) return false;
+    from = to + 1;
   }
   return true;
 }
@@ -54,10 +62,10 @@ TEST(GraphicsInTmux, SymbolsWithTheTextCellsAtTheirPlacesAndTheFrameAsPng) {
   std::string shown = s.capture();
   EXPECT_TRUE(demo_text_shown(shown, 30, 80, 30, surge_testing::kDemoTextRow, surge_testing::kDemoText)) << shown;
   EXPECT_TRUE(demo_text_shown(shown, 30, 80, 30, 29, "") && e2e::capture_row(shown, 29).find(U"LAST ROW") == 70) << shown;
-  // The frame's top line is drawn with symbols along the whole row.
+  // The frame's top line, one pixel high, is drawn unbroken along the whole row.
   int symbols = 0;
   for (char32_t c : e2e::capture_row(shown, 0)) symbols += c != U' ';
-  EXPECT_GT(symbols, 70) << shown;
+  EXPECT_EQ(symbols, 80) << shown;
   // The text screen stays as it was in the video memory meanwhile.
   EXPECT_EQ(s.screen().text(0, 0, 11), "TEXT BEFORE");
 
@@ -133,7 +141,8 @@ TEST(GraphicsInTmux, ASignalInGraphicsGivesTheTerminalBack) {
   // The alternate screen is left: no picture, no symbols.
   const std::string shown = s.capture();
   EXPECT_EQ(shown.find(surge_testing::kDemoText), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("\u2594"), std::string::npos) << shown;
+  for (int r = 0; r < 25; ++r)
+    for (char32_t c : e2e::capture_row(shown, r)) EXPECT_FALSE(c >= U'\u2800' && c <= U'\u28FF') << shown;
   EXPECT_EQ(s.tmux({"display-message", "-p", "-t", "surge", "#{alternate_on}"}), "0\n");
 }
 
