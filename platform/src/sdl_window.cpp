@@ -101,6 +101,11 @@ bool SdlWindow::State::start_video() {
   // The terminal console keeps its own signal handlers.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The software renderer's picture goes to the window through X11 itself.
+  // Left to itself SDL would put it on a GL texture, destroying the window
+  // it has just created and making another one with GL (a new X window of
+  // another id), and would start a software GL with a thread a core.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("the window cannot be opened: ") + SDL_GetError();
     return false;
