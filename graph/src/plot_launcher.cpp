@@ -1,6 +1,7 @@
 #include "graph/plot_launcher.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -70,11 +71,28 @@ bool remove_old(std::initializer_list<const char*> names) {
   return true;
 }
 
-std::string summary(const plotdata::PlotHeader& h) {
-  char buf[120];
-  std::snprintf(buf, sizeof buf, "%d curves of %d points, from %g s to %g s", h.curves, h.points,
-                static_cast<double>(h.tmin), static_cast<double>(h.tmax));
+// A time with the prefix that keeps its number between 1 and 1000 (code
+// page 437: 0xE6 the micro sign), "40 ns".
+std::string time_text(double t) {
+  struct Prefix {
+    double factor;
+    const char* name;
+  };
+  static constexpr Prefix kPrefixes[] = {{1, ""}, {1e-3, "m"}, {1e-6, "\xE6"}, {1e-9, "n"}, {1e-12, "p"}};
+  const Prefix* p = &kPrefixes[0];
+  if (t != 0)
+    for (const Prefix& q : kPrefixes) {
+      p = &q;
+      if (std::fabs(t) >= q.factor) break;
+    }
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.4g %ss", t / p->factor, p->name);
   return buf;
+}
+
+std::string summary(const plotdata::PlotHeader& h) {
+  return std::to_string(h.curves) + " curves of " + std::to_string(h.points) + " points, " +
+         time_text(h.tmin) + " to " + time_text(h.tmax);
 }
 
 void paint_screen(const plotdata::PlotHeader& h) {

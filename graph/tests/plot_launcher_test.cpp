@@ -84,7 +84,7 @@ TEST_F(PlotLauncher, AllCurvesWithTheColourPlotter) {
   // ALL CURVES highlighted, then the plotter menu below it.
   const platform::VideoState& first = con.snaps().front();
   EXPECT_EQ(SnapConsole::row_text(first, 1, 28, 24), "** PLOTTING WAVEFORMS **");
-  EXPECT_NE(SnapConsole::row_text(first, 3).find("4 curves of 101 points, from 0 s to 5e-08 s"), std::string::npos);
+  EXPECT_NE(SnapConsole::row_text(first, 3).find("4 curves of 101 points, 0 s to 50 ns"), std::string::npos);
   EXPECT_EQ(SnapConsole::row_text(first, 8, 30, 22), "      ALL CURVES      ");
   EXPECT_EQ(first.cells[8][30].attr, 0x71);
   EXPECT_EQ(SnapConsole::row_text(first, 9, 30, 22), "    CHOOSE CURVES     ");
