@@ -52,8 +52,13 @@ long find_heading(const std::vector<std::string_view>& lines, std::size_t from,
   return -1;
 }
 
+// A matrix entry of either sign, or 0, within the bounds of the network
+// values: beyond them it cannot come from the package's forms, and a
+// capacitance of 1e38 F/m would drive currents of 1e21 A.
+bool in_range(double v) { return v == 0 || (std::fabs(v) >= kSmallest && std::fabs(v) <= kLargest); }
+
 // Reads the n rows of a matrix from the first non-empty lines after line
-// `at`; each row must hold exactly n numbers.
+// `at`; each row must hold exactly n numbers within range.
 bool read_matrix_rows(const std::vector<std::string_view>& lines, std::size_t& at, int n,
                       Matrix& m, const char* name, std::string& error) {
   for (int i = 0; i < n; ++i) {
@@ -73,6 +78,14 @@ bool read_matrix_rows(const std::vector<std::string_view>& lines, std::size_t& a
     if (st == ReadStatus::kBad || count != n) {
       error = std::string("THE MODAL REPORT MODAN.TMP: ROW ") + std::to_string(i + 1) +
               " OF MATRIX " + name + " DOES NOT HOLD " + std::to_string(n) + " NUMBERS";
+      return false;
+    }
+    for (int j = 0; j < n; ++j) {
+      const double x = m[i * kMaxConductors + j];
+      if (in_range(x)) continue;
+      error = std::string("THE MODAL REPORT MODAN.TMP: MATRIX ") + name + " ROW " + std::to_string(i + 1) +
+              " COLUMN " + std::to_string(j + 1) + " (" + textio::format_e4_plain(x) +
+              ") IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20 IN SIZE";
       return false;
     }
     ++at;
@@ -182,7 +195,8 @@ bool refine_from_matrix_file(std::string_view text, LineData& line) {
   for (Matrix* x : {&m.l, &m.c})
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
-        if (reader.next((*x)[i * kMaxConductors + j]) != ReadStatus::kOk) return false;
+        if (reader.next((*x)[i * kMaxConductors + j]) != ReadStatus::kOk || !in_range((*x)[i * kMaxConductors + j]))
+          return false;
   if (reader.next(m.length) != ReadStatus::kOk) return false;
   auto same = [](double precise, double printed, double absolute) {
     return std::fabs(precise - printed) <= 5.1e-5 * std::fabs(printed) + absolute;
