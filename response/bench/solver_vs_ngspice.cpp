@@ -1,8 +1,26 @@
-// Run time of the response program against ngspice on the same 3- and
-// 9-conductor problems of 9999 steps, the agreement of the two results,
-// and the peak memory of each run.  Prints a table; not a test.
-#include <sys/resource.h>
+// The solver against ngspice on the same problems, at equal accuracy.
+//
+// Problems: a 0.5 m line of N = 1, 3 and 9 coupled conductors, a 50 ohm
+// generator with a 0.5 ns ramp, resistors and capacitors at end 1,
+// resistors, inductors and open ends at end 2; time step 10 ps, S = 1000,
+// 9999 and 32000 steps, printout every step and every 10 steps.
+//
+// ngspice models the line as one lossless line per mode with controlled
+// sources for the modal transforms, trapezoidal rule, its output
+// interpolated to the printed times (no breakpoint source).  Accuracy is
+// the worst deviation of the printed line-end voltages, as a share of the
+// peak, from a converged reference (ngspice at a step 160 times finer than
+// the time step; the step 80 times finer shows how well it has converged)
+// over the first 1000 time steps, where the reflections are.  ngspice's
+// step is the coarsest of dt, dt/2, ..., dt/64 at which it is at least as
+// accurate as the solver (at dt/64 even where it is not, which the table
+// marks).  Times are medians of interleaved whole-process
+// runs, and the table gives each side's time and deviation and the ratio.
+// Not a test: a run of all of it takes some minutes.
+//
+// Usage: response_vs_ngspice [runs]   (runs of each program per row, 5)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,28 +28,30 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "formats/file_names.h"
+#include "formats/result_file.h"
 #include "support/problem_files.h"
-#include "testing/temp_folder.h"
 #include "support/spice.h"
-#include "support/trcgen_reader.h"
+#include "testing/temp_folder.h"
 
 using namespace response_test;
 
 namespace {
 
-struct Timing {
-  double seconds = 0;      // wall clock
-  double cpu_seconds = 0;  // user and system time of the child
-  long max_rss_kb = 0;
-  int code = -1;
-};
+constexpr double kStep = 1e-11;
+constexpr int kWindow = 1000;  // time steps over which accuracy is measured
+constexpr int kFinestSpice = 64;  // ngspice's finest step: dt / 64
 
-// Runs one program with its output to `log` and measures that child alone.
-Timing measure(const std::vector<std::string>& argv, const char* log) {
-  Timing t;
+// Wall-clock seconds of one run of a program with its output to `log`.
+// lresout.dat goes first, as the package's menu removes it before it
+// starts the solver (replacing a file costs the file system a flush).
+double run_seconds(const std::vector<std::string>& argv, const char* log) {
+  std::remove(formats::kResultFile);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -44,14 +64,14 @@ Timing measure(const std::vector<std::string>& argv, const char* log) {
     _exit(127);
   }
   int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                  1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-  t.max_rss_kb = usage.ru_maxrss;
-  t.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return t;
+  waitpid(pid, &status, 0);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 Line banded(int n, double length) {
@@ -68,82 +88,119 @@ Line banded(int n, double length) {
 
 std::vector<NetworkElement> networks(int n) {
   std::vector<NetworkElement> s;
-  for (int j = 0; j < n; ++j) s.push_back(j == 0 ? generator(50, ramp(1, 5e-10)) : j % 3 == 1 ? resistor(60) : capacitor(5e-12, 0, 10));
+  for (int j = 0; j < n; ++j)
+    s.push_back(j == 0 ? generator(50, ramp(1, 5e-10)) : j % 3 == 1 ? resistor(60) : capacitor(5e-12, 0, 10));
   for (int j = 0; j < n; ++j) s.push_back(j % 3 == 0 ? resistor(50) : j % 3 == 1 ? inductor(10e-9, 5) : open_end());
   return s;
 }
 
-void bench(int n, int steps, double step, int interval) {
-  surge_testing::TempWorkFolder dir;
-  const Line line = banded(n, 0.5);
-  const auto elements = networks(n);
-  write_file(formats::kModalCopy, modal_report(line));
-  write_file(formats::kTimeFile, time_text(step, steps, interval));
-  write_file(formats::kNetworkFile, network_text(elements));
-  write_file("line.cir", spice_netlist(line, elements, step * steps, step, "spice.txt"));
+// Line-end voltages at the printed times, curve e * n + j.
+using Curves = std::vector<std::vector<double>>;
 
-  Timing ours{1e9}, spice{1e9};
-  for (int i = 0; i < 5; ++i) {
-    Timing t = measure({std::string(SURGE_BIN_DIR) + "/response"}, "response.log");
-    if (t.seconds < ours.seconds) ours = t;
+// Every block of lresout.dat, by its fixed columns.
+Curves printed_voltages(const std::string& text, int n) {
+  Curves c(2 * n);
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.emplace_back(text.data() + start, end - start);
+    start = end + 1;
   }
-  for (int i = 0; i < 2; ++i) {
-    Timing t = measure({"ngspice", "-b", "line.cir"}, "spice.log");
-    if (t.seconds < spice.seconds) spice = t;
+  for (std::size_t i = 0; i + 4 < lines.size(); ++i) {
+    if (lines[i].find(formats::kVoltagesKey) == std::string_view::npos) continue;
+    for (int e = 0; e < 2; ++e)
+      for (int j = 0; j < n; ++j) c[e * n + j].push_back(formats::column_value(lines[i + 3 + e], 12 * j + 1, 12 * j + 12));
   }
-  // Agreement of the two results at the printed times.
-  const PlotData d = read_as_plot_data(read_file(formats::kResultFile));
-  SpiceRun s;
-  {
-    std::string text = read_file("spice.txt");
-    SpiceRun parsed;
-    // Reuse the reader of run_spice without running ngspice again.
-    std::size_t pos = text.find('\n');
-    std::string row;
-    parsed.curves.assign(2 * n, {});
-    while (pos != std::string::npos && pos + 1 < text.size()) {
-      const std::size_t end = text.find('\n', pos + 1);
-      row = text.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
-      pos = end;
-      double t;
-      int used = 0;
-      if (std::sscanf(row.c_str(), "%lf%n", &t, &used) != 1) continue;
-      const char* p = row.c_str() + used;
-      std::vector<double> v(2 * n);
-      bool ok = true;
-      for (auto& x : v) {
-        int u = 0;
-        if (std::sscanf(p, "%lf%n", &x, &u) != 1) ok = false;
-        p += u;
-      }
-      if (!ok) continue;
-      parsed.time.push_back(t);
-      for (int c = 0; c < 2 * n; ++c) parsed.curves[c].push_back(v[c]);
-    }
-    s = parsed;
-  }
-  double peak = 0, worst = 0;
-  for (const auto& c : s.curves)
-    for (double v : c) peak = std::max(peak, std::fabs(v));
-  for (std::size_t k = 0; k < d.blocks.size() && !s.time.empty(); ++k)
-    for (int c = 0; c < 2 * n; ++c)
-      worst = std::max(worst, std::fabs(d.blocks[k][c] - s.at(c, static_cast<double>(k) * interval * step)));
-  std::printf("%d conductors  %5d steps  printout %4d | response %6.1f ms (cpu %6.1f) %6ld kB | ngspice %7.1f ms "
-              "(cpu %7.1f) %6ld kB | ratio %5.1f (cpu %5.1f) | difference %.3f %% of peak\n",
-              n, steps, interval, ours.seconds * 1e3, ours.cpu_seconds * 1e3, ours.max_rss_kb, spice.seconds * 1e3,
-              spice.cpu_seconds * 1e3, spice.max_rss_kb, spice.seconds / ours.seconds,
-              spice.cpu_seconds / std::max(ours.cpu_seconds, 1e-6), peak > 0 ? worst / peak * 100 : 0.0);
-  if (ours.code != 0) std::printf("   response ended with code %d\n", ours.code);
+  return c;
 }
+
+// Worst difference over the first `count` printed times as a share of the
+// reference's peak.
+double deviation(const Curves& got, const Curves& ref, std::size_t count) {
+  double peak = 0, worst = 0;
+  for (const auto& c : ref)
+    for (std::size_t k = 0; k < std::min(count, c.size()); ++k) peak = std::max(peak, std::fabs(c[k]));
+  for (std::size_t c = 0; c < ref.size(); ++c) {
+    if (got[c].size() < count || ref[c].size() < count) return 1;
+    for (std::size_t k = 0; k < count; ++k) worst = std::max(worst, std::fabs(got[c][k] - ref[c][k]));
+  }
+  return worst / peak;
+}
+
+struct Bench {
+  int n;
+  Line line;
+  std::vector<NetworkElement> elements;
+  Curves reference;
+  std::map<int, double> spice_deviation;  // by the divisor m of ngspice's step dt / m
+
+  SpiceRun spice(int steps, int interval, int divisor) {
+    return run_spice(line, elements, steps * kStep, kStep / divisor, interval * kStep);
+  }
+  double spice_accuracy(int divisor) {
+    auto it = spice_deviation.find(divisor);
+    if (it != spice_deviation.end()) return it->second;
+    const SpiceRun s = spice(kWindow, 1, divisor);
+    const double d = s.ok ? deviation(s.curves, reference, kWindow + 1) : 1;
+    spice_deviation[divisor] = d;
+    return d;
+  }
+};
+
+const char* kEmpty = SURGE_BIN_DIR "/../bench/empty_program";
+const char* kResponse = SURGE_BIN_DIR "/response";
 
 }  // namespace
 
-int main() {
-  std::printf("Time step 10 ps, EMF rise 0.5 ns; ngspice with the same maximum step.\n");
-  for (int n : {3, 9})
-    for (int interval : {1, 10}) bench(n, 9999, 1e-11, interval);
-  // Memory against the number of steps: the same problems with 10 times
-  // fewer steps, and with 10 times fewer printed results.
-  for (int n : {3, 9}) bench(n, 999, 1e-11, 1);
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  surge_testing::TempWorkFolder dir;
+  std::vector<double> empty;
+  for (int i = 0; i < 41; ++i) empty.push_back(run_seconds({kEmpty}, "empty.log"));
+  const double empty_start = median(empty);
+  std::printf("Time step 10 ps, EMF ramp 0.5 ns, 0.5 m line; accuracy over the first %d steps against ngspice at dt/160.\n",
+              kWindow);
+  std::printf("An empty program starts in %.3f ms (median of %zu).\n\n", empty_start * 1e3, empty.size());
+  std::printf(" N      S    p | response ms  deviation | ngspice step  ms         deviation | ratio\n");
+  for (int n : {1, 3, 9}) {
+    Bench b{n, banded(n, 0.5), networks(n), {}, {}};
+    write_file(formats::kModalCopy, modal_report(b.line));
+    write_file(formats::kNetworkFile, network_text(b.elements));
+    const SpiceRun fine = b.spice(kWindow, 1, 160), coarse = b.spice(kWindow, 1, 80);
+    if (!fine.ok || !coarse.ok) {
+      std::printf("ngspice failed: %s\n", fine.log.c_str());
+      return 1;
+    }
+    b.reference = fine.curves;
+    std::printf("(N = %d: ngspice at dt/80 differs from dt/160 by %.1e of the peak)\n", n,
+                deviation(coarse.curves, fine.curves, kWindow + 1));
+    for (int steps : {1000, 9999, 32000})
+      for (int interval : {1, 10}) {
+        write_file(formats::kTimeFile, time_text(kStep, steps, interval));
+        // The solver's accuracy for this run: its printed voltages over
+        // the window (every step, with the plan of this run's length).
+        write_file(formats::kTimeFile, time_text(kStep, steps, 1));
+        run_seconds({kResponse}, "response.log");
+        const double ours = deviation(printed_voltages(read_file(formats::kResultFile), n), b.reference, kWindow + 1);
+        write_file(formats::kTimeFile, time_text(kStep, steps, interval));
+        int divisor = 1;
+        while (divisor < kFinestSpice && b.spice_accuracy(divisor) > ours) divisor *= 2;
+        const double theirs = b.spice_accuracy(divisor);
+        write_file("line.cir", spice_netlist(b.line, b.elements, steps * kStep, kStep / divisor, "spice.txt",
+                                             interval * kStep));
+        std::vector<double> t_ours, t_theirs;
+        for (int r = 0; r < runs; ++r) {
+          t_ours.push_back(run_seconds({kResponse}, "response.log"));
+          t_theirs.push_back(run_seconds({"ngspice", "-b", "line.cir"}, "spice.log"));
+        }
+        const double a = median(t_ours), s = median(t_theirs);
+        std::printf("%2d %6d %4d | %9.3f   %8.1e | dt/%-4d %10.1f  %8.1e%s | %6.0f\n", n, steps, interval, a * 1e3, ours,
+                    divisor, s * 1e3, theirs, theirs > ours ? " (less accurate)" : "", s / a);
+        if (steps == 1000) std::printf("            (response: %.2f empty program starts)\n", a / empty_start);
+        std::fflush(stdout);
+      }
+  }
   return 0;
 }

@@ -1,7 +1,8 @@
 // Cost of one internal step of the solver against a kernel that does only
 // the arithmetic of the method: per line end, the linear interpolation of
 // the N arriving modal waves, one product of the end's affine map with its
-// inputs, and the N outgoing waves written to the delay rings.  The
+// inputs (the solver's own product), and the N outgoing waves written as
+// the next frame of the history.  The
 // problems are the 1-, 3- and 9-conductor lines of the benchmark against
 // ngspice, with reactive elements at both ends.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "response/column_product.h"
 #include "response/modal.h"
 #include "response/problem.h"
 #include "response/solver.h"
@@ -97,7 +99,7 @@ void kernel_step(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  constexpr int R0 = N + S0, R1 = N + S1, C0 = N + S0 + 1, C1 = N + S1;
+  constexpr int R0 = padded_rows(N + S0), R1 = padded_rows(N + S1), C0 = N + S0 + 1, C1 = N + S1;
   std::mt19937 rng(1);
   std::uniform_real_distribution<double> small(-0.05, 0.05);
   std::vector<double> m0(R0 * C0), m1(R1 * C1);
@@ -118,13 +120,8 @@ void kernel_step(benchmark::State& state) {
   const long keep = longest + 2, capacity = keep + std::max(keep, 1024L);
   std::vector<double> frames[2] = {std::vector<double>(capacity * N), std::vector<double>(capacity * N)};
   const long long total = p.time.steps * plan.substeps;
-  auto product = []<int R, int C>(const double* m, const double* z, double* out) {
-    double sum[R] = {};
-    for (int c = 0; c < C; ++c)
-#pragma GCC unroll 18
-      for (int r = 0; r < R; ++r) sum[r] += m[c * R + r] * z[c];
-    for (int r = 0; r < R; ++r) out[r] = sum[r];
-  };
+  const ColumnProduct product0 = column_products().multiply[R0 / 4 - 1];
+  const ColumnProduct product1 = column_products().multiply[R1 / 4 - 1];
   for (auto _ : state) {
     double z0[C0] = {}, z1[C1] = {}, out0[R0] = {}, out1[R1] = {};
     long next = keep;
@@ -138,8 +135,8 @@ void kernel_step(benchmark::State& state) {
       for (int k = 0; k < S0; ++k) z0[N + k] = out0[N + k];
       for (int k = 0; k < S1; ++k) z1[N + k] = out1[N + k];
       z0[N + S0] = std::min(1.0, static_cast<double>(q) * 1e-3);
-      product.template operator()<R0, C0>(m0.data(), z0, out0);
-      product.template operator()<R1, C1>(m1.data(), z1, out1);
+      product0(m0.data(), C0, z0, out0);
+      product1(m1.data(), C1, z1, out1);
       std::copy(out0, out0 + N, &frames[0][next * N]);
       std::copy(out1, out1 + N, &frames[1][next * N]);
       if (++next == capacity) {
@@ -161,5 +158,5 @@ BENCHMARK(solver_step)->Arg(1)->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond);
 // The states of the problems: capacitors at end 1, inductors at end 2.
 BENCHMARK(kernel_step<1, 0, 0>)->Unit(benchmark::kMillisecond);
 BENCHMARK(kernel_step<3, 1, 1>)->Unit(benchmark::kMillisecond);
-BENCHMARK(kernel_step<9, 3, 3>)->Unit(benchmark::kMillisecond);
+BENCHMARK(kernel_step<9, 5, 3>)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "response/column_product.h"
 #include "response/dense.h"
 
 namespace response {
@@ -11,48 +12,17 @@ namespace {
 
 constexpr int K = kMaxConductors;
 
-// y = A x (or y += A x) for Rows rows by columns.
-template <int Rows, bool Add>
-void product(const double* __restrict a, int cols, const double* __restrict x, double* __restrict y) {
-  double sum[Rows];
-#pragma GCC unroll 18
-  for (int r = 0; r < Rows; ++r) sum[r] = Add ? y[r] : 0;
-  for (int c = 0; c < cols; ++c) {
-    const double xc = x[c];
-    const double* col = a + static_cast<std::ptrdiff_t>(c) * Rows;
-#pragma GCC unroll 18
-    for (int r = 0; r < Rows; ++r) sum[r] += col[r] * xc;
-  }
-#pragma GCC unroll 18
-  for (int r = 0; r < Rows; ++r) y[r] = sum[r];
-}
-
-template <bool Add>
-ColumnMatrix::Product product_for(int padded) {
-  switch (padded) {
-    case 2: return product<2, Add>;
-    case 4: return product<4, Add>;
-    case 6: return product<6, Add>;
-    case 8: return product<8, Add>;
-    case 10: return product<10, Add>;
-    case 12: return product<12, Add>;
-    case 14: return product<14, Add>;
-    case 16: return product<16, Add>;
-    default: return product<18, Add>;
-  }
-}
-
 }  // namespace
 
 void ColumnMatrix::set(const double* src, int rows, int cols) {
   rows_ = rows;
-  padded_ = std::max(2, (rows + 1) / 2 * 2);
+  padded_ = std::max(4, response::padded_rows(rows));
   cols_ = cols;
   a_.assign(static_cast<std::size_t>(padded_) * std::max(cols, 1), 0.0);
   for (int c = 0; c < cols; ++c)
     for (int r = 0; r < rows; ++r) a_[static_cast<std::size_t>(c) * padded_ + r] = src[static_cast<std::size_t>(c) * rows + r];
-  multiply_ = product_for<false>(padded_);
-  add_ = product_for<true>(padded_);
+  multiply_ = column_products().multiply[padded_ / 4 - 1];
+  add_ = column_products().add[padded_ / 4 - 1];
 }
 
 bool LineEnd::build(const Problem& p, const ModalLine& modes, int end, double h, std::string& error) {

@@ -22,6 +22,7 @@
 
 #include "companion.h"
 #include "node_groups.h"
+#include "response/column_product.h"
 #include "response/curve.h"
 #include "response/modal.h"
 #include "response/piecewise_linear.h"
@@ -29,18 +30,16 @@
 
 namespace response {
 
-// A matrix held by columns, its row count padded to an even number with
-// zero rows, with the product for that row count: the compiler keeps the
-// sums in registers.  The result vector receives all padded rows.
+// A matrix held by columns, its row count padded to a multiple of 4 with
+// zero rows, with the product for that row count (column_product.h).  The
+// result vector receives all padded rows.
 class ColumnMatrix {
  public:
-  using Product = void (*)(const double*, int, const double*, double*);
 
   // The `rows` x `cols` matrix whose entry (r, c) is src[c * rows + r].
   void set(const double* src, int rows, int cols);
 
   int rows() const { return rows_; }
-  int padded_rows() const { return padded_; }
   // y = A x, and y += A x.
   void multiply(const double* x, double* y) const { multiply_(a_.data(), cols_, x, y); }
   void add(const double* x, double* y) const { add_(a_.data(), cols_, x, y); }
@@ -48,7 +47,8 @@ class ColumnMatrix {
  private:
   int rows_ = 0, padded_ = 0, cols_ = 0;
   std::vector<double> a_;
-  Product multiply_ = nullptr, add_ = nullptr;
+  void (*multiply_)(const double*, int, const double*, double*) = nullptr;
+  void (*add_)(const double*, int, const double*, double*) = nullptr;
 };
 
 // The map of one kind of step.
@@ -73,14 +73,14 @@ class LineEnd {
   const Curve& emf(int k) const { return emf_[k]; }
 
   // One step: z holds the inputs; writes out = [outgoing waves; next
-  // states] (padded: 2 n + 2 values at most) and, with nonlinear resistors,
+  // states] (padded: kMostPaddedRows values at most) and, with nonlinear resistors,
   // their voltages u (the guess on entry) and currents i.  False when the
   // resistors could not be solved.
   bool step(bool start, const double* z, double* out, double* u, double* i) {
     EndMap& map = start ? start_ : run_;
     map.step.multiply(z, out);
     if (nn_ == 0) return true;
-    double r[kMaxConductors + 1];
+    double r[kMostPaddedRows];
     map.rhs.multiply(z, r);
     if (!map.nonlinear.solve(r, u, i)) return false;
     map.step_i.add(i, out);
@@ -89,7 +89,7 @@ class LineEnd {
 
   // The node voltages (seen[0..n)) and the currents into the line
   // (seen[n..2n)) for the inputs and nonlinear currents of the step just
-  // taken; seen holds 2 n values.
+  // taken; seen holds kMostPaddedRows values.
   void observe(bool start, const double* z, const double* i, double* seen) const {
     const EndMap& map = start ? start_ : run_;
     map.observe.multiply(z, seen);

@@ -112,9 +112,13 @@ std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& 
   line(out, formats::printout_line(p.time.interval));
   line(out, " INTERNAL STEP " + format_e4_plain(plan.h) + " s, " + std::to_string(plan.substeps) +
                 " PER TIME STEP");
-  if (plan.limited)
-    line(out, " ACCURACY LIMITED: THE EMF SEGMENTS AND TIME CONSTANTS ASK FOR " +
-                  std::to_string(plan.wanted) + " INTERNAL STEPS PER TIME STEP");
+  if (plan.limited) {
+    line(out, " ACCURACY LIMITED: THE RESULTS ASK FOR " + std::to_string(plan.wanted) +
+                  " INTERNAL STEPS PER TIME STEP,");
+    line(out, plan.estimate > 0 ? " AND HALF AS MANY CHANGE THEM BY " + format_e4_plain(plan.estimate) +
+                                      " OF THEIR PEAK"
+                                : " MORE THAN THE WORK AND MEMORY THAT THIS PROGRAM TAKES ON");
+  }
   line(out, " LINE CURRENTS FLOW FROM THE NETWORKS INTO THE CONDUCTORS");
   line(out);
   return out;

@@ -39,22 +39,20 @@ int build_report(std::string_view modal_report, std::string_view time_file,
     text = error_report(error);
     return kBadInput;
   }
+  Printed printed;
+  if (!solve_to_resolution(p, modes, plan, printed, error)) {
+    text = error_report(error);
+    return kFailed;
+  }
   text = report_header(p, modes, plan);
   const int n = p.line.n;
   // Every block is ten lines of at most 12 N + 10 characters.
   const std::size_t block = 10 * (12 * static_cast<std::size_t>(n) + 10);
-  const std::size_t blocks = static_cast<std::size_t>(p.time.steps / p.time.interval + 1);
-  text.reserve(text.size() + (spill ? chunk + block : blocks * block));
-  const bool ok = simulate(
-      p, modes, plan,
-      [&](const Sample& s) {
-        append_block(text, n, s);
-        if (spill && text.size() >= chunk) spill(text);
-      },
-      error);
-  if (!ok) {
-    text = error_report(error);
-    return kFailed;
+  text.reserve(text.size() + (spill ? chunk + block : printed.blocks() * block));
+  for (std::size_t k = 0; k < printed.blocks(); ++k) {
+    // Block k is printed at k p dt exactly.
+    append_block(text, n, printed.sample(k, static_cast<double>(k * p.time.interval) * p.time.step));
+    if (spill && text.size() >= chunk) spill(text);
   }
   return kDone;
 }

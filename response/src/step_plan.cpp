@@ -2,8 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "response/curve.h"
+#include "delay_history.h"
 #include "node_groups.h"
+#include "response/curve.h"
 #include "response/solver.h"
 #include "textio/number_format.h"
 
@@ -12,57 +13,58 @@ namespace response {
 namespace {
 
 constexpr int K = kMaxConductors;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Substeps tried beyond the others' need in search of whole delays.
+constexpr double kMostWholeSearch = 4096;
 
-// Accuracy: the internal step resolves every corner of an EMF (the time in
-// which its change of slope sweeps the amplitude) in this many steps and
-// every time constant of a reactive element in this many.
-constexpr double kStepsPerSegment = 100;
-constexpr double kStepsPerTimeConstant = 20;
-// A generator that switches on with a jump at t = 0 sends a front that
-// reaches the other end between two internal steps and is taken at the
-// later one: up to one step late.  Resolving the time constants finer
-// keeps the error of what the front charges within 0.5 %.
-constexpr double kStepsPerTimeConstantAfterJump = 200;
-// Work budget in internal steps times conductors: what accuracy may ask
-// for, and the most that the delay condition may need.
-constexpr double kAccuracyWork = 2e7;
-constexpr double kMostWork = 1e8;
-// History samples held for all modes of both ends.
-constexpr double kMostHistory = 1 << 24;
+// The smallest count of internal steps per time step dt that makes the
+// step at most `length` / `per`.
+double steps_for(double dt, double length, double per) {
+  if (!(length > 0) || !std::isfinite(length)) return 1;
+  return std::max(1.0, std::ceil(dt * per / length * (1 - 1e-12)));
+}
+
+// The work of one internal step per time step over the run: the steps
+// weighted by the cost of one, which grows with the square of the
+// conductors.
+double work_per_substep(const Problem& p) {
+  const double n = p.line.n;
+  return std::max(static_cast<double>(p.time.steps), 1.0) * (10 + n * n);
+}
+
+bool history_fits(const Problem& p, const ModalLine& m, double substeps, const PlanRules& rules) {
+  const double steps = std::max(static_cast<double>(p.time.steps), 1.0);
+  return history_bytes(m, p.time.step / substeps, substeps * steps) <= rules.most_history_bytes;
+}
+
 }  // namespace
 
-bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::string& error) {
+bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::string& error,
+                const PlanRules& rules) {
   const int n = m.n;
   const double dt = p.time.step;
-  const double steps = static_cast<double>(p.time.steps);
-  const double t_end = steps * dt;
-  double tau_min = m.delay[0], history_time = 0;
-  for (int k = 0; k < n; ++k) {
-    tau_min = std::min(tau_min, m.delay[k]);
-    history_time += 2 * std::min(m.delay[k], t_end);
-  }
+  const double steps = std::max(static_cast<double>(p.time.steps), 1.0);
+  const double t_end = static_cast<double>(p.time.steps) * dt;
+  double tau_min = m.delay[0];
+  for (int k = 0; k < n; ++k) tau_min = std::min(tau_min, m.delay[k]);
   // The delay condition: h <= the shortest modal delay.
-  double need = std::ceil(dt / tau_min * (1 - 1e-12));
-  if (need < 1) need = 1;
-  // Accuracy: EMF segments and time constants.
-  double feature = std::numeric_limits<double>::infinity();
-  double feature_steps = 1;
-  auto consider = [&](double length, double count) {
-    if (length > 0 && length / count < feature / feature_steps) feature = length, feature_steps = count;
-  };
+  const double need = steps_for(dt, tau_min, 1);
+
   Matrix line[2];
   Groups groups[2];
   for (int e = 0; e < 2; ++e) {
     groups[e] = make_groups(&p.elements[e * n], n);
     line[e] = group_admittance(m, groups[e]);
   }
-  double per_time_constant = kStepsPerTimeConstant;
+  bool jump = false;
   for (const Element& e : p.elements)
     if (e.kind == GENERATOR) {
       Curve c;
       c.set(e.x, e.y);
-      if (c.held(0) != 0) per_time_constant = kStepsPerTimeConstantAfterJump;
+      if (c.held(0) != 0) jump = true;
     }
+  double corner = kInfinity, time_constant = kInfinity;
+  bool reactive = false;
   for (int slot = 0; slot < 2 * n; ++slot) {
     const Element& e = p.elements[slot];
     const Groups& g = groups[slot / n];
@@ -70,10 +72,8 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
     // Thevenin resistance of the line alone seen from the element's node.
     const double zline = 1 / line[slot / n][group * K + group];
     if (e.kind == GENERATOR) {
-      // Each change of slope of the EMF is a corner that the delayed waves
-      // carry; linear interpolation between steps rounds it off by up to a
-      // quarter step times the change.  Resolve the time in which the
-      // change of slope alone would sweep the EMF's whole amplitude.
+      // The time in which each change of slope of the EMF alone would
+      // sweep its whole amplitude.
       Curve c;
       c.set(e.x, e.y);
       double amplitude = 0;
@@ -83,44 +83,81 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
         if (e.x[j] < 0 || e.x[j] >= t_end) continue;
         const double before = j == 0 ? 0 : c.s[j - 1], after = j == np - 1 ? 0 : c.s[j];
         const double change = std::fabs(after - before);
-        if (change > 0) consider(amplitude / change, kStepsPerSegment);
+        if (change > 0) corner = std::min(corner, amplitude / change);
       }
       // A ramp already under way at t = 0 starts there with its slope.
       if (e.x[0] < 0 && e.x[np - 1] > 0) {
         const double slope = std::fabs(c.s[c.segment(0)]);
-        if (slope > 0) consider(amplitude / slope, kStepsPerSegment);
+        if (slope > 0) corner = std::min(corner, amplitude / slope);
       }
     } else if (e.kind == CAPACITOR && e.c > 0) {
+      reactive = true;
       double r = e.r + zline;
       if (e.g > 0) r = r / (1 + r * e.g);
-      consider(e.c * r, per_time_constant);
+      time_constant = std::min(time_constant, e.c * r);
     } else if (e.kind == INDUCTOR && e.l > 0) {
+      reactive = true;
       double z = zline;
       if (e.g > 0) z = z / (1 + z * e.g);
-      consider(e.l / (e.r + z), per_time_constant);
+      time_constant = std::min(time_constant, e.l / (e.r + z));
     }
   }
-  double wanted = need;
-  if (std::isfinite(feature)) wanted = std::max(need, std::ceil(dt * feature_steps / feature * (1 - 1e-12)));
+  const double base = std::max(
+      need, steps_for(dt, time_constant, jump ? rules.per_time_constant_after_jump : rules.per_time_constant));
+  double wanted = std::max(base, steps_for(dt, corner, rules.per_corner));
+  // A step on the way that makes every delay that arrives within the run
+  // a whole number of steps needs no interpolation.
+  bool whole = false;
+  for (double s = base; s <= wanted && s < base + kMostWholeSearch; ++s) {
+    bool all = true;
+    for (int k = 0; k < n && all; ++k) {
+      const double d = delay_in_steps(m.delay[k], dt / s);
+      all = d > s * steps || d == std::round(d);
+    }
+    if (all) {
+      wanted = s;
+      whole = true;
+      break;
+    }
+  }
+
   // Budgets.
-  const double per_step_work = std::max(steps, 1.0) * n;
-  const double history_cap = history_time > 0 ? std::floor(kMostHistory * dt / history_time) : 1e18;
-  if (need * per_step_work > kMostWork || need > history_cap) {
+  const double cost = work_per_substep(p);
+  auto memory_allows = [&](double s) { return history_fits(p, m, s, rules); };
+  if (need * cost > rules.most_work || !memory_allows(need)) {
+    double fits = std::max(1.0, std::floor(rules.most_work / cost));
+    while (fits > 1 && !memory_allows(fits)) fits = std::floor(fits / 2);
     error = "THE SHORTEST MODAL DELAY (" + textio::format_e4_plain(tau_min) + " s) NEEDS " +
             std::to_string(static_cast<long long>(std::min(need, 1e15))) +
             " INTERNAL STEPS PER TIME STEP;\nTHAT IS MORE WORK THAN THIS PROGRAM TAKES ON. USE A "
             "TIME STEP OF AT MOST " +
-            textio::format_e4_plain(tau_min * std::max(1.0, std::floor(std::min(kMostWork / per_step_work, history_cap)))) +
-            " s OR FEWER STEPS";
+            textio::format_e4_plain(tau_min * fits) + " s OR FEWER STEPS";
     return false;
   }
-  double substeps = std::min({wanted, std::floor(kAccuracyWork / per_step_work), history_cap});
-  substeps = std::max(substeps, need);
+  double substeps = std::min(wanted, std::max(need, std::floor(rules.accuracy_work / cost)));
+  if (!memory_allows(substeps)) {
+    // The largest count that the memory allows, by bisection: the history
+    // grows with the substeps.
+    double lo = need, hi = substeps;
+    while (hi - lo > 1) {
+      const double mid = std::floor((lo + hi) / 2);
+      (memory_allows(mid) ? lo : hi) = mid;
+    }
+    substeps = lo;
+  }
   plan.substeps = static_cast<long>(substeps);
-  plan.wanted = wanted > 1e15 ? static_cast<long>(1e15) : static_cast<long>(wanted);
+  plan.least = static_cast<long>(need);
+  plan.wanted = static_cast<long>(std::min(wanted, 1e15));
   plan.limited = substeps < wanted;
+  plan.whole = whole && substeps == wanted;
+  plan.exact = plan.whole && !reactive;
   plan.h = dt / substeps;
+  plan.estimate = plan.exact ? 0 : -1;
   return true;
+}
+
+bool affordable(const Problem& p, const ModalLine& m, double substeps, const PlanRules& rules) {
+  return substeps * work_per_substep(p) <= rules.accuracy_work && history_fits(p, m, substeps, rules);
 }
 
 }  // namespace response

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "response/modal.h"
 #include "response/run.h"
+#include "response/solver.h"
 #include "support/problem_files.h"
 #include "testing/temp_folder.h"
 #include "support/spice.h"
@@ -152,6 +154,68 @@ TEST(Validation, NonlinearEndsComeBackToRestAndTheRunCompletes) {
         {generator(50, pulse(1, 5e-10, 1.5e-9)), nonlinear(two_point)}, 5e-11, 2000, 0.005}, 1, 20},
   };
   for (const Case& c : cases) expect_agreement(c.p, c.interval, c.p.step / c.spice_fraction);
+}
+
+// The printed results against the solver itself with 32 times as many
+// internal steps, unrounded: the worst deviation of the voltages, as a share
+// of their peak, stays below the printed resolution (five digits, about
+// 3e-5 of the peak), rounding to five digits included.
+TEST(Validation, PrintedVoltagesAgreeWithConvergedReferencesToThePrintedDigits) {
+  const Line slow{1, {2.5e-7}, {1.1e-10}, 1.0337};  // 5.44 ns, no fraction of few steps
+  const std::vector<Problem> cases = {
+      {"3 conductors, fractional delays and reflections", banded(3, 0.537),
+       {generator(50, ramp(1, 5e-10)), resistor(30), resistor(100), resistor(200), open_end(), resistor(75)}, 5e-11,
+       600, 3e-5},
+      {"9 conductors, time step above the shortest modal delay", banded(9, 0.02),
+       {generator(50, ramp(1, 1e-9)), resistor(75), conductance(0.02), resistor(20), resistor(40), open_end(),
+        shorted(), interconnection(2), resistor(30), resistor(40), resistor(60), resistor(50), open_end(),
+        resistor(120), interconnection(4), shorted(), conductance(0.005), resistor(60)},
+       2e-10, 400, 3e-5},
+      {"capacitive end whose time constant is the time step", slow,
+       {generator(50, ramp(1, 5e-10)), capacitor(2.098e-12)}, 1e-10, 300, 3e-5},
+      {"clamp at the far end", slow, {generator(50, {{0, 0}, {5e-10, 8}, {3e-9, 8}, {4e-9, 0}}), nonlinear(kClamp)},
+       5e-11, 600, 3e-5},
+  };
+  for (const Problem& p : cases) {
+    SCOPED_TRACE(p.name);
+    response::Problem problem;
+    std::string error, modal = modal_report(p.line);
+    const std::string time = time_text(p.step, p.steps, 1), network = network_text(p.elements);
+    ASSERT_TRUE(response::read_modal_report(modal, problem.line, error) && response::read_time_file(time, problem.time, error) &&
+                response::read_network_file(network, p.line.n, problem.elements, error))
+        << error;
+    response::ModalLine modes;
+    ASSERT_TRUE(response::compute_modes(problem.line, modes, error)) << error;
+    const response::Outcome out = response::compute_report(modal, time, network);
+    ASSERT_EQ(out.code, response::kDone) << out.report;
+    const PlotData d = read_as_plot_data(out.report);
+    ASSERT_EQ(d.blocks.size(), static_cast<std::size_t>(p.steps + 1));
+    // The internal steps the run settled on, from its header.
+    const std::size_t at = out.report.find(" PER TIME STEP");
+    ASSERT_NE(at, std::string::npos);
+    const long substeps = std::stol(out.report.substr(out.report.rfind(' ', at - 1) + 1));
+    response::StepPlan fine;
+    fine.substeps = 32 * substeps;
+    fine.h = p.step / static_cast<double>(fine.substeps);
+    std::vector<std::vector<double>> reference;
+    ASSERT_TRUE(response::simulate(
+        problem, modes, fine,
+        [&](const response::Sample& s) {
+          std::vector<double> row(s.v1, s.v1 + p.line.n);
+          row.insert(row.end(), s.v2, s.v2 + p.line.n);
+          reference.push_back(row);
+        },
+        error))
+        << error;
+    double peak = 0, worst = 0;
+    for (const auto& row : reference)
+      for (double v : row) peak = std::max(peak, std::fabs(v));
+    for (std::size_t k = 0; k < reference.size(); ++k)
+      for (int c = 0; c < 2 * p.line.n; ++c) worst = std::max(worst, std::fabs(d.blocks[k][c] - reference[k][c]));
+    EXPECT_LT(worst, p.tolerance * peak) << worst / peak << " of the peak " << peak << " V";
+    std::printf("[ %s ] %ld internal steps per time step, worst deviation %.1e of the peak\n", p.name, substeps,
+                worst / peak);
+  }
 }
 
 }  // namespace

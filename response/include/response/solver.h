@@ -3,16 +3,24 @@
 //
 // Each mode is an ideal delay line treated by the method of
 // characteristics: at either end the mode is a conductance 1/z in parallel
-// with the wave that left the other end one delay earlier, taken from a
-// history of samples by linear interpolation.  At every internal step both
-// networks are solved as nodal equations (trapezoidal companion models for
-// inductors and capacitors, Newton iteration with an exact line search for
-// nonlinear resistors, interconnections as merged nodes, shorts and ideal
-// generators as known node voltages).  The line starts at rest at t = 0.
+// with the wave that left the other end one delay earlier, taken from the
+// history of internal steps by linear interpolation.  The networks are
+// nodal equations (trapezoidal companion models for inductors and
+// capacitors, interconnections as merged nodes, shorts and ideal
+// generators as known node voltages), folded once into an affine map per
+// line end; nonlinear resistors are solved exactly on their own nodes.
+// The line starts at rest at t = 0.
+//
+// The internal step is planned from the problem (plan_steps) and then
+// checked: the run is repeated with half as many internal steps and, while
+// the two differ by more than a third of the printed resolution, the step
+// is halved again (solve_to_resolution).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "response/modal.h"
 #include "response/problem.h"
@@ -22,15 +30,57 @@ namespace response {
 struct StepPlan {
   long substeps = 1;   // internal steps per time step
   double h = 0;        // internal step, s
+  long least = 1;      // substeps that the delay condition needs
   long wanted = 1;     // substeps that accuracy alone would ask for
-  bool limited = false;  // substeps held below `wanted` by the work budget
+  bool limited = false;  // substeps held below `wanted` by the work or memory budget
+  bool whole = false;  // every modal delay is a whole number of internal steps
+  bool exact = false;  // ... and no inductors or capacitors: the results are exact
+  // After solve_to_resolution: the largest difference from the run with
+  // half as many internal steps, as a share of the peak (0 where exact,
+  // -1 where no such run was possible).
+  double estimate = 0;
+};
+
+// What the planned internal step resolves.  The delayed waves are
+// interpolated linearly between internal steps, which rounds off a corner
+// of a wave (a change of slope) by up to a quarter step times the change,
+// once per pass along the line; the trapezoidal rule of the inductors and
+// capacitors is second order in the step over their time constants, and
+// first order where a generator's jump at t = 0 reaches them between two
+// steps.
+struct PlanRules {
+  // Internal steps in the time in which an EMF's change of slope alone
+  // would sweep its amplitude: the corners that the delayed waves carry.
+  double per_corner = 400;
+  // Internal steps per time constant of an inductor or capacitor with the
+  // line, and the same when a generator jumps at t = 0.
+  double per_time_constant = 40;
+  double per_time_constant_after_jump = 400;
+  // Budgets: what accuracy may ask for and the most that the delay
+  // condition may need, in internal steps weighted by the cost of one
+  // (10 + N^2 for N conductors), and the bytes of the delay history.
+  double accuracy_work = 4e8;
+  double most_work = 4e9;
+  double most_history_bytes = 48e6;
+  // The difference between two runs, as a share of the peak of what they
+  // print, below which the finer one is kept: a third of the printed
+  // resolution (five digits, about 3e-5 of the peak).
+  double resolution = 1e-5;
 };
 
 // Chooses the internal step: never longer than the shortest modal delay,
-// short enough to follow the EMF segments and the time constants of the
-// reactive elements, within a work and memory budget.  False with a message
-// when even the delay condition cannot be met within the budget.
-bool plan_steps(const Problem& problem, const ModalLine& modes, StepPlan& plan, std::string& error);
+// short enough for the corners of the EMFs and the time constants of the
+// reactive elements, within the budgets.  Where a step on the way makes
+// every modal delay a whole number of internal steps the waves need no
+// interpolation and the corners set no bound: the results are then exact
+// for networks without inductors and capacitors.  False with a message
+// when even the delay condition cannot be met within the budgets.
+bool plan_steps(const Problem& problem, const ModalLine& modes, StepPlan& plan, std::string& error,
+                const PlanRules& rules = {});
+
+// Whether a run with `substeps` internal steps per time step fits the
+// accuracy budgets of work and memory.
+bool affordable(const Problem& problem, const ModalLine& modes, double substeps, const PlanRules& rules = {});
 
 // The results at one printed time: line-end voltages (V) and the currents
 // flowing from the networks into the conductors (A), conductor j at [j].
@@ -46,5 +96,23 @@ struct Sample {
 // interval.  False with a message when the computation cannot go on.
 bool simulate(const Problem& problem, const ModalLine& modes, const StepPlan& plan,
               const std::function<void(const Sample&)>& sink, std::string& error);
+
+// What a run prints, block by block: the voltages of ends 1 and 2, then
+// the currents of ends 1 and 2, 4 n values a block.
+struct Printed {
+  int n = 0;
+  std::vector<double> values;
+  std::size_t blocks() const { return n > 0 ? values.size() / (4 * static_cast<std::size_t>(n)) : 0; }
+  Sample sample(std::size_t block, double time) const;
+};
+
+// Runs the transient with the planned internal step (exactly once where
+// the plan is exact) and with half as many internal steps (or, where the
+// delay condition forbids that, twice as many, which is then kept), and
+// halves the step while the two differ by more than rules.resolution of
+// the peak of the voltages or of the currents and the budgets allow.  The
+// plan ends as the one whose results `out` holds, with the last estimate.
+bool solve_to_resolution(const Problem& problem, const ModalLine& modes, StepPlan& plan, Printed& out,
+                         std::string& error, const PlanRules& rules = {});
 
 }  // namespace response

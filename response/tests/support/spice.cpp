@@ -32,7 +32,7 @@ double SpiceRun::at(std::size_t curve, double t) const {
 }
 
 std::string spice_netlist(const Line& ln, const std::vector<NetworkElement>& elements, double stop, double max_step,
-                          const std::string& output) {
+                          const std::string& output, double print_step) {
   const int n = ln.n;
   Eigen::MatrixXd l(n, n), c(n, n);
   for (int i = 0; i < n; ++i)
@@ -131,29 +131,21 @@ std::string spice_netlist(const Line& ln, const std::vector<NetworkElement>& ele
         break;
     }
   }
-  s << ".options reltol=1e-5 abstol=1e-12 vntol=1e-8 chgtol=1e-18\n";
+  s << ".options reltol=1e-5 abstol=1e-12 vntol=1e-8 chgtol=1e-18 method=trap\n";
+  if (print_step > 0) s << ".options interp\n";
   s << ".control\nset filetype=ascii\nset wr_singlescale\nset wr_vecnames\n";
-  s << "tran " << num(max_step) << " " << num(stop) << " 0 " << num(max_step) << "\n";
+  s << "tran " << num(print_step > 0 ? print_step : max_step) << " " << num(stop) << " 0 " << num(max_step) << "\n";
   s << "wrdata " << output;
   for (int slot = 0; slot < 2 * n; ++slot) s << " v(" << node[slot] << ")";
   s << "\n.endc\n.end\n";
   return s.str();
 }
 
-SpiceRun run_spice(const Line& line, const std::vector<NetworkElement>& elements, double stop, double max_step) {
+SpiceRun read_spice_output(const std::string& text, int n) {
   SpiceRun r;
-  write_file("line.cir", spice_netlist(line, elements, stop, max_step, "spice.txt"));
-  std::remove("spice.txt");
-  // ngspice's exit code is not 1 for every failure nor 0 for every success:
-  // the output file tells.
-  surge_testing::RunOptions options;
-  options.with_errors = true;
-  const surge_testing::RunResult run = surge_testing::run({"ngspice", "-b", "line.cir"}, options);
-  r.log = "exit code " + std::to_string(run.status) + "\n" + run.output;
-  std::istringstream in(read_file("spice.txt"));
+  std::istringstream in(text);
   std::string header;
   std::getline(in, header);  // vector names
-  const int n = line.n;
   r.curves.assign(2 * n, {});
   std::string row;
   while (std::getline(in, row)) {
@@ -167,6 +159,20 @@ SpiceRun run_spice(const Line& line, const std::vector<NetworkElement>& elements
     for (int c = 0; c < 2 * n; ++c) r.curves[c].push_back(v[c]);
   }
   r.ok = r.time.size() > 2;
+  return r;
+}
+
+SpiceRun run_spice(const Line& line, const std::vector<NetworkElement>& elements, double stop, double max_step,
+                   double print_step) {
+  write_file("line.cir", spice_netlist(line, elements, stop, max_step, "spice.txt", print_step));
+  std::remove("spice.txt");
+  // ngspice's exit code is not 1 for every failure nor 0 for every success:
+  // the output file tells.
+  surge_testing::RunOptions options;
+  options.with_errors = true;
+  const surge_testing::RunResult run = surge_testing::run({"ngspice", "-b", "line.cir"}, options);
+  SpiceRun r = read_spice_output(read_file("spice.txt"), line.n);
+  r.log = "exit code " + std::to_string(run.status) + "\n" + run.output;
   return r;
 }
 

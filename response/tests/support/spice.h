@@ -21,10 +21,18 @@ struct SpiceRun {
   double at(std::size_t curve, double t) const;
 };
 
+// The netlist of a transient to `stop` with steps of at most `max_step`
+// (trapezoidal rule), the line-end voltages written to `output`: every
+// computed point, or with a `print_step` only those at its multiples,
+// interpolated by ngspice (as a solver that prints every p steps would).
 std::string spice_netlist(const Line& line, const std::vector<NetworkElement>& elements, double stop, double max_step,
-                          const std::string& output);
+                          const std::string& output, double print_step = 0);
+
+// The output file of the netlist: time and the 2n line-end voltages per row.
+SpiceRun read_spice_output(const std::string& text, int n);
 
 // Runs ngspice in batch mode in the current directory.
-SpiceRun run_spice(const Line& line, const std::vector<NetworkElement>& elements, double stop, double max_step);
+SpiceRun run_spice(const Line& line, const std::vector<NetworkElement>& elements, double stop, double max_step,
+                   double print_step = 0);
 
 }  // namespace response_test

@@ -1,0 +1,170 @@
+// The internal step: what the plan asks for, and the check that repeats a
+// run with half as many internal steps and refines until the two agree to
+// a third of the printed resolution.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "response/modal.h"
+#include "response/problem.h"
+#include "response/report.h"
+#include "response/solver.h"
+#include "support/problem_files.h"
+
+namespace response_test {
+namespace {
+
+// 50-ohm line, 5 ns/m, and one of 5.244 ns/m, whose delays are no
+// fraction of a few time steps.
+Line single(double length) { return Line{1, {2.5e-7}, {1e-10}, length}; }
+Line irrational(double length) { return Line{1, {2.5e-7}, {1.1e-10}, length}; }
+
+struct Fixture {
+  response::Problem p;
+  response::ModalLine modes;
+};
+
+Fixture setup(const Line& line, double step, int steps, const std::vector<NetworkElement>& elements) {
+  Fixture s;
+  std::string error;
+  EXPECT_TRUE(response::read_modal_report(modal_report(line), s.p.line, error)) << error;
+  EXPECT_TRUE(response::read_time_file(time_text(step, steps, 1), s.p.time, error)) << error;
+  EXPECT_TRUE(response::read_network_file(network_text(elements), line.n, s.p.elements, error)) << error;
+  EXPECT_TRUE(response::compute_modes(s.p.line, s.modes, error)) << error;
+  return s;
+}
+
+response::StepPlan plan(const Fixture& s, const response::PlanRules& rules = {}) {
+  response::StepPlan plan;
+  std::string error;
+  EXPECT_TRUE(response::plan_steps(s.p, s.modes, plan, error, rules)) << error;
+  return plan;
+}
+
+// The printed values of a run with the given internal steps.
+response::Printed run(const Fixture& s, long substeps) {
+  response::StepPlan q;
+  q.substeps = substeps;
+  q.h = s.p.time.step / static_cast<double>(substeps);
+  response::Printed out;
+  out.n = s.p.line.n;
+  std::string error;
+  EXPECT_TRUE(response::simulate(
+      s.p, s.modes, q,
+      [&](const response::Sample& x) {
+        for (const double* part : {x.v1, x.v2, x.i1, x.i2}) out.values.insert(out.values.end(), part, part + out.n);
+      },
+      error))
+      << error;
+  return out;
+}
+
+// The largest difference of the voltages as a share of their peak in `ref`.
+double voltage_error(const response::Printed& got, const response::Printed& ref) {
+  const std::size_t n = static_cast<std::size_t>(ref.n);
+  double peak = 0, worst = 0;
+  for (std::size_t i = 0; i < ref.values.size(); ++i)
+    if (i % (4 * n) < 2 * n) {
+      peak = std::max(peak, std::fabs(ref.values[i]));
+      worst = std::max(worst, std::fabs(got.values[i] - ref.values[i]));
+    }
+  return worst / peak;
+}
+
+TEST(Plan, InternalStepFollowsCornersTimeConstantsWholeDelaysAndTheDelayCondition) {
+  struct Case {
+    const char* what;
+    double step;
+    Line line;
+    std::vector<NetworkElement> elements;
+    long substeps;
+    bool exact;
+  };
+  const Points fall{{0, 0}, {1e-9, 1}, {2e-9, 1}, {2.5e-9, -1}};
+  const std::vector<Case> cases = {
+      {"a ramp into a resistor, delay 50 steps: exact at the printed step", 1e-10, single(1.0),
+       {generator(50, ramp(1, 1e-9)), resistor(50)}, 1, true},
+      {"delay 51.5 steps: whole at 2 substeps", 1e-10, single(1.03), {generator(50, ramp(1, 1e-9)), resistor(50)}, 2, true},
+      {"a delay that is no fraction of few steps, a 1 ns ramp: 400 steps in it", 1e-10, irrational(1.0),
+       {generator(50, ramp(1, 1e-9)), resistor(50)}, 40, false},
+      {"a fall of 2 V in 0.5 ns: 400 steps in 0.25 ns", 1e-10, irrational(1.0), {generator(50, fall), resistor(50)}, 160,
+       false},
+      {"the same with a delay of 51.37 steps: whole at 100 substeps, before 160", 1e-10, single(1.0274),
+       {generator(50, fall), resistor(50)}, 100, true},
+      {"50 ps delay, 0.2 ns step: four substeps, one of them the delay", 2e-10, single(0.01),
+       {generator(50, ramp(1, 1e-9)), resistor(50)}, 4, true},
+      {"far capacitor of 1 ns: 40 steps in it", 1e-10, single(1.0), {generator(50, ramp(1, 1e-7)), capacitor(20e-12)}, 4,
+       false},
+      {"far capacitor after a jump: 400 steps in its 1 ns", 1e-10, single(1.0),
+       {generator(50, {{0, 1}, {1e-6, 1}}), capacitor(20e-12)}, 40, false},
+      {"inductor of L/(R+Z) = 0.2 ns: 40 steps in it", 1e-10, single(1.0), {generator(50, ramp(1, 1e-7)), inductor(10e-9)},
+       20, false},
+  };
+  for (const Case& c : cases) {
+    const response::StepPlan pl = plan(setup(c.line, c.step, 1000, c.elements));
+    EXPECT_EQ(pl.substeps, c.substeps) << c.what;
+    EXPECT_DOUBLE_EQ(pl.h * pl.substeps, c.step) << c.what;
+    EXPECT_EQ(pl.exact, c.exact) << c.what;
+    EXPECT_FALSE(pl.limited) << c.what;
+  }
+}
+
+TEST(Plan, TheWorkBudgetLimitsTheSubstepsButNeverTheDelayCondition) {
+  const Fixture s = setup(single(0.01), 2e-10, 1000, {generator(50, ramp(1, 1e-9)), capacitor(1e-12)});
+  response::PlanRules rules;
+  rules.accuracy_work = 1;  // nothing beyond the delay condition
+  const response::StepPlan pl = plan(s, rules);
+  EXPECT_EQ(pl.substeps, 4);  // 50 ps delay in 0.2 ns
+  EXPECT_TRUE(pl.limited);
+  EXPECT_GT(pl.wanted, 4);
+}
+
+TEST(Resolution, AnExactPlanRunsOnce) {
+  const Fixture s = setup(single(1.0), 1e-10, 200, {generator(50, ramp(1, 1e-9)), resistor(20)});
+  response::StepPlan pl = plan(s);
+  ASSERT_TRUE(pl.exact);
+  response::Printed out;
+  std::string error;
+  ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error)) << error;
+  EXPECT_EQ(pl.substeps, 1);
+  EXPECT_EQ(pl.estimate, 0);
+  EXPECT_EQ(out.blocks(), 201u);
+  EXPECT_LT(voltage_error(out, run(s, 16)), 1e-13);
+}
+
+TEST(Resolution, RefinesWhereThePlanIsNotEnoughAndKeepsThePrintedDigits) {
+  // A line of a tenth of a time step shorted at the far end: the near end
+  // sees the ramp and its reflection a fraction of a step later, so the
+  // response is small beside the EMF and every corner counts.
+  const Fixture s = setup(single(0.01908), 1e-10, 60, {generator(43.3, ramp(1, 1.21e-9)), shorted()});
+  response::StepPlan pl = plan(s);
+  const long a_priori = pl.substeps;
+  const response::Printed reference = run(s, a_priori * 512);
+  ASSERT_GT(voltage_error(run(s, a_priori), reference), 3e-5) << "the plan alone should not be enough here";
+  response::Printed out;
+  std::string error;
+  ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error)) << error;
+  EXPECT_GT(pl.substeps, a_priori);
+  EXPECT_LE(pl.estimate, 1e-5);
+  EXPECT_FALSE(pl.limited);
+  EXPECT_LT(voltage_error(out, reference), 3e-5);
+}
+
+TEST(Resolution, ABudgetThatStopsTheRefinementIsSaidInTheReport) {
+  const Fixture s = setup(single(0.01908), 1e-10, 60, {generator(43.3, ramp(1, 1.21e-9)), shorted()});
+  response::PlanRules rules;
+  rules.accuracy_work = 60 * 11 * 40.0;  // 40 substeps at most
+  response::StepPlan pl = plan(s, rules);
+  response::Printed out;
+  std::string error;
+  ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error, rules)) << error;
+  EXPECT_TRUE(pl.limited);
+  EXPECT_GT(pl.estimate, 1e-5);
+  const std::string header = response::report_header(s.p, s.modes, pl);
+  EXPECT_NE(header.find(" ACCURACY LIMITED: THE RESULTS ASK FOR "), std::string::npos) << header;
+  EXPECT_NE(header.find(" AND HALF AS MANY CHANGE THEM BY "), std::string::npos) << header;
+}
+
+}  // namespace
+}  // namespace response_test
