@@ -100,17 +100,13 @@ TEST(Program, OutOfMemoryIsAMessageAndAFailureCode) {
   EXPECT_NE(r.find(kNoMemory), std::string::npos) << r;
   EXPECT_NE(r.find("THE RESPONSE WAS NOT COMPUTED"), std::string::npos) << r;
 
-  // 100 MB, the limit that ended this run with an abort: a complete
-  // result, or the message.
+  // 100 MB, the limit that ended this run with an abort when its history
+  // took 133 MB: the history is held within the solver's memory budget
+  // now, and the run completes.
   write_file("lresout.dat", "an old result");
-  const int code = run_with_memory_limit(100000);
+  EXPECT_EQ(run_with_memory_limit(100000), 0);
   const std::string again = read_file("lresout.dat");
-  if (code == 0) {
-    EXPECT_TRUE(read_as_plot_data(again).ok) << again.substr(0, 2000);
-  } else {
-    EXPECT_EQ(code, 2) << again.substr(0, 2000);
-    EXPECT_NE(again.find(kNoMemory), std::string::npos) << again;
-  }
+  EXPECT_TRUE(read_as_plot_data(again).ok) << again.substr(0, 2000);
 }
 
 }  // namespace
