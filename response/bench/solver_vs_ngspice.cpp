@@ -157,12 +157,9 @@ const char* kResponse = SURGE_BIN_DIR "/response";
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   surge_testing::TempWorkFolder dir;
-  std::vector<double> empty;
-  for (int i = 0; i < 41; ++i) empty.push_back(run_seconds({kEmpty}, "empty.log"));
-  const double empty_start = median(empty);
-  std::printf("Time step 10 ps, EMF ramp 0.5 ns, 0.5 m line; accuracy over the first %d steps against ngspice at dt/160.\n",
-              kWindow);
-  std::printf("An empty program starts in %.3f ms (median of %zu).\n\n", empty_start * 1e3, empty.size());
+  std::printf("Time step 10 ps, EMF ramp 0.5 ns, 0.5 m line; accuracy over the first %d steps against a converged\n"
+              "reference; times are medians of %d interleaved runs.\n\n",
+              kWindow, runs);
   std::printf(" N      S    p | response ms  deviation | ngspice step  ms         deviation | ratio\n");
   for (int n : {1, 3, 9}) {
     Bench b{n, banded(n, 0.5), networks(n), {}, {}};
@@ -173,12 +170,16 @@ int main(int argc, char** argv) {
       std::printf("ngspice failed: %s\n", fine.log.c_str());
       return 1;
     }
+    const double unconverged = deviation(coarse.curves, fine.curves, kWindow + 1);
     b.reference = fine.curves;
-    std::printf("(N = %d: ngspice at dt/80 differs from dt/160 by %.1e of the peak)\n", n,
-                deviation(coarse.curves, fine.curves, kWindow + 1));
+    if (unconverged > 1e-6)
+      for (std::size_t c = 0; c < b.reference.size(); ++c)
+        for (std::size_t k = 0; k < b.reference[c].size(); ++k)
+          b.reference[c][k] = 2 * fine.curves[c][k] - coarse.curves[c][k];
+    std::printf("(N = %d: ngspice at dt/80 and dt/160 differ by %.1e of the peak%s)\n", n, unconverged,
+                unconverged > 1e-6 ? "; the reference is their extrapolation" : "");
     for (int steps : {1000, 9999, 32000})
       for (int interval : {1, 10}) {
-        write_file(formats::kTimeFile, time_text(kStep, steps, interval));
         // The solver's accuracy for this run: its printed voltages over
         // the window (every step, with the plan of this run's length).
         write_file(formats::kTimeFile, time_text(kStep, steps, 1));
@@ -198,7 +199,17 @@ int main(int argc, char** argv) {
         const double a = median(t_ours), s = median(t_theirs);
         std::printf("%2d %6d %4d | %9.3f   %8.1e | dt/%-4d %10.1f  %8.1e%s | %6.0f\n", n, steps, interval, a * 1e3, ours,
                     divisor, s * 1e3, theirs, theirs > ours ? " (less accurate)" : "", s / a);
-        if (steps == 1000) std::printf("            (response: %.2f empty program starts)\n", a / empty_start);
+        if (steps == 1000) {
+          // An empty program's start, measured again many times beside
+          // the solver: the ratio of the medians.
+          std::vector<double> e, r;
+          for (int k = 0; k < 25 * runs; ++k) {
+            e.push_back(run_seconds({kEmpty}, "empty.log"));
+            r.push_back(run_seconds({kResponse}, "response.log"));
+          }
+          std::printf("            response %.3f ms, an empty program %.3f ms: %.2f empty starts\n", median(r) * 1e3,
+                      median(e) * 1e3, median(r) / median(e));
+        }
         std::fflush(stdout);
       }
   }
