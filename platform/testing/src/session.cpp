@@ -162,8 +162,10 @@ void Session::send_bytes(const std::string& bytes) {
 
 void Session::click(int row, int col, int button) {
   const std::string where = std::to_string(col + 1) + ";" + std::to_string(row + 1);
-  send_bytes("\x1b[<" + std::to_string(button) + ";" + where + "M");
-  send_bytes("\x1b[<" + std::to_string(button) + ";" + where + "m");
+  // One write: a machine slow to start the second tmux client would
+  // otherwise hold the button down long enough for a repeat.
+  const std::string report = "\x1b[<" + std::to_string(button) + ";" + where;
+  send_bytes(report + "M" + report + "m");
 }
 
 void Session::resize(int rows, int cols) {

@@ -92,7 +92,7 @@ class Session {
   void send_keys(std::initializer_list<std::string> keys);
   // Literal text, character by character.
   void type(const std::string& text);
-  // A mouse click (press and release) on the text cell at 0-based
+  // A mouse click (press and release, in one write) on the text cell at 0-based
   // row, col; button 0 left, 2 right.
   void click(int row, int col, int button = 0);
   // Raw bytes as the terminal would send them.
