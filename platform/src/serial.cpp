@@ -68,8 +68,9 @@ bool whole(std::string_view s, long most, long& out) {
 
 using Clock = std::chrono::steady_clock;
 
+// Rounded up: a wait in whole milliseconds never ends before its limit.
 int ms_left(Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 

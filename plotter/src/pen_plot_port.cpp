@@ -31,7 +31,8 @@ bool read_answer(platform::SerialLine& line, long& value, int ms) {
   int digits = 0;
   long n = 0;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    // Rounded up, so that the answer is not given up before its limit.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     char c;
     if (!line.read_byte(c, left > 0 ? static_cast<int>(left) : 0)) return false;
     const bool before = digits == 0 && !sign;
