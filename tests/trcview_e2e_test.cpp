@@ -181,17 +181,103 @@ char32_t unicode_of(char c) {
   }
 }
 
+// Whether the terminal's text `capture` shows `text` at (row, col).
+bool shows(const std::string& capture, int row, int col, const std::string& text) {
+  const std::u32string line = terminal_row(capture, row);
+  for (std::size_t k = 0; k < text.size(); ++k)
+    if (line[static_cast<std::size_t>(col) + k] != unicode_of(text[k])) return false;
+  return true;
+}
+
+// The labels of the first drawing of the VGA's 30-row plot: row and
+// column of the grid (from 0) and text, blanks at the ends left out.
+struct GridLabel {
+  int row, col;
+  std::string text;
+};
+std::vector<GridLabel> vga_labels(const PlotScale& scale) {
+  const int r = kGeometries[1].rows - 1;  // the last row
+  std::vector<GridLabel> out;
+  const auto add = [&](int row, int col, const std::string& text) {
+    const std::size_t from = text.find_first_not_of(' ');
+    out.push_back(GridLabel{row, col + static_cast<int>(from), text.substr(from, text.find_last_not_of(' ') + 1 - from)});
+  };
+  add(1, 0, scale.value_label);
+  add(2, 0, format_axis_value(scale.value, scale.value.upper));
+  add(r - 8, 0, format_axis_value(scale.value, scale.value.step));
+  add(r - 7, 0, "   /div");
+  add(r - 3, 0, format_axis_value(scale.value, scale.value.lower));
+  add(r - 2, 3, format_axis_value(scale.time, scale.time.lower));
+  add(r - 2, 14, format_axis_value(scale.time, scale.time.step) + "/div");
+  add(r - 2, 73, format_axis_value(scale.time, scale.time.upper));
+  add(r - 1, 80 - static_cast<int>(scale.time_label.size()), scale.time_label);
+  add(r, 0, std::string(kKeyBar));
+  return out;
+}
+
+// The terminal rows on which `text` stands from column `col`.
+std::vector<int> rows_showing(const std::string& capture, int rows, int col, const std::string& text) {
+  std::vector<int> out;
+  for (int y = 0; y < rows; ++y)
+    if (shows(capture, y, col, text)) out.push_back(y);
+  return out;
+}
+
+TEST_F(PlotFilesOfTheWorkedExample, VgaLabelsOnRowsOfTheirOwnInTerminalsOfFewerRows) {
+  // The VGA's text grid has 30 rows; the usual terminal 25, and 24 where
+  // the package's text screens ask for more.  Every label stays whole at
+  // its column, on a row of its own, in the grid's order, the key bar on
+  // the last row.
+  const std::vector<GridLabel> labels = vga_labels(scale);
+  for (const int rows : {25, 24}) {
+    e2e::Session::Options o = trcview({{"SURGE_ADAPTER", "vga"}, {"SURGE_DISPLAY", "terminal"}});
+    o.rows = rows;
+    e2e::Session s(o);
+    const std::string bar(kKeyBar);
+    ASSERT_TRUE(s.wait_until([&](const e2e::Screen&) { return rows_showing(s.capture(), rows, 0, bar).size() == 1; }))
+        << s.capture();
+    const std::string shown = s.capture();
+    int last_grid = -1, last_row = -1;
+    for (const GridLabel& l : labels) {
+      const std::vector<int> at = rows_showing(shown, rows, l.col, l.text);
+      ASSERT_EQ(at.size(), 1u) << rows << " rows: \"" << l.text << "\" at column " << l.col << "\n" << shown;
+      if (l.row == last_grid) EXPECT_EQ(at[0], last_row) << rows << " rows: " << l.text << "\n" << shown;
+      else EXPECT_GT(at[0], last_row) << rows << " rows: " << l.text << "\n" << shown;
+      last_grid = l.row;
+      last_row = at[0];
+    }
+    EXPECT_EQ(last_row, rows - 1) << shown;
+    s.send_keys({"F10"});
+    ASSERT_TRUE(s.wait_for_terminal_text("status 0 terminal restored")) << s.capture();
+  }
+}
+
+TEST_F(PlotFilesOfTheWorkedExample, VgaDialogsInA25RowTerminal) {
+  e2e::Session s(trcview({{"SURGE_ADAPTER", "vga"}, {"SURGE_DISPLAY", "terminal"}}));
+  // The grid's last three rows on the terminal's, the title on the first.
+  const auto shown = [&](int row, int col, const std::string& text) { return shows(s.capture(), row, col, text); };
+  const auto wait_for = [&](int row, int col, const std::string& text) {
+    return s.wait_until([&](const e2e::Screen&) { return shown(row, col, text); });
+  };
+  // F7 to a command file: its two rows of prompts.
+  ASSERT_TRUE(wait_for(24, 0, std::string(kKeyBar))) << s.capture();
+  s.send_keys({"F7"});
+  ASSERT_TRUE(wait_for(24, 0, "File name: \xDB")) << s.capture();
+  EXPECT_TRUE(shown(23, 0, "Writing plotter commands")) << s.capture();
+  s.type("wave");
+  s.send_keys({"Enter"});
+  ASSERT_TRUE(wait_for(24, 0, std::string(kKeyBar))) << s.capture();
+  EXPECT_TRUE(work.exists("wave.plt"));
+  // The scale form, the title line, the exit prompt.
+  drive(s, shown);
+}
+
 using surge_testing::Picture;
 
 TEST_F(PlotFilesOfTheWorkedExample, GraphicsInTheTerminalAndAsPng) {
   e2e::Session s(trcview({{"SURGE_ADAPTER", "ega"}, {"SURGE_DISPLAY", "terminal"}, {"SURGE_PNG_DIR", work.file("png")}}));
   // On a terminal of the mode's 25 rows each text cell is a character cell.
-  drive(s, [&](int row, int col, const std::string& text) {
-    const std::u32string line = terminal_row(s.capture(), row);
-    for (std::size_t k = 0; k < text.size(); ++k)
-      if (line[static_cast<std::size_t>(col) + k] != unicode_of(text[k])) return false;
-    return true;
-  });
+  drive(s, [&](int row, int col, const std::string& text) { return shows(s.capture(), row, col, text); });
   if (HasFatalFailure()) return;
 
   // The first frame: the plot as first drawn.

@@ -20,7 +20,8 @@ using namespace platform;
 
 constexpr std::uint16_t kPatterns[7] = {0xFFFF, 0xFC66, 0xFF0A, 0xFF04, 0xFFA0, 0xFA00, 0xA000};
 
-// The plot on the current console: grid, then the curves.
+// The plot on the current console: grid, then the curves, and the labels
+// at the bottom and the key bar.
 void draw_plot() {
   clear_graphics();
   set_viewport(0, 0, 639, 479);
@@ -44,6 +45,11 @@ void draw_plot() {
       py = y;
     }
   }
+  draw_text(2, 0, "  1.000", 1);
+  draw_text(26, 0, "  0.000", 1);
+  draw_text(27, 3, "   0.00    5.00/div", 1);
+  draw_text(27, 73, "  50.00", 1);
+  draw_text(28, 74, "t [ns]", 1);
   draw_text(29, 0, "F1:Help      F3:Scale      F5:Title      F7:Plotter                     F10:Exit", 1);
 }
 
@@ -94,6 +100,7 @@ void BM_PlotInTheTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotInTheTerminal)
     ->ArgNames({"rows", "cols", "sixel"})
+    ->Args({25, 80, 0})  // the usual terminal: the text's 30 rows on 25, the picture bent
     ->Args({30, 80, 0})
     ->Args({60, 200, 0})
     ->Args({40, 120, 1})

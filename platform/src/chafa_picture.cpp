@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/graphics.h"
+#include "platform/picture_text.h"
 
 namespace platform {
 
@@ -142,9 +143,10 @@ struct ChafaPicture::State {
   std::vector<std::uint8_t> dots;  // the palette index of each braille dot, 0 where it is not set
 
   void make_rgba();
-  void pool_dots(int across, int down);
+  void pool_dots(int across, const std::vector<int>& ys);
   void dot_cells(std::vector<TermCell>& next, const SymbolArea& area, int cols) const;
-  void place_text(std::vector<TermCell>& next, const SymbolArea& area, int cols) const;
+  void place_text(std::vector<TermCell>& next, const SymbolArea& area, const std::vector<int>& text_rows,
+                  int cols) const;
   std::string symbols(const TerminalGeometry& g, bool truecolor, bool full);
   std::string pixels(const TerminalGeometry& g, bool full);
 };
@@ -163,8 +165,9 @@ void ChafaPicture::State::make_rgba() {
     }
 }
 
-// The frame reduced to `across` x `down` braille dots: each dot covers an
-// equal block of the frame (at least one pixel) and takes the brightest
+// The frame reduced to `across` braille dots a row, dot row j from pixel
+// row ys[j] to ys[j + 1]: each dot covers an equal part of those rows'
+// width (at least one pixel, and one row) and takes the brightest
 // colour of the lit pixels in it, or 0 when none is lit.  A pixel is lit
 // when its colour is not the background's (colour 0) and it lies outside
 // the text cells, whose characters are written as characters.  So a line
@@ -172,7 +175,7 @@ void ChafaPicture::State::make_rgba() {
 // (averaged down, as chafa would, it fades to a fraction of its colour
 // and drops out), and where a curve crosses the dimmer grid, the curve's
 // colour wins.
-void ChafaPicture::State::pool_dots(int across, int down) {
+void ChafaPicture::State::pool_dots(int across, const std::vector<int>& ys) {
   const Framebuffer& fb = frame->pixels;
   const ModeInfo& m = *frame->info;
   int rank[16];  // -1: the background's colour
@@ -182,7 +185,8 @@ void ChafaPicture::State::pool_dots(int across, int down) {
   }
   std::vector<int> text_col(static_cast<std::size_t>(fb.width));
   for (int x = 0; x < fb.width; ++x) text_col[static_cast<std::size_t>(x)] = std::min(x / m.cell_width, m.text_cols - 1);
-  const std::vector<int> xs = part_starts(fb.width, across), ys = part_starts(fb.height, down);
+  const int down = static_cast<int>(ys.size()) - 1;
+  const std::vector<int> xs = part_starts(fb.width, across);
   dots.assign(static_cast<std::size_t>(across) * down, 0);
   for (int j = 0; j < down; ++j) {
     const int y0 = std::min(ys[static_cast<std::size_t>(j)], fb.height - 1);
@@ -230,48 +234,51 @@ void ChafaPicture::State::dot_cells(std::vector<TermCell>& next, const SymbolAre
     }
 }
 
-// The text cells of the mode as characters in the picture's cells.  Each
-// word (the non-blank characters side by side in a row of the mode) is
-// written whole, its letters side by side, centred where its cells are in
-// the picture, on the row of the terminal over the middle of its row; a
-// blank text cell is a blank at the cell over its middle unless a letter
-// stands there.  A word never covers the one before it on its row (which
-// a picture narrower than the text grid would make it do), and what
-// reaches past the picture is cut.
-void ChafaPicture::State::place_text(std::vector<TermCell>& next, const SymbolArea& area, int cols) const {
+// The text cells of the mode as characters in the picture's cells, each
+// text row on its terminal row of `text_rows` (picture_text.h).  Each word
+// (the non-blank characters side by side in a row of the mode) is written
+// whole, its letters side by side, where place_words puts it; a blank
+// text cell is a blank at the cell over its middle unless a letter stands
+// there.  What reaches past the picture is cut.
+void ChafaPicture::State::place_text(std::vector<TermCell>& next, const SymbolArea& area,
+                                     const std::vector<int>& text_rows, int cols) const {
   const ModeInfo& m = *frame->info;
   const Rgb bg = frame->pixels.palette[0];
   std::vector<bool> letter(next.size(), false);
+  std::vector<GridWord> words;
   for (int r = 0; r < m.text_rows; ++r) {
-    const int y = static_cast<int>((2LL * r + 1) * area.rows / (2LL * m.text_rows));
-    int free_from = 0;  // the first column the next word may take
+    const int y = text_rows[static_cast<std::size_t>(r)];
+    if (y < 0) continue;
+    words.clear();
     for (int c = 0; c < m.text_cols;) {
       const TextMark& mark = frame->mark(r, c);
-      if (!mark.used) {
-        ++c;
-        continue;
-      }
-      if (mark.ch == ' ') {
-        const int x = static_cast<int>((2LL * c + 1) * area.cols / (2LL * m.text_cols));
-        const std::size_t i = static_cast<std::size_t>(y) * cols + x;
-        if (!letter[i]) next[i] = TermCell{U' ', frame->pixels.palette[mark.colour & 15], bg};
+      if (!mark.used || mark.ch == ' ') {
         ++c;
         continue;
       }
       int end = c;
       while (end < m.text_cols && frame->mark(r, end).used && frame->mark(r, end).ch != ' ') ++end;
-      const int n = end - c;
-      // Twice the middle of the word in the picture's columns.
-      const int middle2 = static_cast<int>(static_cast<long long>(c + end) * area.cols / m.text_cols);
-      const int x = std::max(std::clamp((middle2 - n + 1) / 2, 0, std::max(0, area.cols - n)), free_from);
-      for (int k = 0; k < n && x + k < area.cols; ++k) {
-        const TextMark& t = frame->mark(r, c + k);
-        const std::size_t i = static_cast<std::size_t>(y) * cols + x + k;
+      words.push_back(GridWord{c, end - c});
+      c = end;
+    }
+    const std::vector<int> xs = place_words(words, m.text_cols, area.cols);
+    for (std::size_t w = 0; w < words.size(); ++w)
+      for (int k = 0; k < words[w].length && xs[w] + k < area.cols; ++k) {
+        const TextMark& t = frame->mark(r, words[w].col + k);
+        const std::size_t i = static_cast<std::size_t>(y) * cols + xs[w] + k;
         next[i] = TermCell{cp437::kToUnicode[t.ch], frame->pixels.palette[t.colour & 15], bg};
         letter[i] = true;
       }
-      free_from = x + n + 1;
-      c = end;
+  }
+  for (int r = 0; r < m.text_rows; ++r) {
+    const int y = text_rows[static_cast<std::size_t>(r)];
+    if (y < 0) continue;
+    for (int c = 0; c < m.text_cols; ++c) {
+      const TextMark& mark = frame->mark(r, c);
+      if (!mark.used || mark.ch != ' ') continue;
+      const int x = static_cast<int>((2LL * c + 1) * area.cols / (2LL * m.text_cols));
+      const std::size_t i = static_cast<std::size_t>(y) * cols + x;
+      if (!letter[i]) next[i] = TermCell{U' ', frame->pixels.palette[mark.colour & 15], bg};
     }
   }
 }
@@ -280,10 +287,11 @@ std::string ChafaPicture::State::symbols(const TerminalGeometry& g, bool truecol
   const int rows = g.rows, cols = g.cols;
   const Rgb bg = frame->pixels.palette[0];
   const SymbolArea area = symbol_area(g, *frame->info);
-  pool_dots(area.cols * kDotsAcross, area.rows * kDotsDown);
+  const PictureRows layout = lay_out_rows(*frame, area.rows, kDotsDown);
+  pool_dots(area.cols * kDotsAcross, layout.pixel_starts);
   std::vector<TermCell> next(static_cast<std::size_t>(rows) * cols, TermCell{U' ', bg, bg});
   dot_cells(next, area, cols);
-  place_text(next, area, cols);
+  place_text(next, area, layout.terminal_row, cols);
 
   std::string out;
   const bool all = full || cells.size() != next.size();

@@ -141,6 +141,83 @@ TEST(SymbolPicture, TheOldMonitorsShapeWithTheTextAsWordsAtTheirPlaces) {
   }
 }
 
+bool letter(char32_t c) { return c > U' ' && c < 0x80; }
+
+// The words of `text`, blanks apart.
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t from = text.find_first_not_of(' '); from != std::string::npos;) {
+    const std::size_t to = std::min(text.find(' ', from), text.size());
+    out.push_back(text.substr(from, to - from));
+    from = text.find_first_not_of(' ', to);
+  }
+  return out;
+}
+
+// The rows of the terminal that hold each of `words` as a word of its own
+// (beside blanks, symbols or the edge).
+std::vector<int> rows_with_words(const MiniTerminal& term, const std::vector<std::string>& words) {
+  std::vector<int> rows;
+  for (int r = 0; r < term.rows; ++r) {
+    bool all = true;
+    for (const std::string& w : words) {
+      bool found = false;
+      const int n = static_cast<int>(w.size());
+      for (int c = 0; c + n <= term.cols && !found; ++c)
+        found = term.text(r, c, n) == w && (c == 0 || !letter(term.at(r, c - 1))) &&
+                (c + n == term.cols || !letter(term.at(r, c + n)));
+      all = all && found;
+    }
+    if (all) rows.push_back(r);
+  }
+  return rows;
+}
+
+TEST(SymbolPicture, APlotsLabelsOnRowsOfTheirOwnBesideItsFrame) {
+  struct Case {
+    GraphicsMode mode;
+    int rows, cols;
+  };
+  // The VGA's 30 text rows on the usual terminals, narrower than the
+  // grid, and the 25-row modes as they always were.
+  const Case cases[] = {{GraphicsMode::kVga2, 25, 80}, {GraphicsMode::kVga2, 24, 80}, {GraphicsMode::kVga2, 25, 64},
+                        {GraphicsMode::kVga2, 40, 100}, {GraphicsMode::kEga16, 25, 80}, {GraphicsMode::kCga2, 25, 80}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(mode_info(c.mode).name) + " in " + std::to_string(c.rows) + " x " +
+                             std::to_string(c.cols);
+    Picture pic(c.mode);
+    surge_testing::draw_labelled_frame();
+    const ModeInfo& m = *pic.frame().info;
+    ChafaPicture chafa(kPlainTerminal);
+    chafa.set_frame(&pic.frame());
+    MiniTerminal term(c.rows, c.cols);
+    term.feed(chafa.render(TerminalGeometry{c.rows, c.cols, 0, 0}, TerminalGraphics{}, true));
+    // Each label whole on one row; the rows in the grid's order, apart
+    // where the grid's rows are.
+    int last_grid = -1, last_row = -1, upper = -1, lower = -1;
+    for (const surge_testing::FrameLabel& l : surge_testing::kFrameLabels) {
+      const std::vector<int> rows = rows_with_words(term, words_of(l.text));
+      ASSERT_EQ(rows.size(), 1u) << what << ": " << l.text;
+      const int grid = surge_testing::frame_label_row(l, m), row = rows[0];
+      if (grid == last_grid) EXPECT_EQ(row, last_row) << what << ": " << l.text;
+      else EXPECT_GT(row, last_row) << what << ": " << l.text;
+      last_grid = grid;
+      last_row = row;
+      if (std::string(l.text) == "  1.000") upper = row;
+      if (std::string(l.text) == "  0.000") lower = row;
+    }
+    if (c.rows <= m.text_rows) {
+      EXPECT_EQ(last_row, c.rows - 1) << what << ": the key bar on the last row";
+    }
+    // The frame's top and bottom line on the rows of the upper and lower
+    // value, which stand beside them.
+    std::vector<int> lines;
+    for (int y = 0; y < c.rows; ++y)
+      if (term.at(y, c.cols * 6 / 10) > U'\u2800' && term.at(y, c.cols * 6 / 10) <= U'\u28FF') lines.push_back(y);
+    EXPECT_EQ(lines, (std::vector<int>{upper, lower})) << what;
+  }
+}
+
 // What a one-pixel line through the framebuffer becomes in a terminal.
 struct LineShown {
   int cells = 0;       // non-blank cells

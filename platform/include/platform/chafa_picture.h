@@ -10,8 +10,10 @@
 // of its block is lit, so that a line one pixel wide stays an unbroken
 // line; the text the program put at character cells is shown as real
 // characters, word by word, at the places of those cells, so that labels
-// and dialogues stay legible; after the first frame only the cells that
-// changed are written.
+// and dialogues stay legible, and on a terminal of fewer rows or columns
+// than the mode's text grid (the VGA's 30 rows in 25) each row of text on
+// a row of its own with the picture bent to follow (picture_text.h); after
+// the first frame only the cells that changed are written.
 #pragma once
 
 #include <memory>
