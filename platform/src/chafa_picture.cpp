@@ -165,9 +165,9 @@ void ChafaPicture::State::make_rgba() {
     }
 }
 
-// The frame reduced to `across` braille dots a row, dot row j from pixel
-// row ys[j] to ys[j + 1]: each dot covers an equal part of those rows'
-// width (at least one pixel, and one row) and takes the brightest
+// The frame reduced to rows of `across` braille dots, dot row j over the
+// pixel rows from ys[j] to ys[j + 1] (at least one), each of its dots over
+// an equal part of the width (at least one pixel); a dot takes the brightest
 // colour of the lit pixels in it, or 0 when none is lit.  A pixel is lit
 // when its colour is not the background's (colour 0) and it lies outside
 // the text cells, whose characters are written as characters.  So a line
