@@ -147,14 +147,17 @@ TEST(ViewerEndToEnd, OutviewUnderAMemoryLimitClipsOrEndsWithItsMessage) {
     ASSERT_TRUE(s.wait_for_terminal_text("status ")) << s.capture();
     const std::string end = s.capture();
     EXPECT_NE(end.find("terminal restored"), std::string::npos) << end;
-    if (std::string(limit) == "16000" || shown) {
+    if (std::string(limit) == "16000") {
       EXPECT_NE(end.find("status 0 "), std::string::npos) << end;
     } else {
-      // Not enough memory to load a line (3, with the message), or none to
-      // load the program (127, the loader's message); never a signal.
+      // The viewer shown and left with Escape (0); not enough memory to
+      // load a line (3, with the message: the frame is drawn before the
+      // loading, so the test may have seen it); or none to load the
+      // program (127, the loader's message).  Never a signal.
+      const bool viewed = shown && end.find("status 0 ") != std::string::npos;
       const bool message = end.find("status 3 ") != std::string::npos &&
                            end.find("outview: not enough memory to show big.dat") != std::string::npos;
-      EXPECT_TRUE(message || end.find("status 127 ") != std::string::npos) << end;
+      EXPECT_TRUE(viewed || message || end.find("status 127 ") != std::string::npos) << end;
     }
   }
 }
