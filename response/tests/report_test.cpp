@@ -129,6 +129,30 @@ TEST(Report, BlockTimeMatchesPrintfForTimesOfEveryMagnitude) {
   }
 }
 
+TEST(Report, ACurrentThatIsZeroByTheNetworkPrintsAsZero) {
+  // A coupled pair: the crosstalk puts voltages on conductor 2, whose ends
+  // carry no current (an open circuit, a conductance of 0), and conductor
+  // 1's far end is open too.  Rounding once printed 9.5E-21 there.
+  const Line pair{2, {3e-7, 6e-8, 6e-8, 3e-7}, {1.2e-10, -2e-11, -2e-11, 1.2e-10}, 1.0};
+  const response::Outcome out = response::compute_report(
+      modal_report(pair), time_text(1e-10, 200, 5),
+      network_text({generator(50, ramp(1, 5e-10)), conductance(0), open_end(), open_end()}));
+  ASSERT_EQ(out.code, response::kDone) << out.report;
+  bool all_crlf = false;
+  const auto lines = crlf_lines(out.report, all_crlf);
+  int blocks = 0;
+  double crosstalk = 0;
+  for (std::size_t i = 0; i + 8 < lines.size(); ++i) {
+    if (lines[i].find("LINE VOLTAGES (V)") == std::string::npos) continue;
+    ++blocks;
+    crosstalk = std::max(crosstalk, std::fabs(column_value(lines[i + 3], 13, 24)));
+    EXPECT_EQ(lines[i + 7].substr(12, 12), "  0.0000E+00") << lines[i + 1];  // end 1, conductor 2
+    EXPECT_EQ(lines[i + 8].substr(0, 24), "  0.0000E+00  0.0000E+00") << lines[i + 1];  // end 2
+  }
+  EXPECT_EQ(blocks, 41);
+  EXPECT_GT(crosstalk, 1e-3);  // the open conductor is not at rest
+}
+
 TEST(Report, ErrorReportCarriesTheMessageAndNoResultFields) {
   const std::string r = response::error_report("FIRST LINE\nSECOND LINE");
   EXPECT_NE(r.find("\r\n FIRST LINE\r\n SECOND LINE\r\n"), std::string::npos);
