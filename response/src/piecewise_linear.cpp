@@ -18,10 +18,22 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr int kMostSteps = 64;
 // Combinations whose factors are kept; beyond that the cache starts anew.
 constexpr std::size_t kMostFactors = 1024;
-// A solution may stray this far (relative to the curve's voltages and
-// itself) beyond its segment and still count as in it: the rounding of the
-// solve, far below what changes a printed digit.
+// A solution may stray this far beyond a breakpoint of its segment and
+// still count as in it: relative to the breakpoint and itself, and an
+// absolute share of the segment's width for a breakpoint at 0.  The
+// rounding of the solve, far below what changes a printed digit.
 constexpr double kSegmentSlack = 1e-9;
+constexpr double kWidthSlack = 1e-12;
+
+// The width of segment j of c, or of its neighbour for an end segment
+// that reaches to infinity (a curve of two points has no breakpoint to
+// test against).
+double segment_width(const Curve& c, int j) {
+  if (c.n <= 2) return 0;
+  if (j == 0) return c.x[2] - c.x[1];
+  if (j == c.n - 2) return c.x[c.n - 2] - c.x[c.n - 3];
+  return c.x[j + 1] - c.x[j];
+}
 
 std::uint64_t key_of(const int* segment, int n) {
   std::uint64_t key = 0;
@@ -39,11 +51,6 @@ bool PiecewiseLinearSolver::init(const Matrix& s, int n, const std::vector<const
   have_last_ = false;
   for (int k = 0; k < n; ++k) {
     curves_[k] = curves[k];
-    reach_[k] = largest_[k] = 0;
-    for (int j = 0; j < curves[k]->n; ++j) {
-      reach_[k] = std::max(reach_[k], std::fabs(curves[k]->x[j]));
-      largest_[k] = std::max(largest_[k], std::fabs(curves[k]->y[j]));
-    }
   }
   Matrix u;
   return cholesky(s, n, u, 0);
@@ -65,7 +72,9 @@ const PiecewiseLinearSolver::Factor& PiecewiseLinearSolver::factor(const int* se
     const int j = segment[k];
     f.segment[k] = j;
     a[k * K + k] += c.s[j];
-    f.intercept[k] = c.y[j] - c.s[j] * c.x[j];
+    // I = s u + intercept, taken at the end of the segment nearer to 0.
+    const int end = std::fabs(c.x[j]) <= std::fabs(c.x[j + 1]) ? j : j + 1;
+    f.intercept[k] = c.y[end] - c.s[j] * c.x[end];
   }
   Matrix l;
   // S positive definite and every slope positive: the sum is too.
@@ -94,9 +103,10 @@ bool PiecewiseLinearSolver::solve_combination(const Factor& f, const double* r, 
     u[k] = x;
     const Curve& c = *curves_[k];
     const int seg = f.segment[k];
-    const double slack = kSegmentSlack * (reach_[k] + std::fabs(x));
-    if (!(seg == 0 || x >= c.x[seg] - slack)) inside = false;
-    if (!(seg == c.n - 2 || x <= c.x[seg + 1] + slack)) inside = false;
+    const double width = kWidthSlack * segment_width(c, seg);
+    if (seg > 0 && !(x >= c.x[seg] - kSegmentSlack * (std::fabs(c.x[seg]) + std::fabs(x)) - width)) inside = false;
+    if (seg < c.n - 2 && !(x <= c.x[seg + 1] + kSegmentSlack * (std::fabs(c.x[seg + 1]) + std::fabs(x)) + width))
+      inside = false;
     if (!std::isfinite(x)) inside = false;
   }
   return inside;
@@ -113,8 +123,9 @@ void PiecewiseLinearSolver::residual(const double* x, const double* r, double* f
 // The residual below what rounding leaves: 1e-12 of the size of the terms
 // without the curve, plus the rounding floor of the curve's evaluation (a
 // few eps times the currents of its segment) and an absolute floor (a tiny
-// share of the curve's largest current), so that a node at rest, where
-// every term is near 0, is not held to a relative test it cannot pass.
+// share of the largest current at the segment's ends), so that a node at
+// rest, where every term is near 0, is not held to a relative test it
+// cannot pass.
 bool PiecewiseLinearSolver::residual_is_rounding(const double* x, const double* r) const {
   for (int k = 0; k < n_; ++k) {
     const Curve& c = *curves_[k];
@@ -126,7 +137,8 @@ bool PiecewiseLinearSolver::residual_is_rounding(const double* x, const double* 
       scale += std::fabs(s_[k * K + j] * x[j]);
     }
     const double curve_floor = 8 * kEps * (std::fabs(c.y[seg]) + std::fabs(c.s[seg] * (x[k] - c.x[seg])));
-    if (!(std::fabs(f) <= 1e-12 * scale + curve_floor + 1e-15 * largest_[k])) return false;
+    const double largest = std::max(std::fabs(c.y[seg]), std::fabs(c.y[seg + 1]));
+    if (!(std::fabs(f) <= 1e-12 * scale + curve_floor + 1e-15 * largest)) return false;
   }
   return true;
 }

@@ -19,7 +19,10 @@ using response::Curve;
 using response::Matrix;
 constexpr int K = response::kMaxConductors;
 
-Curve random_curve(std::mt19937& rng) {
+// A random increasing curve; `far` adds points 1e6 V out along its end
+// slopes, which changes nothing of the function but the size of its
+// voltages.
+Curve random_curve(std::mt19937& rng, bool far = false) {
   std::uniform_int_distribution<int> points(2, 5);
   std::uniform_real_distribution<double> gap(0.2, 2), slope_exp(-6, 1);
   const int np = points(rng);
@@ -29,6 +32,13 @@ Curve random_curve(std::mt19937& rng) {
   for (int j = 1; j < np; ++j) {
     x[j] = x[j - 1] + gap(rng);
     y[j] = y[j - 1] + std::pow(10.0, slope_exp(rng)) * (x[j] - x[j - 1]);
+  }
+  if (far) {
+    const double s0 = (y[1] - y[0]) / (x[1] - x[0]), s1 = (y[np - 1] - y[np - 2]) / (x[np - 1] - x[np - 2]);
+    x.insert(x.begin(), x[0] - 1e6);
+    y.insert(y.begin(), y[0] - 1e6 * s0);
+    x.push_back(x.back() + 1e6);
+    y.push_back(y.back() + 1e6 * s1);
   }
   Curve c;
   c.set(x, y);
@@ -82,11 +92,11 @@ struct System {
   response::PiecewiseLinearSolver solver;
 };
 
-void make(System& st, int n, std::mt19937& rng) {
+void make(System& st, int n, std::mt19937& rng, bool far = false) {
   st.n = n;
   st.s = random_schur(n, rng);
   st.curves.clear();
-  for (int k = 0; k < n; ++k) st.curves.push_back(random_curve(rng));
+  for (int k = 0; k < n; ++k) st.curves.push_back(random_curve(rng, far));
   std::vector<const Curve*> ptr;
   for (const Curve& c : st.curves) ptr.push_back(&c);
   ASSERT_TRUE(st.solver.init(st.s, n, ptr));
@@ -109,7 +119,7 @@ TEST(PiecewiseLinear, SolvesExactlyFromAnyGuess) {
   for (int n = 1; n <= 4; ++n)
     for (int trial = 0; trial < 60; ++trial) {
       System st;
-      make(st, n, rng);
+      make(st, n, rng, trial % 2 == 1);
       for (double scale : {1.0, 1e-3, 1e-10, 0.0}) {
         double r[K], u[K];
         for (int k = 0; k < n; ++k) r[k] = side(rng) * scale, u[k] = guess(rng);

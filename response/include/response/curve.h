@@ -2,6 +2,7 @@
 // generator and the current of a nonlinear resistor.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "response/problem.h"
@@ -26,9 +27,12 @@ struct Curve {
     while (j < n - 2 && v >= x[j + 1]) ++j;
     return j;
   }
+  // Taken from the nearer end of the segment, so that a point far out
+  // (a curve continued to large voltages) costs no digits near the others.
   double at(double v) const {
     const int j = segment(v);
-    return y[j] + s[j] * (v - x[j]);
+    return std::fabs(v - x[j]) <= std::fabs(v - x[j + 1]) ? y[j] + s[j] * (v - x[j])
+                                                           : y[j + 1] + s[j] * (v - x[j + 1]);
   }
   // EMF form: held at the first and last values outside the points.
   double held(double t) const {

@@ -63,8 +63,6 @@ class PiecewiseLinearSolver {
   int n_ = 0;
   Matrix s_{};
   const Curve* curves_[kMaxConductors] = {};
-  double reach_[kMaxConductors] = {};    // the largest |voltage| of each curve's points
-  double largest_[kMaxConductors] = {};  // and the largest |current|
   std::vector<Factor> factors_;
   std::unordered_map<std::uint64_t, std::size_t> index_;
   std::size_t last_ = 0;  // the factor of the last solution
