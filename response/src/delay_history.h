@@ -9,6 +9,7 @@
 
 #include "platform/memory.h"
 #include "response/modal.h"
+#include "response/solver.h"
 
 namespace response {
 
@@ -27,10 +28,11 @@ inline double delay_in_steps(double delay, double h) {
 // the frames of steps q - whole_k and q - whole_k - 1, for a delay of
 // whole_k + frac_k internal steps.  Frames are written one after the other
 // and the last ones moved back to the front when the buffer is full, so
-// that reading needs no wrapping.
+// that reading needs no wrapping.  The buffers may come from an earlier
+// run (SimulationMemory), which then touches no fresh pages.
 class History {
  public:
-  History(const ModalLine& m, double h, long long total) : n_(m.n) {
+  History(const ModalLine& m, double h, long long total, SimulationMemory* memory) : n_(m.n) {
     long longest = 0;
     for (int k = 0; k < n_; ++k) {
       const double d = delay_in_steps(m.delay[k], h);
@@ -53,8 +55,17 @@ class History {
       if (md.older > 0 && md.whole > 0) first_arrival_.push_back({md.whole, k});
     }
     std::sort(first_arrival_.begin(), first_arrival_.end());
+    platform::LargeArray* buffers = memory ? memory->frames : own_;
+    const std::size_t need = static_cast<std::size_t>(capacity_) * n_;
     for (int e = 0; e < 2; ++e) {
-      frames_[e] = platform::LargeArray(static_cast<std::size_t>(capacity_) * n_);
+      platform::LargeArray& b = buffers[e];
+      if (b.size() >= need) {
+        std::fill(b.data(), b.data() + static_cast<std::size_t>(keep_) * n_, 0.0);  // the rest before t = 0
+      } else {
+        b = platform::LargeArray();  // the old memory goes before the new comes
+        b = platform::LargeArray(need);
+      }
+      frames_[e] = b.data();
       next_[e] = keep_;
     }
   }
@@ -62,7 +73,7 @@ class History {
   // The waves arriving at end e at the current step (not the first), from
   // the other end.
   void arriving(int e, double* a) const {
-    const double* now = frames_[1 - e].data() + static_cast<std::size_t>(next_[1 - e]) * n_;
+    const double* now = frames_[1 - e] + static_cast<std::size_t>(next_[1 - e]) * n_;
     for (int k = 0; k < n_; ++k) {
       const Mode& md = mode_[k];
       a[k] = md.newer * now[md.at_newer] + md.older * now[md.at_older];
@@ -80,12 +91,12 @@ class History {
 
   // The waves leaving end e at the current step.
   void push(int e, const double* wave) {
-    double* f = frames_[e].data();
+    double* f = frames_[e];
     double* frame = f + static_cast<std::size_t>(next_[e]) * n_;
     for (int k = 0; k < n_; ++k) frame[k] = wave[k];
     if (++next_[e] == capacity_) {
-      const std::size_t kept = static_cast<std::size_t>(keep_) * n_;
-      std::copy(f + frames_[e].size() - kept, f + frames_[e].size(), f);
+      const std::size_t kept = static_cast<std::size_t>(keep_) * n_, end = static_cast<std::size_t>(capacity_) * n_;
+      std::copy(f + end - kept, f + end, f);
       next_[e] = keep_;
     }
   }
@@ -109,7 +120,8 @@ class History {
   int n_;
   Mode mode_[kMaxConductors];
   long keep_ = 0, capacity_ = 0;
-  platform::LargeArray frames_[2];
+  platform::LargeArray own_[2];
+  double* frames_[2] = {};
   long next_[2] = {};  // frame of the current step
   std::vector<std::pair<long, int>> first_arrival_;  // (step, mode)
   std::size_t arrival_ = 0;

@@ -41,6 +41,7 @@ Sample Printed::sample(std::size_t block, double time) const {
 bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, Printed& out,
                          std::string& error, const PlanRules& rules) {
   const int n = p.line.n;
+  SimulationMemory memory;
   auto run = [&](long substeps, Printed& into) {
     StepPlan q = plan;
     q.substeps = substeps;
@@ -53,7 +54,7 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
         [&](const Sample& s) {
           for (const double* part : {s.v1, s.v2, s.i1, s.i2}) into.values.insert(into.values.end(), part, part + n);
         },
-        error);
+        error, &memory);
   };
   auto keep = [&](long substeps) {
     plan.substeps = substeps;
@@ -74,10 +75,10 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
       return run(plan.substeps, out);
     }
   }
+  // The finer run first: the coarser one then fits in its memory.
   Printed other;
-  if (!run(coarse, other)) return false;
+  if (!run(fine, out) || !run(coarse, other)) return false;
   while (true) {
-    if (!run(fine, out)) return false;
     plan.estimate = difference(other, out);
     keep(fine);
     if (plan.estimate <= rules.resolution) {
@@ -91,6 +92,7 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
     }
     std::swap(other, out);
     fine *= 2;
+    if (!run(fine, out)) return false;
   }
   plan.wanted = std::max(plan.wanted, plan.substeps);
   return true;

@@ -30,7 +30,7 @@ struct EmfCursor {
 }  // namespace
 
 bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
-              const std::function<void(const Sample&)>& sink, std::string& error) {
+              const std::function<void(const Sample&)>& sink, std::string& error, SimulationMemory* memory) {
   const int n = m.n;
   const long sub = plan.substeps;
   const double h = plan.h, dt = p.time.step;
@@ -40,7 +40,7 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
   LineEnd ends[2];
   for (int e = 0; e < 2; ++e)
     if (!ends[e].build(p, m, e, h, error)) return false;
-  History hist(m, h, total);
+  History hist(m, h, total, memory);
   EmfCursor emf[2][K];
   for (int e = 0; e < 2; ++e)
     for (int k = 0; k < ends[e].generators(); ++k) emf[e][k].c = &ends[e].emf(k);

@@ -1,6 +1,6 @@
 // The internal step: what the plan asks for, and the check that repeats a
 // run with half as many internal steps and refines until the two agree to
-// a third of the printed resolution.
+// half the printed resolution.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,7 +146,7 @@ TEST(Resolution, RefinesWhereThePlanIsNotEnoughAndKeepsThePrintedDigits) {
   std::string error;
   ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error)) << error;
   EXPECT_GT(pl.substeps, a_priori);
-  EXPECT_LE(pl.estimate, 1e-5);
+  EXPECT_LE(pl.estimate, response::PlanRules{}.resolution);
   EXPECT_FALSE(pl.limited);
   EXPECT_LT(voltage_error(out, reference), 3e-5);
 }
@@ -160,7 +160,7 @@ TEST(Resolution, ABudgetThatStopsTheRefinementIsSaidInTheReport) {
   std::string error;
   ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error, rules)) << error;
   EXPECT_TRUE(pl.limited);
-  EXPECT_GT(pl.estimate, 1e-5);
+  EXPECT_GT(pl.estimate, response::PlanRules{}.resolution);
   const std::string header = response::report_header(s.p, s.modes, pl);
   EXPECT_NE(header.find(" ACCURACY LIMITED: THE RESULTS ASK FOR "), std::string::npos) << header;
   EXPECT_NE(header.find(" AND HALF AS MANY CHANGE THEM BY "), std::string::npos) << header;

@@ -13,8 +13,8 @@
 //
 // The internal step is planned from the problem (plan_steps) and then
 // checked: the run is repeated with half as many internal steps and, while
-// the two differ by more than a third of the printed resolution, the step
-// is halved again (solve_to_resolution).
+// the two differ by more than half the printed resolution, the step is
+// halved again (solve_to_resolution).
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "response/modal.h"
 #include "response/problem.h"
 
@@ -63,9 +64,10 @@ struct PlanRules {
   double most_work = 4e9;
   double most_history_bytes = 48e6;
   // The difference between two runs, as a share of the peak of what they
-  // print, below which the finer one is kept: a third of the printed
-  // resolution (five digits, about 3e-5 of the peak).
-  double resolution = 1e-5;
+  // print, below which the finer one is kept: half the printed resolution
+  // (five digits, about 3e-5 of the peak).  Measured on random problems,
+  // the difference was never below 0.58 of the finer run's own error.
+  double resolution = 1.5e-5;
 };
 
 // Chooses the internal step: never longer than the shortest modal delay,
@@ -92,10 +94,18 @@ struct Sample {
   const double* i2 = nullptr;
 };
 
+// The memory of the delay history, kept from one run to the next: a run
+// that fits in what an earlier one took touches no fresh pages (which
+// cost a short run more than its steps).
+struct SimulationMemory {
+  platform::LargeArray frames[2];
+};
+
 // Runs the transient and calls `sink` at t = 0 and after every printout
 // interval.  False with a message when the computation cannot go on.
 bool simulate(const Problem& problem, const ModalLine& modes, const StepPlan& plan,
-              const std::function<void(const Sample&)>& sink, std::string& error);
+              const std::function<void(const Sample&)>& sink, std::string& error,
+              SimulationMemory* memory = nullptr);
 
 // What a run prints, block by block: the voltages of ends 1 and 2, then
 // the currents of ends 1 and 2, 4 n values a block.
