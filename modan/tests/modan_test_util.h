@@ -53,9 +53,9 @@ inline std::string crlf(const std::vector<std::string>& lines) {
 
 // Runs build/bin/modan with `dir` as the current directory and no
 // arguments; returns its exit status (128 + N after signal N).  A
-// run still going after `limit_seconds` (0: no limit) is killed; with
-// `memory_kib` its address space is limited to that (ulimit -v).
-inline int run_modan_in(const std::filesystem::path& dir, unsigned limit_seconds = 0, unsigned long memory_kib = 0) {
+// run still going after `limit_seconds` is killed; with `memory_kib` its
+// address space is limited to that (ulimit -v).
+inline int run_modan_in(const std::filesystem::path& dir, unsigned limit_seconds = 120, unsigned long memory_kib = 0) {
   surge_testing::RunOptions options;
   options.dir = dir.string();
   options.limit_seconds = limit_seconds;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -292,8 +293,7 @@ TEST_P(BothWays, AFullDiskLeavesTheOldFileAndNoTemporary) {
       const std::string big(100000, 'x');
       _exit(platform::write_whole_file("modan.dat", big) ? 1 : 0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = surge_testing::wait_for_child(child, "the writer");
     if (ignore_signal) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"modan.dat"});
@@ -335,8 +335,7 @@ TEST_P(BothWays, ATerminatingSignalLeavesTheOldFileAndNoTemporary) {
       ::kill(::getpid(), sig);
       _exit(5);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = surge_testing::wait_for_child(child, "the writer");
     const int expected = sig == 0 ? SIGSEGV : sig;
     const bool crash = expected == SIGSEGV || expected == SIGBUS || expected == SIGFPE || expected == SIGILL;
     if (kSanitized && crash) EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) >= 3) << status;

@@ -2,9 +2,11 @@
 // and the close button sent to it through the X test extension.
 #include "platform/sdl_window.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@
 #include "e2e/session.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 // Last: Xlib's macros (None, True, Status) would clash with the others.
 #include <X11/Xlib.h>
@@ -44,11 +48,21 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const pid_t parent = ::getpid();
     xvfb_ = ::fork();
     if (xvfb_ == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
+      // The server goes with the test, however the test ends: left behind,
+      // it would keep the test runner waiting on the output it holds.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
+      const int log = ::open(server_log_.file("xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (log >= 0) {
+        ::dup2(log, STDOUT_FILENO);
+        ::dup2(log, STDERR_FILENO);
+      }
+      const int displayfd = ::dup(fds[1]);  // without close-on-exec
+      const std::string fd = std::to_string(displayfd);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
@@ -62,20 +76,21 @@ class WindowTest : public ::testing::Test {
       number.push_back(c);
     }
     ::close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start (scripts/deps.sh installs it)";
+    ASSERT_NE(number.find('\n'), std::string::npos)
+        << "Xvfb did not start within 60 s (scripts/deps.sh installs it): " << server_log_.read("xvfb.log");
     display_ = ":" + number.substr(0, number.find('\n'));
     ::setenv("DISPLAY", display_.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     // A window that goes away between two requests is no failure here.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     x_ = XOpenDisplay(display_.c_str());
-    ASSERT_NE(x_, nullptr);
+    ASSERT_NE(x_, nullptr) << "no connection to Xvfb on " << display_;
   }
   void TearDown() override {
     if (x_) XCloseDisplay(x_);
     if (xvfb_ > 0) {
       ::kill(xvfb_, SIGTERM);
-      ::waitpid(xvfb_, nullptr, 0);
+      surge_testing::wait_for_child(xvfb_, "Xvfb, sent SIGTERM,", std::chrono::seconds(30));
     }
     ::unsetenv("DISPLAY");
   }
@@ -115,6 +130,7 @@ class WindowTest : public ::testing::Test {
     XFlush(x_);
   }
 
+  surge_testing::TempFolder server_log_{"surge-xvfb"};
   pid_t xvfb_ = -1;
   std::string display_;
   Display* x_ = nullptr;

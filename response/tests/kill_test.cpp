@@ -69,7 +69,7 @@ Ended run(const std::string& program, bool unnamed, int sig = 0, std::chrono::mi
     std::this_thread::sleep_until(start + after);
     ::kill(pid, sig);
   }
-  ::waitpid(pid, &r.status, 0);
+  r.status = surge_testing::wait_for_child(pid, path);
   r.took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   return r;
 }

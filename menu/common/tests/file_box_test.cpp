@@ -8,6 +8,7 @@
 #include "dialog_fixture.h"
 #include "menu/file_box.h"
 #include "screen/window.h"
+#include "testing/run_program.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ TEST_F(DialogTest, CopyFileOnAFullDiskFailsAndKeepsTheOldTarget) {
     setrlimit(RLIMIT_FSIZE, &limit);
     _exit(menu::copy_file("big.dat", "old.out") == 0 ? 0 : 1);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = surge_testing::wait_for_child(child, "the copy on a full disk");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "copy claimed success on a full disk";
   EXPECT_EQ(read_file("old.out"), "old contents");
@@ -314,8 +314,7 @@ TEST_F(DialogTest, WorkFolderProbeFindsAFolderThatCannotBeWritten) {
     setrlimit(RLIMIT_FSIZE, &limit);
     _exit(menu::work_folder_writable() ? 1 : 0);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = surge_testing::wait_for_child(child, "the probe");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a folder that takes no byte counted as writable";
   EXPECT_EQ(folder(), std::vector<std::string>{});

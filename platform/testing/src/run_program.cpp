@@ -1,6 +1,7 @@
 #include "testing/run_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -26,6 +30,34 @@ bool inherited_setting_to_drop(const char* entry) {
   for (const char* d : kDrop)
     if (std::strncmp(entry, d, std::strlen(d)) == 0) return true;
   return false;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A run ended by its alarm has this long to go before it is killed.
+constexpr unsigned kGraceSeconds = 10;
+
+// Milliseconds until `t`, rounded up; 0 once it has come.
+int ms_until(Clock::time_point t) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Polls for the end of the child `pid` until `deadline`: true with its
+// wait status in `st` once it has ended (-1 when there is no such child).
+bool wait_until(pid_t pid, Clock::time_point deadline, int& st) {
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &st, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 && errno != EINTR) {
+      st = -1;
+      return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace
@@ -59,6 +91,9 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     ::dup2(out[1], STDOUT_FILENO);
     if (options.with_errors) ::dup2(out[1], STDERR_FILENO);
     ::dup2(in[0], STDIN_FILENO);
+    // What the test runner left open (its log, its pipes) is not the
+    // program's: a server it starts would hold them after the test.
+    ::closefrom(STDERR_FILENO + 1);
     if (!options.dir.empty() && ::chdir(options.dir.c_str()) != 0) ::_exit(126);
     // The alarm survives the exec: a program that hangs is killed.
     if (options.limit_seconds > 0) ::alarm(options.limit_seconds);
@@ -76,9 +111,23 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   if (!options.input.empty()) [[maybe_unused]]
     const ssize_t written = ::write(in[1], options.input.data(), options.input.size());
   ::close(in[1]);
+  // Past the alarm, and a grace for the program to end on it, the run is
+  // ended from here.
+  const bool limited = options.limit_seconds > 0;
+  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(options.limit_seconds + kGraceSeconds);
+  bool killed = false;
   char buf[4096];
   for (;;) {
-    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    const int left = limited ? ms_until(give_up) : -1;
+    if (left == 0) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    pollfd p{out[0], POLLIN, 0};
+    const int r = ::poll(&p, 1, left);
+    if (r == 0 || (r < 0 && errno == EINTR)) continue;
+    const ssize_t n = r > 0 ? ::read(out[0], buf, sizeof buf) : -1;
     if (n > 0) {
       result.output.append(buf, static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
@@ -89,10 +138,32 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   }
   ::close(out[0]);
   int st = 0;
-  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  if (!killed && limited && !wait_until(pid, give_up, st)) {
+    ::kill(pid, SIGKILL);
+    killed = true;
+  }
+  if (killed || !limited) {
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
   }
   result.status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+  if (killed || (limited && WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM))
+    ADD_FAILURE() << argv[0] << " was still running after its time limit of " << options.limit_seconds
+                  << " s and was killed";
   return result;
+}
+
+int wait_for_child(pid_t pid, const std::string& what, std::chrono::seconds limit) {
+  int st = 0;
+  if (wait_until(pid, Clock::now() + limit, st)) {
+    if (st == -1) ADD_FAILURE() << what << " is no child process of the test";
+    return st;
+  }
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  ADD_FAILURE() << what << " was still running after " << limit.count() << " s and was killed";
+  return st;
 }
 
 std::string built_program(const std::string& name) {

@@ -24,6 +24,13 @@ namespace {
 constexpr const char* kSessionName = "surge";
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
+// A tmux command is done in a moment; one that is not has hung.
+surge_testing::RunOptions tmux_options() {
+  surge_testing::RunOptions o;
+  o.limit_seconds = 30;
+  return o;
+}
+
 std::string shell_quote(const std::string& word) {
   std::string q = "'";
   for (char c : word) {
@@ -122,7 +129,7 @@ void Session::start(const Options& o) {
   std::string line = "exec " + shell_quote(o.command);
   for (const auto& a : o.args) line += " " + shell_quote(a);
   args.push_back(line);
-  if (surge_testing::run(args).status != 0) throw std::runtime_error("tmux could not start " + o.command);
+  if (surge_testing::run(args, tmux_options()).status != 0) throw std::runtime_error("tmux could not start " + o.command);
 }
 
 Session::~Session() {
@@ -133,7 +140,7 @@ Session::~Session() {
 std::string Session::tmux(const std::vector<std::string>& args, int* status) const {
   std::vector<std::string> argv = {"tmux", "-S", socket_};
   argv.insert(argv.end(), args.begin(), args.end());
-  const surge_testing::RunResult r = surge_testing::run(argv);
+  const surge_testing::RunResult r = surge_testing::run(argv, tmux_options());
   if (status) *status = r.status;
   return r.output;
 }

@@ -3,6 +3,9 @@
 // every test.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,7 @@ struct RunOptions {
   std::string dir;                    // the current directory of the run; empty: the test's own
   std::string input;                  // its standard input, which then ends (what fits the pipe)
   std::vector<std::string> settings;  // environment entries "NAME=value" given to it
-  unsigned limit_seconds = 0;         // a run still going after this long is killed; 0: no limit
+  unsigned limit_seconds = 120;       // a run still going after this long is killed; 0: no limit
   unsigned long memory_kib = 0;       // its address space is limited to this (ulimit -v); 0: no limit
   bool with_errors = false;           // its standard error joins the captured output
 };
@@ -27,9 +30,18 @@ struct RunResult {
 
 // Runs argv (argv[0] a path, or a name looked up on PATH) with its
 // standard output captured.  The platform settings of the test's own
-// environment (SURGE_..., TMUX) are not passed on, so the program starts as
-// it would from a plain shell, with `settings` added.
+// environment (SURGE_..., TMUX) are not passed on, nor are its open files
+// beyond the standard three, so the program starts as it would from a
+// plain shell, with `settings` added.  A run killed at its time limit
+// fails the test, saying which program it was; a program that ignores the
+// alarm, or leaves a process behind that holds its output, is killed
+// outright ten seconds later.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// Waits for the child process `pid` to end, `limit` at most (far beyond
+// any run on a loaded machine): a child still running then is killed and
+// the test fails, naming `what`.  The wait status, as waitpid gives it.
+int wait_for_child(pid_t pid, const std::string& what, std::chrono::seconds limit = std::chrono::seconds(120));
 
 // The path of the package's program `name` in the build's bin folder.  A
 // test that needs a program that was not built fails here, saying which,
