@@ -91,7 +91,9 @@ TEST(Modes, SizesTextGridsAndPalettes) {
     EXPECT_EQ(f.info->cell_height, c.cell_h);
     EXPECT_EQ(f.info->colours, c.colours);
     EXPECT_EQ(f.pixels.palette[0], (Rgb{0, 0, 0}));
-    if (c.colours == 2) EXPECT_EQ(f.pixels.palette[1], (Rgb{255, 255, 255}));
+    if (c.colours == 2) {
+      EXPECT_EQ(f.pixels.palette[1], (Rgb{255, 255, 255}));
+    }
     // The last cell of the grid takes text; the next row and column do not.
     draw_text(c.rows - 1, 79, "\xDB\xDB", 1);
     draw_text(c.rows, 0, "\xDB", 1);

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "testing/temp_folder_test.h"
 
@@ -33,13 +32,6 @@ Decoded decode(const std::string& data) {
   // The colour type byte of the IHDR chunk: 3 is a palette image.
   if (data.size() > 25) d.colour_type = static_cast<std::uint8_t>(data[25]);
   return d;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 Framebuffer sample(int w, int h, int colours) {

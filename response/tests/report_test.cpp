@@ -3,7 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <regex>
+#include <string_view>
 
 #include "textio/number_format.h"
 
@@ -34,6 +34,30 @@ std::vector<std::string> crlf_lines(const std::string& text, bool& all_crlf) {
     start = end + 1;
   }
   return out;
+}
+
+// A field of a voltage or current block: a blank, the sign or a blank,
+// then 1.2500E-07.
+bool is_block_field(const std::string& f) {
+  constexpr std::string_view kShape = " s9.9999Ee99";  // s: ' ' or '-'; e: '+' or '-'; 9: a digit
+  if (f.size() != kShape.size()) return false;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const char c = f[i];
+    switch (kShape[i]) {
+      case 's':
+        if (c != ' ' && c != '-') return false;
+        break;
+      case 'e':
+        if (c != '+' && c != '-') return false;
+        break;
+      case '9':
+        if (c < '0' || c > '9') return false;
+        break;
+      default:
+        if (c != kShape[i]) return false;
+    }
+  }
+  return true;
 }
 
 Line nine_conductors() {
@@ -69,7 +93,6 @@ TEST(Report, HeaderFieldsAndBlocksSitInTheirColumns) {
   ASSERT_NE(lines[has + 2].find("PRINTOUT MADE"), std::string::npos);
   EXPECT_EQ(lines[has + 2].substr(26, 5), "    5");
 
-  const std::regex field(R"( [ -]\d\.\d{4}E[+-]\d\d)");
   int blocks = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find("LINE VOLTAGES (V)") == std::string::npos) continue;
@@ -78,7 +101,7 @@ TEST(Report, HeaderFieldsAndBlocksSitInTheirColumns) {
     for (std::size_t row : {i + 3, i + 4, i + 7, i + 8}) {
       ASSERT_GE(lines[row].size(), 108u) << lines[row];
       for (int j = 0; j < 9; ++j)
-        EXPECT_TRUE(std::regex_match(lines[row].substr(12 * j, 12), field))
+        EXPECT_TRUE(is_block_field(lines[row].substr(12 * j, 12)))
             << "field " << j + 1 << " of \"" << lines[row] << "\"";
     }
     EXPECT_NE(lines[i + 5].find("LINE CURRENTS (A)"), std::string::npos);
