@@ -149,10 +149,10 @@ TEST_P(KilledRun, LeavesTheOldResultOrTheWholeNewOneAndNothingElse) {
   // only SIGKILL can leave behind; the next run that ends removes it.
   std::vector<std::string> left_by_kill;
   std::mt19937 random(20240611);
-  std::uniform_int_distribution<long> moment(0, full.took.count() * 11 / 10);
+  long latest = full.took.count() * 11 / 10;
   int killed = 0;
   for (int sig : signals) {
-    const std::chrono::microseconds after(moment(random));
+    const std::chrono::microseconds after(std::uniform_int_distribution<long>(0, latest)(random));
     SCOPED_TRACE("signal " + std::to_string(sig) + " after " + std::to_string(after.count()) + " us");
     write_file(p.result, "the old result");
     pid_t pid = 0;
@@ -169,6 +169,9 @@ TEST_P(KilledRun, LeavesTheOldResultOrTheWholeNewOneAndNothingElse) {
     } else {
       EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
       left_by_kill.clear();
+      // Over before the kill, and none killed yet (a busy machine wakes the
+      // test late, or ran the first run slowly): the next kills come sooner.
+      if (killed == 0) latest = std::max(latest / 2, 1L);
     }
     std::vector<std::string> names = folder();
     if (sig == SIGKILL) {
