@@ -1,6 +1,7 @@
 #include "e2e/session.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,7 @@ Session::Session(const Options& options) : control_("surge-tmux") { start(option
 void Session::start(const Options& o) {
   socket_ = control_.file("tmux.sock");
   video_file_ = control_.file("video.bin");
+  start_guard();
   workdir_ = o.workdir.empty() ? control_.path() : o.workdir;
   // No user configuration; no status line, so the pane is the whole
   // window; a dead pane stays so that its end and status can be read.
@@ -132,9 +134,49 @@ void Session::start(const Options& o) {
   if (surge_testing::run(args, tmux_options()).status != 0) throw std::runtime_error("tmux could not start " + o.command);
 }
 
+// The guard waits on a pipe that only this process holds open: its end
+// means that the test has ended.  Then the program in the pane goes (with
+// the processes it started, its process group) and the server with it.
+// Outside the test's session and process group, since a test runner may
+// kill that whole.
+void Session::start_guard() {
+  static const char* const kScript =
+      "set -- \"$1\" \"$(tmux -S \"$1\" display-message -p -t surge '#{pane_dead} #{pane_pid}' 2>/dev/null)\"; "
+      "case \"$2\" in '0 '*) kill -KILL -- \"-${2#0 }\" \"${2#0 }\" 2>/dev/null;; esac; "
+      "tmux -S \"$1\" kill-server 2>/dev/null; rm -rf \"${1%/*}\"";
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    ::dup2(fds[0], STDIN_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::closefrom(STDERR_FILENO + 1);
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) != 0 && errno == EINTR) {
+    }
+    ::execl("/bin/sh", "sh", "-c", kScript, "sh", socket_.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[0]);
+  if (pid < 0) {
+    ::close(fds[1]);
+    return;
+  }
+  guard_pid_ = pid;
+  guard_fd_ = fds[1];
+}
+
 Session::~Session() {
   int status = 0;
   tmux({"kill-server"}, &status);
+  if (guard_pid_ > 0) {
+    ::kill(guard_pid_, SIGKILL);
+    surge_testing::wait_for_child(guard_pid_, "the session's guard");
+  }
+  if (guard_fd_ >= 0) ::close(guard_fd_);
 }
 
 std::string Session::tmux(const std::vector<std::string>& args, int* status) const {

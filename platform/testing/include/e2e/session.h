@@ -5,7 +5,9 @@
 // working folder, and with SURGE_VIDEO_FILE pointing at a file of that
 // folder so that the test reads every cell, attribute and the cursor of
 // the programs' video memory exactly.  The server is killed when the
-// Session ends.  Waiting is always polling with a time limit, never a
+// Session ends; a guard process kills it, and the program in it, when the
+// test ends without that (a crash, a kill at the test runner's time
+// limit), so that nothing of a failed test runs on.  Waiting is always polling with a time limit, never a
 // fixed sleep; the default limit is generous (a loaded machine, a
 // sanitizer build), since it costs time only when a test fails.
 //
@@ -129,7 +131,11 @@ class Session {
   void start(const Options& options);
   bool query_end(int& status) const;
 
+  void start_guard();
+
   surge_testing::TempFolder control_;
+  int guard_pid_ = -1;  // ends the server if the test ends without ~Session
+  int guard_fd_ = -1;   // the guard's pipe, held only by the test
   std::string socket_;
   std::string video_file_;
   std::string workdir_;
