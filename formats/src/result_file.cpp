@@ -20,6 +20,7 @@ namespace formats {
 namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
+bool exponent_letter(char c) { return c == 'E' || c == 'D' || c == 'e' || c == 'd'; }
 
 long round_half_even(double v) {
   if (std::isnan(v)) return 0;
@@ -145,11 +146,12 @@ double column_value(std::string_view line, int a, int b) {
     while (j < f.size() && digit(f[j])) take(f[j++]), ++decimals;
   }
   if (digits == 0) return 0;
-  // Only the capital letters open an exponent: "1.5e-09" reads as 1.5.
+  // E or D opens an exponent, in either case: the solver writes E, a
+  // hand-made or converted file may well have e.
   std::size_t end = j;
   int exponent = 0;
   bool wide_exponent = false;
-  if (j < f.size() && (f[j] == 'E' || f[j] == 'D')) {
+  if (j < f.size() && exponent_letter(f[j])) {
     std::size_t k = j + 1;
     const bool minus = k < f.size() && f[k] == '-';
     if (k < f.size() && (f[k] == '+' || f[k] == '-')) ++k;
@@ -168,8 +170,9 @@ double column_value(std::string_view line, int a, int b) {
   }
   double v = 0;
   if (!wide_exponent && textio::exact_decimal(m, digits, exponent - decimals, v)) return negative ? -v : v;
-  // Otherwise the number without its sign, D as E, through from_chars;
-  // values beyond double go to strtod, which gives infinity or 0 for them.
+  // Otherwise the number without its sign, its exponent letter as E,
+  // through from_chars; values beyond double go to strtod, which gives
+  // infinity or 0 for them.
   std::string text(f.substr(mantissa, end - mantissa));
   if (j < end) text[j - mantissa] = 'E';
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);

@@ -43,17 +43,20 @@ TEST(ResultFile, ColumnValuesAreReadAsThePlotChainReadsThem) {
       {"  1.2500E-07", 1, 12, 1.25e-7},
       {" -3.1000E-11", 1, 12, -3.1e-11},
       {"  1.5D+02", 1, 12, 150},
-      {"  1.5e-09", 1, 12, 1.5},    // a lower-case e ends the number
-      {"  1.5E", 1, 12, 1.5},       // an exponent letter without digits
-      {"      ", 1, 12, 0},         // blanks only
-      {"abc", 1, 3, 0},             // no number
-      {"12345", 2, 3, 23},          // the field only
-      {"  7", 5, 9, 0},             // columns beyond the line
+      {"  1.5e-09", 1, 12, 1.5e-9},  // the exponent letters in either case
+      {" -2.5d+03", 1, 12, -2500},
+      {"  1.5f-09", 1, 12, 1.5},   // no other letter opens an exponent
+      {"  1.5 E-09", 1, 12, 1.5},  // nor one after a blank
+      {"  1.5E", 1, 12, 1.5},      // an exponent letter without digits
+      {"      ", 1, 12, 0},        // blanks only
+      {"abc", 1, 3, 0},            // no number
+      {"12345", 2, 3, 23},         // the field only
+      {"  7", 5, 9, 0},            // columns beyond the line
       {"    .5", 1, 6, 0.5},
       {" +7", 1, 3, 7},
       {" -0.5D-1", 1, 8, -0.05},
       {"  2.E+3x", 1, 8, 2000},
-      {" 1.0E+400", 1, 9, HUGE_VAL},   // beyond double: infinite
+      {" 1.0E+400", 1, 9, HUGE_VAL},  // beyond double: infinite
       {" 1.0E-400", 1, 9, 0},
   };
   for (const Case& c : cases)
@@ -268,7 +271,7 @@ TEST(ResultFile, ColumnValuesAreExactReadings) {
     if (number.find_first_of("0123456789") == std::string::npos) number += "7";
     std::string exponent = std::to_string(static_cast<int>(rng() % 80) - 40);
     if (exponent[0] != '-' && rng() % 2) exponent = "+" + exponent;
-    const std::string field = " " + number + (rng() % 2 ? "E" : "D") + exponent;
+    const std::string field = " " + number + "EDed"[rng() % 4] + exponent;
     const double want = std::strtod((number + "E" + exponent).c_str(), nullptr);
     ASSERT_EQ(formats::column_value(field, 1, static_cast<int>(field.size())), want) << field;
   }

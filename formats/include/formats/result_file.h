@@ -53,7 +53,7 @@ std::string printout_line(long interval);
 
 // The number that the text in columns a..b spells, read as the plot chain
 // reads a field: leading blanks skipped, [sign] digits [. digits] and an
-// exponent only after a capital E or D, reading stops at the first
+// exponent after E or D (either case), reading stops at the first
 // character that cannot continue the number; 0 when there is none.
 double column_value(std::string_view line, int a, int b);
 // The same rounded to the nearest integer, halves to even (held within
