@@ -1,5 +1,6 @@
 #include "config/config_form.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -94,11 +95,14 @@ long choose_value(int index, long current) {
   std::vector<std::string> items;
   for (const Choice& c : choices) items.push_back(" " + padded(c.label, width) + " ");
   const int height = static_cast<int>(choices.size()) + 2;
+  const int box_width = width + 4;
+  // The current value on the line's row and the labels in the value
+  // column where that fits; else the box moves up, down or left as far
+  // as it must to keep a blank between its frame and the form's.
   const int line_row = kFormTop + 1 + index;
-  int top = line_row - first;
-  if (top < 0) top = 0;
-  if (top + height > platform::kRows) top = platform::kRows - height;
-  screen::ScopedWindow box(top, kFormLeft + kValueColumn - 1, height, width + 4, kFormAttr);
+  const int top = std::clamp(line_row - first, kFormTop + 2, kFormTop + kFormHeight - 2 - height);
+  const int left = std::min(kFormLeft + kValueColumn - 1, kFormLeft + kFormWidth - 2 - box_width);
+  screen::ScopedWindow box(top, left, height, box_width, kFormAttr);
   if (!box) return current;
   screen::draw_frame(box.get());
   const int k = screen::menu_select(box.get(), static_cast<int>(items.size()), items, first);

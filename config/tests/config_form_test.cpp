@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,6 +111,61 @@ TEST_F(ConfigForm, WithoutConfigDatTheDefaultsAreShownAndEscWritesNothing) {
   // No question when nothing was changed; the screen is left cleared.
   for (const auto& s : con.snaps()) EXPECT_EQ(SnapConsole::row_text(s, 18, 33, 14).find("Exit?"), std::string::npos);
   EXPECT_EQ(con.text(5), std::string(80, ' '));
+}
+
+TEST_F(ConfigForm, EveryListStaysClearOfTheFormsFrame) {
+  // The form's frame is rows 4..16, columns 9..70.  Every line's list,
+  // whatever value it starts on, leaves that frame and the ring of cells
+  // just inside it as they were: it neither covers nor touches them.
+  constexpr int kTop = 4, kBottom = 16, kLeft = 9, kRight = 70;
+  auto on_ring = [&](int r, int c) {
+    const bool rows = r >= kTop && r <= kBottom, cols = c >= kLeft && c <= kRight;
+    return (rows && (c <= kLeft + 1 || c >= kRight - 1)) || (cols && (r <= kTop + 1 || r >= kBottom - 1));
+  };
+  for (int line = 1; line <= 10; ++line) {
+    const std::vector<config::Choice> choices = config::choices_of(line - 1);
+    for (std::size_t shown = 0; shown < choices.size(); ++shown) {
+      std::vector<int> values = {1, 1, 2, 2, 2, 2, 2, 2, 1, 1};
+      values[static_cast<std::size_t>(line - 1)] = static_cast<int>(choices[shown].value);
+      write_file("config.dat", ten(values));
+      screen::reset_context();
+      con.clear_snaps();
+      go(1, line);
+      con.enter();
+      con.esc();  // the list: the value stays
+      con.esc();  // the form, unchanged: no question
+      ASSERT_EQ(config::configure(), 0);
+      ASSERT_EQ(con.pending(), 0u);
+      const std::string what = "line " + std::to_string(line) + " on " + choices[shown].label;
+      const platform::VideoState& form = con.snaps().front();
+      const platform::VideoState& list = con.snaps()[static_cast<std::size_t>(line)];
+      for (int r = 0; r < platform::kRows; ++r)
+        for (int c = 0; c < platform::kCols; ++c)
+          if (on_ring(r, c)) {
+            ASSERT_EQ(list.cells[r][c].ch, form.cells[r][c].ch) << what << " at " << r << ", " << c;
+          }
+      // The list itself: its frame inside the form, its labels in order,
+      // the bar on the value the line shows.
+      int top = -1, left = -1;
+      for (int r = kTop + 2; r < kBottom - 1 && top < 0; ++r)
+        for (int c = kLeft + 2; c < kRight - 1 && top < 0; ++c)
+          if (list.cells[r][c].ch == 0xC9) top = r, left = c;
+      ASSERT_GE(top, 0) << what;
+      std::size_t width = 0;
+      for (const config::Choice& ch : choices) width = std::max(width, ch.label.size());
+      const int right = left + static_cast<int>(width) + 3, bottom = top + static_cast<int>(choices.size()) + 1;
+      EXPECT_EQ(list.cells[top][right].ch, 0xBB) << what;
+      EXPECT_EQ(list.cells[bottom][left].ch, 0xC8) << what;
+      EXPECT_EQ(list.cells[bottom][right].ch, 0xBC) << what;
+      for (std::size_t k = 0; k < choices.size(); ++k) {
+        const int row = top + 1 + static_cast<int>(k);
+        EXPECT_EQ(SnapConsole::row_text(list, row, left + 2, static_cast<int>(choices[k].label.size())),
+                  choices[k].label)
+            << what;
+        EXPECT_EQ(list.cells[row][left + 2].attr, k == shown ? 0x71 : 0x17) << what << ", item " << k + 1;
+      }
+    }
+  }
 }
 
 TEST_F(ConfigForm, ChangedValuesAreWrittenWholeOnAcceptance) {
