@@ -1,8 +1,10 @@
 // trcgen, then trcpick, in a real terminal on the solver's result for three
 // conductors: the user picks end 2 of conductor 2, then end 1 of
-// conductor 1, and plots.
+// conductor 1, and plots.  And the plot launcher on a result longer than
+// trcgen keeps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,32 @@ TEST(PlotChainEndToEnd, TrcgenThenTrcpickPicksTwoLineEnds) {
   const std::string header = response_test::read_file(formats::kPlotHeaderFile);
   EXPECT_EQ(header.substr(0, 20), " 2  101 \r\n 0  2E-08 ") << header;
   EXPECT_EQ(plotdata_test::check_plot_files(false), "");
+}
+
+TEST(PlotChainEndToEnd, TheLauncherSaysThatTrcgenCutTheResult) {
+  // 10000 steps printed at every step on two conductors: trcgen keeps
+  // 4000 points per curve and says so only while it runs; the launcher's
+  // menu says it for as long as the user chooses.
+  surge_testing::TempWorkFolder dir;
+  const std::string data = SURGE_SOURCE_DIR "/data/";
+  std::filesystem::copy_file(data + "coupled.ev2", "modan.tmp");
+  std::filesystem::copy_file(data + "pulse.nw2", "network.tmp");
+  response_test::write_file("time.tmp", response_test::time_text(1e-10, 10000, 1));
+  ASSERT_EQ(surge_testing::run_headless("response"), 0);
+
+  e2e::Session graph(SURGE_BIN_DIR "/graph", dir.path());
+  ASSERT_TRUE(graph.wait_for_text("ALL CURVES")) << graph.screen().dump();
+  const e2e::Screen menu = graph.screen();
+  EXPECT_EQ(menu.text(3, 20, 40), "4 curves of 4000 points, 0 s to 399.9 ns") << menu.dump();
+  EXPECT_EQ(menu.text(4, 6, 68), "Cut short: 4000 of the 10001 printed times (0 s to 1 \xE6s) are plotted")
+      << menu.dump();
+  EXPECT_EQ(menu.text(5, 2, 75), "About 8000 points per line end fit: a larger printout interval plots it all")
+      << menu.dump();
+  EXPECT_TRUE(graph.wait_for_terminal_text("Cut short: 4000 of the 10001 printed times"));
+  graph.send_keys({"Escape"});
+  ASSERT_TRUE(graph.wait_ended()) << graph.screen().dump();
+  EXPECT_EQ(graph.exit_status(), 0);
+  EXPECT_EQ(response_test::read_file(formats::kPlotFile).substr(0, 11), " 4  4000 \r\n");
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ std::string_view line_of(std::string_view text, std::size_t start, std::size_t e
   return l;
 }
 
+// Reads on to the next line that contains `key`; false at the end of the
+// file or at a line that cannot be read.
+bool find_line(ResultLines& lines, std::string_view key, std::string_view& line) {
+  for (;;) {
+    if (lines.next(line) != ResultLines::Next::kLine) return false;
+    if (line.find(key) != std::string_view::npos) return true;
+  }
+}
+
 }  // namespace
 
 ResultLines::Next TextLines::next(std::string_view& line) {
@@ -187,26 +196,18 @@ ResultData read_result_file(std::string_view text, const std::function<void()>& 
   return read_result_file(lines, between_blocks);
 }
 
-ResultData read_result_file(ResultLines& lines, const std::function<void()>& between_blocks) {
-  ResultData d;
+ResultHeader read_result_header(ResultLines& lines) {
+  ResultHeader d;
   std::string_view line;
-  // Reads on to the next line that contains `key`; false at the end of the
-  // file or at a line that cannot be read.
-  auto find = [&](std::string_view key) {
-    for (;;) {
-      if (lines.next(line) != ResultLines::Next::kLine) return false;
-      if (line.find(key) != std::string_view::npos) return true;
-    }
-  };
   auto field = [&](Columns c) { return column_value(line, c.first, c.last); };
   auto count = [&](Columns c) { return column_int(line, c.first, c.last); };
 
-  if (!find(kConductorsKey)) return d;
+  if (!find_line(lines, kConductorsKey, line)) return d;
   const long n = count(kConductorsColumns);
-  if (!find(kTimeStepKey)) return d;
+  if (!find_line(lines, kTimeStepKey, line)) return d;
   const double step = field(kTimeStepColumns);
   const long steps = count(kStepsColumns);
-  if (!find(kPrintoutKey)) return d;
+  if (!find_line(lines, kPrintoutKey, line)) return d;
   const long interval = count(kIntervalColumns);
   if (!fits_16_bits(n) || !fits_16_bits(steps) || !fits_16_bits(interval)) return d;
   d.n = static_cast<int>(n);
@@ -224,7 +225,18 @@ ResultData read_result_file(ResultLines& lines, const std::function<void()>& bet
   if (pmax < 1) return d;
   d.max_points = static_cast<int>(pmax);
   // The last time a point can have stays a number.
-  if (!std::isfinite(d.time(static_cast<std::size_t>(d.max_points - 1)))) return d;
+  if (!std::isfinite(static_cast<float>(d.max_points - 1) * (d.interval * d.step))) return d;
+  d.ok = true;
+  return d;
+}
+
+ResultData read_result_file(ResultLines& lines, const std::function<void()>& between_blocks) {
+  ResultData d;
+  static_cast<ResultHeader&>(d) = read_result_header(lines);
+  if (!d.ok) return d;
+  d.ok = false;
+  const long pmax = d.max_points;
+  std::string_view line;
 
   // The voltages of one line end, in order; false at one beyond single
   // precision, which ends the reading.
@@ -236,7 +248,7 @@ ResultData read_result_file(ResultLines& lines, const std::function<void()>& bet
     }
     return true;
   };
-  while (find(kVoltagesKey)) {
+  while (find_line(lines, kVoltagesKey, line)) {
     if (static_cast<long>(d.blocks.size()) + 1 > pmax) break;
     d.blocks.emplace_back(static_cast<std::size_t>(2 * d.n), 0.0f);
     std::vector<float>& blk = d.blocks.back();

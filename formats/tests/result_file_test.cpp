@@ -90,20 +90,35 @@ TEST(ResultFile, PointBudgetCutsLongRuns) {
     const char* interval;
     int max_points;
     bool truncated;
+    int printed;  // the times the solver prints, S / p + 1
   };
   const Case cases[] = {
-      {"3", "1000", "10", 101, false},
-      {"9", "10000", "1", 889, true},
-      {"2", "20000", "1", 4000, true},
-      {"3", "30000", "1", 2667, true},  // 8001 points: the rounded quotient may pass 8000
-      {"1", "3", "2", 2, false},        // 3 / 2 + 1 = 2.5, halves to even
+      {"3", "1000", "10", 101, false, 101},
+      {"9", "10000", "1", 889, true, 10001},
+      {"2", "20000", "1", 4000, true, 20001},
+      {"3", "30000", "1", 2667, true, 30001},  // 8001 points: the rounded quotient may pass 8000
+      {"1", "3", "2", 2, false, 2},            // 3 / 2 + 1 = 2.5, halves to even
+      {"1", "5", "2", 4, false, 3},            // 3.5 to 4: one more than printed
   };
   for (const Case& c : cases) {
+    const std::string what = std::string(c.n) + " conductors, " + c.steps + " steps every " + c.interval;
     const std::string text = header(c.n, "1.0000E-10", c.steps, c.interval) + block("  1.0000E+00", "  1.0000E+00") +
                              block("  1.0000E+00", "  1.0000E+00");
     const formats::ResultData d = formats::read_result_file(text);
-    EXPECT_EQ(d.max_points, c.max_points) << c.n << " conductors, " << c.steps << " steps";
-    EXPECT_EQ(d.truncated, c.truncated) << c.n << " conductors, " << c.steps << " steps";
+    EXPECT_EQ(d.max_points, c.max_points) << what;
+    EXPECT_EQ(d.truncated, c.truncated) << what;
+    EXPECT_EQ(d.printed_times(), c.printed) << what;
+    // The header alone says the same and leaves the lines after it.
+    formats::TextLines lines(text);
+    const formats::ResultHeader h = formats::read_result_header(lines);
+    EXPECT_TRUE(h.ok) << what;
+    EXPECT_EQ(h.max_points, c.max_points) << what;
+    EXPECT_EQ(h.truncated, c.truncated) << what;
+    std::string_view line;
+    ASSERT_EQ(lines.next(line), formats::ResultLines::Next::kLine);
+    EXPECT_EQ(line, "") << what;
+    ASSERT_EQ(lines.next(line), formats::ResultLines::Next::kLine);
+    EXPECT_EQ(line, " LINE VOLTAGES (V)") << what;
   }
 }
 

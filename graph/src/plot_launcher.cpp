@@ -3,10 +3,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "formats/file_names.h"
+#include "formats/limits.h"
+#include "formats/result_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "plotdata/plot_files.h"
@@ -21,6 +24,8 @@ namespace {
 // The screen, rows and columns from 0.
 constexpr std::string_view kTitle = "** PLOTTING WAVEFORMS **";
 constexpr int kSummaryRow = 3;
+constexpr int kCutRow = 4;
+constexpr std::uint8_t kCutAttr = 0x0F;
 constexpr int kCurvesRow = 7, kCurvesCol = 29;
 constexpr int kPlotterRow = 12, kPlotterCol = 27;
 constexpr std::uint8_t kMenuAttr = 0x17;
@@ -79,11 +84,16 @@ std::string time_text(double t) {
     const char* name;
   };
   static constexpr Prefix kPrefixes[] = {{1, ""}, {1e-3, "m"}, {1e-6, "\xE6"}, {1e-9, "n"}, {1e-12, "p"}};
+  // The prefix is chosen on the four digits shown, so that a time just
+  // below 1 us in single precision shows as 1 us and not as 1000 ns.
+  char digits[40];
+  std::snprintf(digits, sizeof digits, "%.3e", t);
+  const double shown = std::strtod(digits, nullptr);
   const Prefix* p = &kPrefixes[0];
-  if (t != 0)
+  if (shown != 0)
     for (const Prefix& q : kPrefixes) {
       p = &q;
-      if (std::fabs(t) >= q.factor) break;
+      if (std::fabs(shown) >= q.factor) break;
     }
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.4g %ss", t / p->factor, p->name);
@@ -95,12 +105,37 @@ std::string summary(const plotdata::PlotHeader& h) {
          time_text(h.tmin) + " to " + time_text(h.tmax);
 }
 
-void paint_screen(const plotdata::PlotHeader& h) {
+// What the plot leaves out of the result: the printed times that the
+// header of lresout.dat announces and the plot files do not hold, and
+// why.  trcgen keeps about kMaxPlotPoints points per line end and says so
+// only for the moment it works; the launcher says it before the user
+// chooses.  Nothing when all are there or the header cannot be read.
+std::vector<std::string> cut_note(const plotdata::PlotHeader& h) {
+  formats::ResultHeader r;
+  {
+    formats::FileLines result(formats::kResultFile);
+    r = formats::read_result_header(result);
+  }
+  const int printed = r.printed_times();
+  if (!r.ok || h.points >= printed) return {};
+  const double last = static_cast<double>(printed - 1) * r.interval * static_cast<double>(r.step);
+  std::string line = "Cut short: " + std::to_string(h.points) + " of the " + std::to_string(printed) +
+                     " printed times (0 s to " + time_text(last) + ") ";
+  if (r.truncated && h.points == r.max_points)
+    return {line + "are plotted", "About " + std::to_string(formats::kMaxPlotPoints) +
+                                      " points per line end fit: a larger printout interval plots it all"};
+  return {line + "were read", "lresout.dat ends early or a line of it cannot be read"};
+}
+
+void paint_screen(const plotdata::PlotHeader& h, const std::vector<std::string>& note) {
   screen::set_text_mode();
   screen::hide_cursor();
   screen::write_over(1, (platform::kCols - static_cast<int>(kTitle.size())) / 2, kTitle);
   const std::string s = summary(h);
   screen::write_over(kSummaryRow, (platform::kCols - static_cast<int>(s.size())) / 2, s);
+  for (std::size_t i = 0; i < note.size(); ++i)
+    screen::write_over(kCutRow + static_cast<int>(i), (platform::kCols - static_cast<int>(note[i].size())) / 2, note[i],
+                       kCutAttr);
   screen::write_over(22, 0, std::string(platform::kCols, '\xC4'));
   screen::write_over(23, 0, kHelp1);
   screen::write_over(24, 0, kHelp2);
@@ -113,8 +148,8 @@ struct Choice {
 
 // The two menus: the curves, then the plotter; Esc in the second goes
 // back to the first.
-Choice choose(const plotdata::PlotHeader& h) {
-  paint_screen(h);
+Choice choose(const plotdata::PlotHeader& h, const std::vector<std::string>& note) {
+  paint_screen(h, note);
   Choice c;
   int curves = kAllCurves;
   for (;;) {
@@ -146,7 +181,7 @@ PlotOutcome chain(const ProgramRunner& run) {
   plotdata::read_plot_header(kPlotHeaderFile, header);
   if (!something_to_plot()) return PlotOutcome::kNothingToPlot;
 
-  const Choice c = choose(header);
+  const Choice c = choose(header, cut_note(header));
   if (c.curves == 0) return PlotOutcome::kLeft;
   if (c.curves == kChooseCurves) {
     if (!remove_old({kPlotHeaderFile, kPlotPointsFile}) || !run_step(run, "trcpick")) return PlotOutcome::kCannotRun;

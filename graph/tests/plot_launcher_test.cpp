@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/result_file.h"
 #include "platform/keys.h"
 #include "platform/process.h"
 #include "screen/context.h"
@@ -96,6 +97,69 @@ TEST_F(PlotLauncher, AllCurvesWithTheColourPlotter) {
   EXPECT_EQ(SnapConsole::row_text(second, 8, 30, 22), "      ALL CURVES      ");
   // The screen is left cleared.
   for (int r = 0; r < platform::kRows; ++r) EXPECT_EQ(con.text(r), std::string(80, ' ')) << r;
+}
+
+TEST_F(PlotLauncher, AResultCutShortIsSaidUnderTheSummary) {
+  // trcgen's note of a cut lasts as long as trcgen: the launcher compares
+  // the printed times that lresout.dat's header announces with the points
+  // of the plot files and says what is missing and why.
+  auto header = [](int n, double step, long count, long interval) {
+    return formats::conductors_line(n) + "\r\n" + formats::time_step_line(step, count) + "\r\n" +
+           formats::printout_line(interval) + "\r\n";
+  };
+  const std::string budget = "About 8000 points per line end fit: a larger printout interval plots it all";
+  struct Case {
+    const char* what;
+    std::string result;  // lresout.dat; empty: none
+    int points;          // in SPLOT.DAT
+    std::string note1, note2;
+  } const cases[] = {
+      {"2 conductors, 10000 steps printed every step", header(2, 1e-10, 10000, 1), 4000,
+       "Cut short: 4000 of the 10001 printed times (0 s to 1 \xE6s) are plotted", budget},
+      {"the example of help.dat", header(2, 1e-10, 9999, 1), 4000,
+       "Cut short: 4000 of the 10000 printed times (0 s to 999.9 ns) are plotted", budget},
+      {"9 conductors", header(9, 1e-11, 10000, 1), 889,
+       "Cut short: 889 of the 10001 printed times (0 s to 100 ns) are plotted", budget},
+      {"a result that ends early", header(2, 1e-10, 10000, 1), 100,
+       "Cut short: 100 of the 10001 printed times (0 s to 1 \xE6s) were read",
+       "lresout.dat ends early or a line of it cannot be read"},
+      {"within the budget but short", header(2, 1e-9, 1000, 10), 50,
+       "Cut short: 50 of the 101 printed times (0 s to 1 \xE6s) were read",
+       "lresout.dat ends early or a line of it cannot be read"},
+      {"every printed time", header(3, 1e-9, 1000, 10), 101, "", ""},
+      {"an interval that does not divide the steps", header(1, 1e-9, 10, 3), 4, "", ""},
+      {"no lresout.dat", "", 101, "", ""},
+      {"a header that cannot be used", header(2, 1e-10, 10000, 0), 101, "", ""},
+  };
+  auto centred = [](const std::string& text) {
+    std::string row(static_cast<std::size_t>((80 - static_cast<int>(text.size())) / 2), ' ');
+    row += text;
+    row.resize(80, ' ');
+    return row;
+  };
+  for (const Case& c : cases) {
+    fresh();
+    std::filesystem::remove("lresout.dat");
+    if (!c.result.empty()) write_file("lresout.dat", c.result);
+    const std::string points = std::to_string(c.points);
+    steps["trcgen.exe"] = [this, points] {
+      write_file("PLOT.DAT", "plot\r\n");
+      write_file("LPLOT.DAT", "all\r\n");
+      write_file("SPLOT.DAT", " 4  " + points + " \r\n 0  1E-09 \r\n 0  1 \r\n");
+    };
+    con.esc();
+    EXPECT_EQ(run(), PlotOutcome::kLeft) << c.what;
+    const platform::VideoState& menu = con.snaps().front();
+    EXPECT_NE(SnapConsole::row_text(menu, 3).find("4 curves of " + points + " points"), std::string::npos) << c.what;
+    EXPECT_EQ(SnapConsole::row_text(menu, 4), centred(c.note1)) << c.what;
+    EXPECT_EQ(SnapConsole::row_text(menu, 5), centred(c.note2)) << c.what;
+    if (!c.note1.empty()) {
+      const int col = (80 - static_cast<int>(c.note1.size())) / 2;
+      EXPECT_EQ(menu.cells[4][col].attr, 0x0F) << c.what;
+      EXPECT_EQ(menu.cells[4][col - 1].attr, 0x07) << c.what;
+    }
+    EXPECT_EQ(SnapConsole::row_text(menu, 6), std::string(80, ' ')) << c.what;  // above the curves menu
+  }
 }
 
 TEST_F(PlotLauncher, ChosenCurvesWithTheMonochromePlotter) {

@@ -113,15 +113,23 @@ class FileLines : public ResultLines {
   bool failed_ = false;
 };
 
-// What the plot-data program takes from lresout.dat.
-struct ResultData {
-  bool ok = false;         // false: the header or the blocks cannot be used
+// The header of lresout.dat as the plot-data program takes it.
+struct ResultHeader {
+  bool ok = false;         // false: the header cannot be used
   bool truncated = false;  // more points than kMaxPlotPoints: max_points was cut
   int n = 0;               // signal conductors
   float step = 0;          // solver time step (s)
   int steps = 0;           // solver steps S
   int interval = 0;        // printout interval p
   int max_points = 0;      // the points kept per curve, S / p + 1 or less
+  // The printed times the header announces, one at time 0 and one after
+  // every printout interval: S / p + 1 (0 for a header without them).
+  int printed_times() const { return steps >= 0 && interval > 0 ? steps / interval + 1 : 0; }
+};
+
+// What the plot-data program takes from lresout.dat: the header and the
+// blocks; ok only when both can be used.
+struct ResultData : ResultHeader {
   // blocks[k][e * n + j]: line end e (0, 1), conductor j (0-based), the
   // k-th block; a block cut short by the end of the file keeps 0 for the
   // values it lacks.
@@ -130,16 +138,20 @@ struct ResultData {
   float time(std::size_t k) const { return static_cast<float>(k) * (interval * step); }
 };
 
+// Reads the three header lines, leaving `lines` after the last of them.
+// Not ok when a header line is missing or cannot be read, N is below 1 or
+// above 9, a count is beyond 16 bits, the printout interval is below 1,
+// the time step is not a positive number within single precision (or the
+// times of the points would leave it), or no point fits.
+ResultHeader read_result_header(ResultLines& lines);
+
 // Reads the header and the blocks (at most max_points of them).  Not ok
-// when a header line is missing or cannot be read, N is below 1 or above
-// 9, a count is beyond 16 bits, the printout interval is below 1, the time
-// step is not a positive number within single precision (or the times of
-// the points would leave it), no point fits, or fewer than two blocks
-// were found.  A line that cannot be read or a voltage beyond single
-// precision ends the reading of the blocks: the values before it are
-// kept, that block counts with 0 for the rest.  `between_blocks`, when
-// given, is called after each block (the plot-data program blinks its
-// working box from there).
+// when the header is not, or when fewer than two blocks were found.  A
+// line that cannot be read or a voltage beyond single precision ends the
+// reading of the blocks: the values before it are kept, that block
+// counts with 0 for the rest.  `between_blocks`, when given, is called
+// after each block (the plot-data program blinks its working box from
+// there).
 ResultData read_result_file(ResultLines& lines, const std::function<void()>& between_blocks = {});
 ResultData read_result_file(std::string_view text, const std::function<void()>& between_blocks = {});
 
