@@ -115,13 +115,12 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   // ended from here.
   const bool limited = options.limit_seconds > 0;
   const Clock::time_point give_up = Clock::now() + std::chrono::seconds(options.limit_seconds + kGraceSeconds);
-  bool killed = false;
+  bool output_held = false;  // still open at the end: by the program, or what it left behind
   char buf[4096];
   for (;;) {
     const int left = limited ? ms_until(give_up) : -1;
     if (left == 0) {
-      ::kill(pid, SIGKILL);
-      killed = true;
+      output_held = true;
       break;
     }
     pollfd p{out[0], POLLIN, 0};
@@ -138,7 +137,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   }
   ::close(out[0]);
   int st = 0;
-  if (!killed && limited && !wait_until(pid, give_up, st)) {
+  bool killed = false;
+  if (limited && !wait_until(pid, give_up, st)) {
     ::kill(pid, SIGKILL);
     killed = true;
   }
@@ -150,6 +150,9 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   if (killed || (limited && WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM))
     ADD_FAILURE() << argv[0] << " was still running after its time limit of " << options.limit_seconds
                   << " s and was killed";
+  else if (output_held)
+    ADD_FAILURE() << argv[0] << " left a process behind that held its output past its time limit of "
+                  << options.limit_seconds << " s";
   return result;
 }
 

@@ -3,12 +3,20 @@
 #include "e2e/session.h"
 #include "testing/run_program.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -103,6 +111,70 @@ TEST_F(DemoTest, TerminationSignalRestoresTheTerminal) {
   ASSERT_TRUE(s().wait_ended());
   EXPECT_EQ(s().exit_status(), 128 + SIGTERM) << "ended by the signal itself";
   EXPECT_EQ(s().capture().find("PLATFORM DEMO"), std::string::npos) << s().capture();
+}
+
+// True once the process `pid` is gone, or no more than a zombie.
+bool gone(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
+
+// A test that dies with its session open (a crash, a kill at the test
+// runner's time limit) leaves nothing running: the program, the server and
+// the session's folder go.
+TEST(Harness, ATestThatDiesTakesItsSessionAlong) {
+  surge_testing::TempFolder work;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t test = ::fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    ::close(fds[0]);
+    const auto* session = new e2e::Session(SCREEN_DEMO, work.path());  // never ended
+    std::string said = "0 none\n";
+    if (session->wait_for_text("PLATFORM DEMO"))
+      said = std::to_string(session->program_pid()) + " " + session->video_file() + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(fds[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string said;
+  char c;
+  while (::read(fds[0], &c, 1) == 1) said.push_back(c);
+  ::close(fds[0]);
+  surge_testing::wait_for_child(test, "the test with the session");
+  std::istringstream in(said);
+  int pid = 0;
+  std::string video;
+  in >> pid >> video;
+  ASSERT_GT(pid, 0) << "the demo did not start";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!(gone(pid) && !std::filesystem::exists(video)) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(gone(pid)) << "the demo still runs";
+  EXPECT_FALSE(std::filesystem::exists(video)) << "the session's folder is still there";
+}
+
+surge_testing::RunResult run_limited(const std::string& script) {
+  surge_testing::RunOptions o;
+  o.limit_seconds = 1;
+  return surge_testing::run({"sh", "-c", script}, o);
+}
+
+// A run past its time limit ends and fails the test, saying why: a program
+// that is still running, and one that left a process behind that holds its
+// output (which would keep a plain read waiting as long as that lives).
+TEST(Harness, ARunPastItsTimeLimitEndsAndFails) {
+  static surge_testing::RunResult r;
+  EXPECT_NONFATAL_FAILURE(r = run_limited("exec sleep 30"), "sh was still running after its time limit of 1 s");
+  EXPECT_EQ(r.status, 128 + SIGALRM);
+  EXPECT_NONFATAL_FAILURE(r = run_limited("sleep 30 2>/dev/null & echo $!"), "sh left a process behind");
+  EXPECT_EQ(r.status, 0);
+  const int left = std::atoi(r.output.c_str());
+  ASSERT_GT(left, 0) << r.output;
+  ::kill(left, SIGKILL);
 }
 
 TEST(Headless, PipedKeysDriveTheProgramAndTheEndOfInputEndsIt) {
