@@ -22,120 +22,164 @@ inline double delay_in_steps(double delay, double h) {
   return std::max(d, 1.0);
 }
 
-// The modal waves that leave each end, as frames of n values, one frame
-// per internal step, kept for the longest delay.  The wave of mode k that
-// arrives at the other end at step q is the linear interpolation between
-// the frames of steps q - whole_k and q - whole_k - 1, for a delay of
-// whole_k + frac_k internal steps.  Frames are written one after the other
-// and the last ones moved back to the front when the buffer is full, so
-// that reading needs no wrapping.  The buffers may come from an earlier
-// run (SimulationMemory), which then touches no fresh pages.
+// The waves of each mode that left either end, one pair per internal step
+// (the wave that left end 1, the wave that left end 2), kept for exactly
+// the mode's delay.  The wave of mode k that arrives at one end at step q
+// is the linear interpolation between the waves that left the other end at
+// steps q - whole_k and q - whole_k - 1, for a delay of whole_k + frac_k
+// internal steps.
+//
+// Each mode has a ring of whole_k + 1 pairs: the slot of step q holds the
+// pair of step q - whole_k - 1 until step q writes its own there, and the
+// next slot that of step q - whole_k.  One pair more mirrors the first
+// slot, so that the second read never wraps.  The line holds nothing more
+// than its waves in flight: a short run touches few fresh pages, and a long
+// one needs no room to move frames in.  The memory may come from an earlier
+// run (SimulationMemory), which then touches no fresh pages at all.
+//
+// Between the steps at which some ring wraps, every slot moves on by one
+// pair a step: the slots are then their ring's base plus one offset that
+// all share, and a step checks nothing else.
 class History {
  public:
-  History(const ModalLine& m, double h, long long total, SimulationMemory* memory) : n_(m.n) {
-    long longest = 0;
-    for (int k = 0; k < n_; ++k) {
+  History(const ModalLine& m, double h, long long total, SimulationMemory* memory) {
+    std::size_t need = 0;
+    long length[kMaxConductors];
+    for (int k = 0; k < m.n; ++k) {
       const double d = delay_in_steps(m.delay[k], h);
-      Mode& md = mode_[k];
-      if (std::floor(d) > static_cast<double>(total)) continue;  // never arrives: weights 0
-      md.whole = static_cast<long>(std::floor(d));
+      if (std::floor(d) > static_cast<double>(total)) {
+        silent_[silent_count_++] = k;  // it never arrives
+        continue;
+      }
+      const long whole = static_cast<long>(std::floor(d));
       const double frac = d - std::floor(d);
-      md.newer = 1 - frac;
-      md.older = frac;
-      longest = std::max(longest, md.whole);
-    }
-    keep_ = longest + 2;
-    capacity_ = capacity(keep_, total, n_);
-    for (int k = 0; k < n_; ++k) {
-      Mode& md = mode_[k];
-      md.at_newer = -static_cast<std::ptrdiff_t>(md.whole) * n_ + k;
-      md.at_older = md.at_newer - n_;
-      // At the step `whole` the wave of t = 0 is interpolated with the
-      // rest before it.
-      if (md.older > 0 && md.whole > 0) first_arrival_.push_back({md.whole, k});
+      const int r = count_++;
+      mode_[r] = k;
+      newer_[r] = Pair{1 - frac, 1 - frac};
+      older_[r] = Pair{frac, frac};
+      length[r] = whole + 1;
+      // At the step `whole` the wave of t = 0 would be interpolated with
+      // the rest before it.
+      if (frac > 0) first_arrival_.push_back({whole, k});
+      need += 2 * static_cast<std::size_t>(length[r] + 1);
     }
     std::sort(first_arrival_.begin(), first_arrival_.end());
-    platform::LargeArray* buffers = memory ? memory->frames : own_;
-    const std::size_t need = static_cast<std::size_t>(capacity_) * n_;
-    for (int e = 0; e < 2; ++e) {
-      platform::LargeArray& b = buffers[e];
-      if (b.size() >= need) {
-        std::fill(b.data(), b.data() + static_cast<std::size_t>(keep_) * n_, 0.0);  // the rest before t = 0
-      } else {
-        b = platform::LargeArray();  // the old memory goes before the new comes
-        b = platform::LargeArray(need);
-      }
-      frames_[e] = b.data();
-      next_[e] = keep_;
+    next_arrival_ = first_arrival_.empty() ? -1 : first_arrival_[0].first;
+    platform::LargeArray& b = memory ? memory->waves : own_;
+    if (b.size() < need) {
+      b = platform::LargeArray();  // the old memory goes before the new comes
+      b = platform::LargeArray(need);
+    }
+    // The rest before t = 0.  Written even where the memory is new: the
+    // first reads would otherwise map each page as zeros, and the first
+    // write fault it a second time.
+    std::fill(b.data(), b.data() + need, 0.0);
+    double* at = b.data();
+    for (int r = 0; r < count_; ++r) {
+      first_[r] = base_[r] = at;
+      at += 2 * length[r];
+      mirror_[r] = at;
+      at += 2;
     }
   }
 
-  // The waves arriving at end e at the current step (not the first), from
-  // the other end.
-  void arriving(int e, double* a) const {
-    const double* now = frames_[1 - e] + static_cast<std::size_t>(next_[1 - e]) * n_;
-    for (int k = 0; k < n_; ++k) {
-      const Mode& md = mode_[k];
-      a[k] = md.newer * now[md.at_newer] + md.older * now[md.at_older];
+  // The waves arriving at both ends at the current step q (not the first):
+  // a0 at end 1 from end 2, a1 at end 2 from end 1.
+  void arriving(long long q, double* __restrict a0, double* __restrict a1) {
+    const std::ptrdiff_t offset = offset_;
+    const int count = count_;
+    for (int r = 0; r < count; ++r) {
+      const Pair* slot = reinterpret_cast<const Pair*>(base_[r] + offset);
+      const Pair a = newer_[r] * slot[1] + older_[r] * slot[0];
+      a1[mode_[r]] = a[0];
+      a0[mode_[r]] = a[1];
     }
+    for (int s = 0; s < silent_count_; ++s) a0[silent_[s]] = a1[silent_[s]] = 0;
+    // The line is at rest before t = 0, and a wave that left in the step
+    // before t = 0 is 0: the front of a generator switched on at t = 0
+    // arrives whole at the first step after its delay, not spread over
+    // the step before.
+    if (q == next_arrival_) [[unlikely]]
+      first_arrivals(q, a0, a1);
   }
 
-  // The line is at rest before t = 0, and a wave that left in the step
-  // before t = 0 is 0: the front of a generator switched on at t = 0
-  // arrives whole at the first step after its delay, not spread over the
-  // step before.  Corrects the arriving waves a0, a1 of both ends at step q.
-  void rest_before_start(long long q, double* a0, double* a1) {
-    for (; arrival_ < first_arrival_.size() && first_arrival_[arrival_].first == q; ++arrival_)
-      a0[first_arrival_[arrival_].second] = a1[first_arrival_[arrival_].second] = 0;
-  }
-
-  // The waves leaving end e at the current step.
-  void push(int e, const double* wave) {
-    double* f = frames_[e];
-    double* frame = f + static_cast<std::size_t>(next_[e]) * n_;
-    for (int k = 0; k < n_; ++k) frame[k] = wave[k];
-    if (++next_[e] == capacity_) {
-      const std::size_t kept = static_cast<std::size_t>(keep_) * n_, end = static_cast<std::size_t>(capacity_) * n_;
-      std::copy(f + end - kept, f + end, f);
-      next_[e] = keep_;
+  // The waves leaving both ends at the current step, w0 from end 1 and w1
+  // from end 2; the step is then over.
+  void push(const double* w0, const double* w1) {
+    if (quiet_ == 0) [[unlikely]] {
+      push_and_wrap(w0, w1);
+      return;
     }
+    const std::ptrdiff_t offset = offset_;
+    const int count = count_;
+    for (int r = 0; r < count; ++r) *reinterpret_cast<Pair*>(base_[r] + offset) = Pair{w0[mode_[r]], w1[mode_[r]]};
+    offset_ = offset + 2;
+    --quiet_;
   }
 
-  // Frames held for `keep` frames of n waves that must stay readable in a
-  // run of `total` steps: room to write as many again before they are
-  // moved back (an eighth as many in a history of more than 4 MB, which
-  // moves them more often and needs less memory), or the whole run.
-  static long capacity(long keep, long long total, int n) {
-    const bool large = static_cast<double>(keep) * n * sizeof(double) > 4e6;
-    const long room = large ? keep / 8 : std::max(keep, 1024L);
-    return keep + static_cast<long>(std::min<long long>(room, total + 2));
+  // Doubles held for a run of `total` internal steps h.
+  static double doubles(const ModalLine& m, double h, double total) {
+    double count = 0;
+    for (int k = 0; k < m.n; ++k) {
+      const double d = std::floor(delay_in_steps(m.delay[k], h));
+      if (d <= total) count += 2 * (d + 2);
+    }
+    return count;
   }
 
  private:
-  struct Mode {
-    long whole = 0;
-    double newer = 0, older = 0;  // weights of the frames q - whole and q - whole - 1
-    std::ptrdiff_t at_newer = 0, at_older = 0;  // their offsets from the frame of step q
-  };
-  int n_;
-  Mode mode_[kMaxConductors];
-  long keep_ = 0, capacity_ = 0;
-  platform::LargeArray own_[2];
-  double* frames_[2] = {};
-  long next_[2] = {};  // frame of the current step
-  std::vector<std::pair<long, int>> first_arrival_;  // (step, mode)
+  // Pairs of doubles: the two directions of a mode, or its two weights.
+  // The slots are read and written as pairs (a vector of doubles may
+  // stand for the doubles it holds); each ring starts on a pair, and the
+  // memory on 16 bytes.
+  typedef double Pair __attribute__((vector_size(16)));
+
+  void first_arrivals(long long q, double* a0, double* a1) {
+    for (; arrival_ < first_arrival_.size() && first_arrival_[arrival_].first == q; ++arrival_)
+      a0[first_arrival_[arrival_].second] = a1[first_arrival_[arrival_].second] = 0;
+    next_arrival_ = arrival_ < first_arrival_.size() ? first_arrival_[arrival_].first : -1;
+  }
+
+  // A step at which some slot is the first of its ring (whose mirror takes
+  // the pair too) or moves past the last: each slot is taken as its own
+  // base again, and the steps until the next such step are counted.
+  void push_and_wrap(const double* w0, const double* w1) {
+    quiet_ = -1;
+    for (int r = 0; r < count_; ++r) {
+      double* slot = base_[r] + offset_;
+      const Pair w{w0[mode_[r]], w1[mode_[r]]};
+      *reinterpret_cast<Pair*>(slot) = w;
+      if (slot == first_[r]) *reinterpret_cast<Pair*>(mirror_[r]) = w;
+      slot += 2;
+      if (slot == mirror_[r]) slot = first_[r];
+      base_[r] = slot;
+      // Steps before one that writes the first slot or the last (whose
+      // slot then moves back to the first).
+      const long long free = slot == first_[r] ? 0 : (mirror_[r] - slot) / 2 - 1;
+      if (quiet_ < 0 || free < quiet_) quiet_ = free;
+    }
+    offset_ = 0;
+    if (quiet_ < 0) quiet_ = 1LL << 62;  // no ring at all
+  }
+
+  int count_ = 0, silent_count_ = 0;
+  int mode_[kMaxConductors] = {};    // the mode of each ring
+  int silent_[kMaxConductors] = {};  // the modes that never arrive
+  double* base_[kMaxConductors] = {};
+  double* first_[kMaxConductors] = {};
+  double* mirror_[kMaxConductors] = {};  // the copy of slot 0, after the last
+  Pair newer_[kMaxConductors] = {}, older_[kMaxConductors] = {};  // weights of q - whole, q - whole - 1
+  std::ptrdiff_t offset_ = 0;  // of every slot from its base, in doubles
+  long long quiet_ = 0;        // steps to the next one that wraps or writes a first slot
+  platform::LargeArray own_;
+  std::vector<std::pair<long long, int>> first_arrival_;  // (step, mode)
   std::size_t arrival_ = 0;
+  long long next_arrival_ = -1;
 };
 
 // Bytes that the history of a run of `total` internal steps h holds.
 inline double history_bytes(const ModalLine& m, double h, double total) {
-  double longest = 0;
-  for (int k = 0; k < m.n; ++k) {
-    const double d = std::floor(delay_in_steps(m.delay[k], h));
-    if (d <= total) longest = std::max(longest, d);
-  }
-  return 2.0 * static_cast<double>(History::capacity(static_cast<long>(longest) + 2, static_cast<long long>(total), m.n)) *
-         m.n * sizeof(double);
+  return History::doubles(m, h, total) * sizeof(double);
 }
 
 }  // namespace response

@@ -45,44 +45,48 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
   for (int e = 0; e < 2; ++e)
     for (int k = 0; k < ends[e].generators(); ++k) emf[e][k].c = &ends[e].emf(k);
 
-  // Inputs of each end: arriving waves, states, EMFs.
-  double z[2][3 * K] = {}, out[2][kMostPaddedRows] = {};
+  // Inputs of each end: arriving waves, states, EMFs; outputs: outgoing
+  // waves and next states, padded.  The states stand at the same place in
+  // both, so that the outputs of a step, the arriving waves and EMFs
+  // written over theirs, are the inputs of the next.
+  constexpr int kSlots = std::max(3 * K, kMostPaddedRows);
+  alignas(32) double buffers[2][2][kSlots] = {};
+  double* z[2] = {buffers[0][0], buffers[1][0]};
+  double* out[2] = {buffers[0][1], buffers[1][1]};
   double u[2][K] = {}, inl[2][K + 1] = {};  // nonlinear resistors: voltages, currents
   double seen[2][kMostPaddedRows] = {};  // node voltages and currents into the line
   long long until_print = 1;
   for (long long q = 0; q <= total; ++q) {
     const bool start = q == 0;
     const double t = static_cast<double>(q) * h;
+    // At t = 0 the line and the reactive elements are at rest.
+    if (!start) hist.arriving(q, z[0], z[1]);
     for (int e = 0; e < 2; ++e) {
-      LineEnd& end = ends[e];
-      double* ze = z[e];
-      // At t = 0 the line and the reactive elements are at rest.
-      if (!start) {
-        hist.arriving(e, ze);
-        for (int k = 0; k < end.states(); ++k) ze[n + k] = out[e][n + k];
-      }
-      double* emf_in = ze + n + end.states();
-      for (int k = 0; k < end.generators(); ++k) emf_in[k] = emf[e][k].at(t);
+      double* emf_in = z[e] + n + ends[e].states();
+      for (int k = 0; k < ends[e].generators(); ++k) emf_in[k] = emf[e][k].at(t);
     }
-    if (!start) hist.rest_before_start(q, z[0], z[1]);
     for (int e = 0; e < 2; ++e)
       if (!ends[e].step(start, z[e], out[e], u[e], inl[e])) {
         error = "THE NONLINEAR RESISTORS OF NETWORK #" + std::to_string(e + 1) +
                 " COULD NOT BE SOLVED AT t = " + textio::format_e4_plain(t) + " s";
         return false;
       }
-    for (int e = 0; e < 2; ++e) hist.push(e, out[e]);
+    hist.push(out[0], out[1]);
     // The step at t = 0 is printed, then every print_every steps.
-    if (--until_print != 0) continue;
-    until_print = print_every;
-    for (int e = 0; e < 2; ++e) {
-      ends[e].observe(start, z[e], inl[e], seen[e]);
-      for (int i = 0; i < 2 * n; ++i)
-        if (!std::isfinite(seen[e][i])) {
-          error = "THE SOLUTION IS NOT A FINITE NUMBER AT t = " + textio::format_e4_plain(t) + " s";
-          return false;
-        }
+    const bool print = --until_print == 0;
+    if (print) {
+      until_print = print_every;
+      for (int e = 0; e < 2; ++e) {
+        ends[e].observe(start, z[e], inl[e], seen[e]);
+        for (int i = 0; i < 2 * n; ++i)
+          if (!std::isfinite(seen[e][i])) {
+            error = "THE SOLUTION IS NOT A FINITE NUMBER AT t = " + textio::format_e4_plain(t) + " s";
+            return false;
+          }
+      }
     }
+    for (int e = 0; e < 2; ++e) std::swap(z[e], out[e]);
+    if (!print) continue;
     Sample s;
     s.time = static_cast<double>(q / sub) * dt;  // exactly k p dt
     s.v1 = seen[0];

@@ -40,6 +40,15 @@ namespace {  // one copy per instruction set: each file that includes this
 typedef double Pair __attribute__((vector_size(16)));
 typedef double Quad __attribute__((vector_size(32)));
 
+// A vector of lanes that are all x: one broadcast instruction.
+template <typename V>
+V broadcast(double x) {
+  if constexpr (sizeof(V) == sizeof(Quad))
+    return V{x, x, x, x};
+  else
+    return V{x, x};
+}
+
 // Rows is a multiple of 4 here; the matrix holds that many rows.  V is the
 // vector the sums are kept in.
 template <typename V, int Rows, bool Add>
@@ -53,10 +62,9 @@ void column_product(const double* __restrict a, int cols, const double* __restri
     else
       sum[q] = V{};
   }
+#pragma GCC unroll 2
   for (int c = 0; c < cols; ++c) {
-    V xv;
-#pragma GCC unroll 4
-    for (int l = 0; l < kLanes; ++l) xv[l] = x[c];
+    const V xv = broadcast<V>(x[c]);
     const double* col = a + static_cast<std::ptrdiff_t>(c) * Rows;
 #pragma GCC unroll 16
     for (int q = 0; q < kVectors; ++q) {

@@ -98,7 +98,7 @@ struct Sample {
 // that fits in what an earlier one took touches no fresh pages (which
 // cost a short run more than its steps).
 struct SimulationMemory {
-  platform::LargeArray frames[2];
+  platform::LargeArray waves;
 };
 
 // Runs the transient and calls `sink` at t = 0 and after every printout
