@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "platform/memory.h"
+#include "response/column_product.h"
 #include "response/modal.h"
 #include "response/solver.h"
 
@@ -22,24 +24,23 @@ inline double delay_in_steps(double delay, double h) {
   return std::max(d, 1.0);
 }
 
-// The waves of each mode that left either end, one pair per internal step
-// (the wave that left end 1, the wave that left end 2), kept for exactly
-// the mode's delay.  The wave of mode k that arrives at one end at step q
-// is the linear interpolation between the waves that left the other end at
-// steps q - whole_k and q - whole_k - 1, for a delay of whole_k + frac_k
-// internal steps.
+// The waves of each mode that left either end, one per internal step, kept
+// for exactly the mode's delay.  The wave of mode k that arrives at one end
+// at step q is the linear interpolation between the waves that left the
+// other end at steps q - whole_k and q - whole_k - 1, for a delay of
+// whole_k + frac_k internal steps.
 //
-// Each mode has a ring of whole_k + 1 pairs: the slot of step q holds the
-// pair of step q - whole_k - 1 until step q writes its own there, and the
-// next slot that of step q - whole_k.  One pair more mirrors the first
-// slot, so that the second read never wraps.  The line holds nothing more
-// than its waves in flight: a short run touches few fresh pages, and a long
-// one needs no room to move frames in.  The memory may come from an earlier
-// run (SimulationMemory), which then touches no fresh pages at all.
+// Each mode has a ring of whole_k + 1 slots for each direction: the slot of
+// step q holds the wave of step q - whole_k - 1 until step q writes its own
+// there, and the next slot that of step q - whole_k.  One slot more mirrors
+// the first, so that the second read never wraps.  The line holds nothing
+// more than its waves in flight: a short run touches few fresh pages, and a
+// long one needs no room to move waves in.  The memory may come from an
+// earlier run (SimulationMemory), which then touches no fresh pages at all.
 //
-// Between the steps at which some ring wraps, every slot moves on by one
-// pair a step: the slots are then their ring's base plus one offset that
-// all share, and a step checks nothing else.
+// The waves arriving in a block of steps all left before it when the block
+// is no longer than the shortest delay (block_limit()): a block is read
+// whole, stepped, and written whole.
 class History {
  public:
   History(const ModalLine& m, double h, long long total, SimulationMemory* memory) {
@@ -55,16 +56,16 @@ class History {
       const double frac = d - std::floor(d);
       const int r = count_++;
       mode_[r] = k;
-      newer_[r] = Pair{1 - frac, 1 - frac};
-      older_[r] = Pair{frac, frac};
-      length[r] = whole + 1;
+      newer_[r] = 1 - frac;
+      older_[r] = frac;
+      length_[r] = length[r] = whole + 1;
+      shortest_ = std::min(shortest_, whole);
       // At the step `whole` the wave of t = 0 would be interpolated with
       // the rest before it.
       if (frac > 0) first_arrival_.push_back({whole, k});
       need += 2 * static_cast<std::size_t>(length[r] + 1);
     }
     std::sort(first_arrival_.begin(), first_arrival_.end());
-    next_arrival_ = first_arrival_.empty() ? -1 : first_arrival_[0].first;
     platform::LargeArray& b = memory ? memory->waves : own_;
     if (b.size() < need) {
       b = platform::LargeArray();  // the old memory goes before the new comes
@@ -75,46 +76,106 @@ class History {
     // write fault it a second time.
     std::fill(b.data(), b.data() + need, 0.0);
     double* at = b.data();
-    for (int r = 0; r < count_; ++r) {
-      first_[r] = base_[r] = at;
-      at += 2 * length[r];
-      mirror_[r] = at;
-      at += 2;
-    }
+    for (int r = 0; r < count_; ++r)
+      for (int d = 0; d < 2; ++d) {
+        ring_[r][d] = at;
+        at += length[r] + 1;
+      }
   }
 
-  // The waves arriving at both ends at the current step q (not the first):
-  // a0 at end 1 from end 2, a1 at end 2 from end 1.
-  void arriving(long long q, double* __restrict a0, double* __restrict a1) {
-    const std::ptrdiff_t offset = offset_;
-    const int count = count_;
-    for (int r = 0; r < count; ++r) {
-      const Pair* slot = reinterpret_cast<const Pair*>(base_[r] + offset);
-      const Pair a = newer_[r] * slot[1] + older_[r] * slot[0];
-      a1[mode_[r]] = a[0];
-      a0[mode_[r]] = a[1];
+  // The longest block that the delays allow.
+  long block_limit() const { return shortest_; }
+
+  // The waves arriving in the block of `steps` steps from q (not the first
+  // step): at end 1 (from end 2) in a0, at end 2 (from end 1) in a1, mode k
+  // at [k * kBlockSteps + j] for the step q + j.
+  void arriving(long long q, int steps, double* __restrict a0, double* __restrict a1) const {
+    const Interpolation interpolate = column_products().interpolate;
+    for (int r = 0; r < count_; ++r) {
+      const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(mode_[r]) * kBlockSteps;
+      const double wn = newer_[r], wo = older_[r];
+      long at = at_[r];
+      for (int j = 0; j < steps;) {
+        // As far as the end of the ring (whose mirror is the first slot).
+        const int part = static_cast<int>(std::min<long>(steps - j, length_[r] - at));
+        const double* from1 = ring_[r][1] + at;  // left end 2
+        const double* from0 = ring_[r][0] + at;  // left end 1
+        interpolate(wn, wo, from1, a0 + row + j, part);
+        interpolate(wn, wo, from0, a1 + row + j, part);
+        j += part;
+        at = 0;
+      }
     }
-    for (int s = 0; s < silent_count_; ++s) a0[silent_[s]] = a1[silent_[s]] = 0;
+    for (int s = 0; s < silent_count_; ++s) {
+      const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(silent_[s]) * kBlockSteps;
+      std::fill(a0 + row, a0 + row + steps, 0.0);
+      std::fill(a1 + row, a1 + row + steps, 0.0);
+    }
     // The line is at rest before t = 0, and a wave that left in the step
     // before t = 0 is 0: the front of a generator switched on at t = 0
     // arrives whole at the first step after its delay, not spread over
     // the step before.
-    if (q == next_arrival_) [[unlikely]]
-      first_arrivals(q, a0, a1);
+    for (std::size_t e = arrival_; e < first_arrival_.size() && first_arrival_[e].first < q + steps; ++e) {
+      const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first_arrival_[e].second) * kBlockSteps +
+                                static_cast<std::ptrdiff_t>(first_arrival_[e].first - q);
+      a0[at] = a1[at] = 0;
+    }
   }
 
-  // The waves leaving both ends at the current step, w0 from end 1 and w1
-  // from end 2; the step is then over.
-  void push(const double* w0, const double* w1) {
-    if (quiet_ == 0) [[unlikely]] {
-      push_and_wrap(w0, w1);
-      return;
+  // The same for one step q alone: mode k at a0[k] and a1[k].
+  void arriving(long long q, double* __restrict a0, double* __restrict a1) const {
+    for (int r = 0; r < count_; ++r) {
+      const double* from0 = ring_[r][0] + at_[r];
+      const double* from1 = ring_[r][1] + at_[r];
+      a0[mode_[r]] = newer_[r] * from1[1] + older_[r] * from1[0];
+      a1[mode_[r]] = newer_[r] * from0[1] + older_[r] * from0[0];
     }
-    const std::ptrdiff_t offset = offset_;
-    const int count = count_;
-    for (int r = 0; r < count; ++r) *reinterpret_cast<Pair*>(base_[r] + offset) = Pair{w0[mode_[r]], w1[mode_[r]]};
-    offset_ = offset + 2;
-    --quiet_;
+    for (int s = 0; s < silent_count_; ++s) a0[silent_[s]] = a1[silent_[s]] = 0;
+    for (std::size_t e = arrival_; e < first_arrival_.size() && first_arrival_[e].first == q; ++e)
+      a0[first_arrival_[e].second] = a1[first_arrival_[e].second] = 0;
+  }
+
+  // The waves leaving both ends in the step read last, mode k at w0[k]
+  // and w1[k]; the step is then over.
+  void push(const double* w0, const double* w1) {
+    for (int r = 0; r < count_; ++r) {
+      const long at = at_[r];
+      double* to0 = ring_[r][0];
+      double* to1 = ring_[r][1];
+      to0[at] = w0[mode_[r]];
+      to1[at] = w1[mode_[r]];
+      if (at == 0) {
+        to0[length_[r]] = to0[0];
+        to1[length_[r]] = to1[0];
+      }
+      at_[r] = at + 1 == length_[r] ? 0 : at + 1;
+    }
+    ++step_;
+    while (arrival_ < first_arrival_.size() && first_arrival_[arrival_].first < step_) ++arrival_;
+  }
+
+  // The waves leaving both ends in the block of `steps` steps read last
+  // (or at t = 0, one step): from end 1 in w0, from end 2 in w1, laid out as
+  // arriving() writes them.  The steps are then over.
+  void push(int steps, const double* w0, const double* w1) {
+    for (int r = 0; r < count_; ++r) {
+      const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(mode_[r]) * kBlockSteps;
+      long at = at_[r];
+      for (int j = 0; j < steps;) {
+        const int part = static_cast<int>(std::min<long>(steps - j, length_[r] - at));
+        for (int d = 0; d < 2; ++d) {
+          double* slot = ring_[r][d];
+          std::copy(d == 0 ? w0 + row + j : w1 + row + j, (d == 0 ? w0 : w1) + row + j + part, slot + at);
+          if (at == 0) slot[length_[r]] = slot[0];
+        }
+        j += part;
+        at += part;
+        if (at == length_[r]) at = 0;
+      }
+      at_[r] = at;
+    }
+    step_ += steps;
+    while (arrival_ < first_arrival_.size() && first_arrival_[arrival_].first < step_) ++arrival_;
   }
 
   // Doubles held for a run of `total` internal steps h.
@@ -128,53 +189,18 @@ class History {
   }
 
  private:
-  // Pairs of doubles: the two directions of a mode, or its two weights.
-  // The slots are read and written as pairs (a vector of doubles may
-  // stand for the doubles it holds); each ring starts on a pair, and the
-  // memory on 16 bytes.
-  typedef double Pair __attribute__((vector_size(16)));
-
-  void first_arrivals(long long q, double* a0, double* a1) {
-    for (; arrival_ < first_arrival_.size() && first_arrival_[arrival_].first == q; ++arrival_)
-      a0[first_arrival_[arrival_].second] = a1[first_arrival_[arrival_].second] = 0;
-    next_arrival_ = arrival_ < first_arrival_.size() ? first_arrival_[arrival_].first : -1;
-  }
-
-  // A step at which some slot is the first of its ring (whose mirror takes
-  // the pair too) or moves past the last: each slot is taken as its own
-  // base again, and the steps until the next such step are counted.
-  void push_and_wrap(const double* w0, const double* w1) {
-    quiet_ = -1;
-    for (int r = 0; r < count_; ++r) {
-      double* slot = base_[r] + offset_;
-      const Pair w{w0[mode_[r]], w1[mode_[r]]};
-      *reinterpret_cast<Pair*>(slot) = w;
-      if (slot == first_[r]) *reinterpret_cast<Pair*>(mirror_[r]) = w;
-      slot += 2;
-      if (slot == mirror_[r]) slot = first_[r];
-      base_[r] = slot;
-      // Steps before one that writes the first slot or the last (whose
-      // slot then moves back to the first).
-      const long long free = slot == first_[r] ? 0 : (mirror_[r] - slot) / 2 - 1;
-      if (quiet_ < 0 || free < quiet_) quiet_ = free;
-    }
-    offset_ = 0;
-    if (quiet_ < 0) quiet_ = 1LL << 62;  // no ring at all
-  }
-
   int count_ = 0, silent_count_ = 0;
   int mode_[kMaxConductors] = {};    // the mode of each ring
   int silent_[kMaxConductors] = {};  // the modes that never arrive
-  double* base_[kMaxConductors] = {};
-  double* first_[kMaxConductors] = {};
-  double* mirror_[kMaxConductors] = {};  // the copy of slot 0, after the last
-  Pair newer_[kMaxConductors] = {}, older_[kMaxConductors] = {};  // weights of q - whole, q - whole - 1
-  std::ptrdiff_t offset_ = 0;  // of every slot from its base, in doubles
-  long long quiet_ = 0;        // steps to the next one that wraps or writes a first slot
+  double* ring_[kMaxConductors][2] = {};  // by the end the waves left
+  long length_[kMaxConductors] = {};
+  double newer_[kMaxConductors] = {}, older_[kMaxConductors] = {};  // weights of q - whole, q - whole - 1
+  long shortest_ = std::numeric_limits<long>::max();
+  long at_[kMaxConductors] = {};  // by ring: the slot of the current step
+  long long step_ = 0;            // steps written: the current step
   platform::LargeArray own_;
   std::vector<std::pair<long long, int>> first_arrival_;  // (step, mode)
   std::size_t arrival_ = 0;
-  long long next_arrival_ = -1;
 };
 
 // Bytes that the history of a run of `total` internal steps h holds.

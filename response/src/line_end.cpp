@@ -23,6 +23,7 @@ void ColumnMatrix::set(const double* src, int rows, int cols) {
     for (int r = 0; r < rows; ++r) a_[static_cast<std::size_t>(c) * padded_ + r] = src[static_cast<std::size_t>(c) * rows + r];
   multiply_ = column_products().multiply[padded_ / 4 - 1];
   add_ = column_products().add[padded_ / 4 - 1];
+  add_to_column_ = column_products().add_to_column[padded_ / 4 - 1];
 }
 
 bool LineEnd::build(const Problem& p, const ModalLine& modes, int end, double h, std::string& error) {
@@ -160,6 +161,35 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
   map.step_i.set(out.data() + static_cast<std::size_t>(rows) * nz, rows, nn);
   map.observe.set(seen.data(), 2 * n, nz);
   map.observe_i.set(seen.data() + static_cast<std::size_t>(2 * n) * nz, 2 * n, nn);
+  // Inputs of a step: [arriving waves (n); states (m); EMFs (g)], then the
+  // nonlinear currents; a block takes the first and third parts together.
+  const int g = nz - n - m;
+  auto input_column = [&](int c) { return c < n ? c : n + m + (c - n); };
+  if (!start) {
+    BlockMap& b = block_;
+    b.rows = rows;
+    b.inputs = n + g;
+    b.states = m;
+    b.nonlinear = nn;
+    b.by_input.assign(static_cast<std::size_t>(rows) * b.inputs, 0.0);
+    b.by_state.assign(static_cast<std::size_t>(rows) * m, 0.0);
+    b.by_current.assign(static_cast<std::size_t>(rows) * nn, 0.0);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < b.inputs; ++c)
+        b.by_input[static_cast<std::size_t>(r) * b.inputs + c] = out[static_cast<std::size_t>(input_column(c)) * rows + r];
+      for (int c = 0; c < m; ++c)
+        b.by_state[static_cast<std::size_t>(r) * m + c] = out[static_cast<std::size_t>(n + c) * rows + r];
+      for (int c = 0; c < nn; ++c)
+        b.by_current[static_cast<std::size_t>(r) * nn + c] = out[static_cast<std::size_t>(nz + c) * rows + r];
+    }
+    // The state rows of the state and current columns, by columns.
+    std::vector<double> next(static_cast<std::size_t>(m) * (m + nn));
+    for (int c = 0; c < m + nn; ++c)
+      for (int k = 0; k < m; ++k)
+        next[static_cast<std::size_t>(c) * m + k] = out[static_cast<std::size_t>(c < m ? n + c : nz + c - m) * rows + n + k];
+    b.next_by_state.set(next.data(), m, m);
+    b.next_by_current.set(next.data() + static_cast<std::size_t>(m) * m, m, nn);
+  }
   if (nn == 0) return true;
 
   // u = P z - X i with X = -P_i the nonlinear block of the inverse nodal
@@ -192,6 +222,14 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
       rhs[static_cast<std::size_t>(c) * nn + q] = y;
     }
   map.rhs.set(rhs.data(), nn, nz);
+  if (!start) {
+    BlockMap& b = block_;
+    b.rhs_by_input.assign(static_cast<std::size_t>(nn) * b.inputs, 0.0);
+    for (int q = 0; q < nn; ++q)
+      for (int c = 0; c < b.inputs; ++c)
+        b.rhs_by_input[static_cast<std::size_t>(q) * b.inputs + c] = rhs[static_cast<std::size_t>(input_column(c)) * nn + q];
+    b.rhs_by_state.set(rhs.data() + static_cast<std::size_t>(n) * nn, nn, m);
+  }
   std::vector<const Curve*> curves;
   for (int q = 0; q < nn; ++q) curves.push_back(&curve_[sys.nonlinear[q].second]);
   if (!map.nonlinear.init(schur, nn, curves)) {

@@ -43,12 +43,35 @@ class ColumnMatrix {
   // y = A x, and y += A x.
   void multiply(const double* x, double* y) const { multiply_(a_.data(), cols_, x, y); }
   void add(const double* x, double* y) const { add_(a_.data(), cols_, x, y); }
+  // y = p + A x, p a column of a block (column_product.h).
+  void add_to_column(const double* x, const double* p, double* y) const { add_to_column_(a_.data(), cols_, x, p, y); }
+  GatherProduct gather_product() const { return add_to_column_; }
+  const double* data() const { return a_.data(); }
 
  private:
   int rows_ = 0, padded_ = 0, cols_ = 0;
   std::vector<double> a_;
   void (*multiply_)(const double*, int, const double*, double*) = nullptr;
   void (*add_)(const double*, int, const double*, double*) = nullptr;
+  GatherProduct add_to_column_ = nullptr;
+};
+
+// The map of the steps after t = 0 split by its inputs and outputs, for
+// a block of steps at once: the arriving waves and the EMFs of every step
+// of a block are known before it starts, the states and the nonlinear
+// currents only one step after the other.  Rows: the outgoing waves
+// (n), then the next states (m); the inputs: the arriving waves, then the
+// EMFs.  Matrices by rows: entry (r, c) of a matrix of `cols` columns at
+// [r * cols + c].
+struct BlockMap {
+  int rows = 0, inputs = 0, states = 0, nonlinear = 0;
+  std::vector<double> by_input;      // rows x inputs
+  std::vector<double> by_state;      // rows x states
+  std::vector<double> by_current;    // rows x nonlinear
+  std::vector<double> rhs_by_input;  // nonlinear x inputs: R
+  // What one step after the other takes: the next states from the states
+  // and the currents, the right sides from the states.
+  ColumnMatrix next_by_state, next_by_current, rhs_by_state;
 };
 
 // The map of one kind of step.
@@ -87,6 +110,11 @@ class LineEnd {
     return true;
   }
 
+  // The steps after t = 0 in blocks: the map, and the nonlinear
+  // resistors' solve for the right side r (as in step()).
+  const BlockMap& block() const { return block_; }
+  bool solve_nonlinear(const double* r, double* u, double* i) { return run_.nonlinear.solve(r, u, i); }
+
   // The node voltages (seen[0..n)) and the currents into the line
   // (seen[n..2n)) for the inputs and nonlinear currents of the step just
   // taken; seen holds kMostPaddedRows values.
@@ -108,6 +136,7 @@ class LineEnd {
   std::vector<Curve> emf_;
   Curve curve_[kMaxConductors];        // by node: the nonlinear resistors' currents
   EndMap start_, run_;
+  BlockMap block_;
 };
 
 }  // namespace response
