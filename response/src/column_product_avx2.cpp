@@ -5,7 +5,7 @@
 namespace response {
 
 const ColumnProducts* avx2_column_products() {
-  static constexpr ColumnProducts table = make_column_products<Quad, 1, 2, 3, 4, 5>();
+  static constexpr ColumnProducts table = make_column_products<Quad, Quad, 1, 2, 3, 4, 5>();
   return &table;
 }
 

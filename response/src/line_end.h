@@ -43,8 +43,11 @@ class ColumnMatrix {
   // y = A x, and y += A x.
   void multiply(const double* x, double* y) const { multiply_(a_.data(), cols_, x, y); }
   void add(const double* x, double* y) const { add_(a_.data(), cols_, x, y); }
-  // y = p + A x, p a column of a block (column_product.h).
-  void add_to_column(const double* x, const double* p, double* y) const { add_to_column_(a_.data(), cols_, x, p, y); }
+  // y = p + A x, p a column of a block, x recorded in another
+  // (column_product.h).
+  void add_to_column(const double* x, const double* p, double* y, double* record) const {
+    add_to_column_(a_.data(), rows_, cols_, x, p, y, record);
+  }
   GatherProduct gather_product() const { return add_to_column_; }
   const double* data() const { return a_.data(); }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "response/solver.h"
@@ -8,22 +9,33 @@ namespace response {
 
 namespace {
 
-// The largest difference of the voltages and of the currents of two runs
-// that print the same blocks, each as a share of the peak of its kind in
-// `fine`.
-double difference(const Printed& coarse, const Printed& fine) {
-  const std::size_t n = static_cast<std::size_t>(fine.n);
-  double peak[2] = {0, 0}, worst[2] = {0, 0};
-  for (std::size_t i = 0; i < fine.values.size(); ++i) {
-    const int kind = i % (4 * n) < 2 * n ? 0 : 1;  // voltages, currents
-    peak[kind] = std::max(peak[kind], std::fabs(fine.values[i]));
-    worst[kind] = std::max(worst[kind], std::fabs(fine.values[i] - coarse.values[i]));
+// The largest difference of the voltages and of the currents of a run
+// from `fine`, which prints the same blocks, each as a share of the peak
+// of its kind in `fine`: the run's values are taken as they come.
+class Difference {
+ public:
+  explicit Difference(const Printed& fine) : fine_(fine) {}
+  void take(const double* values, std::size_t count) {
+    const std::size_t n = static_cast<std::size_t>(fine_.n);
+    for (std::size_t c = 0; c < count; ++c, ++at_) {
+      const int kind = at_ % (4 * n) < 2 * n ? 0 : 1;  // voltages, currents
+      const double f = fine_.values[at_];
+      peak_[kind] = std::max(peak_[kind], std::fabs(f));
+      worst_[kind] = std::max(worst_[kind], std::fabs(f - values[c]));
+    }
   }
-  double estimate = 0;
-  for (int kind = 0; kind < 2; ++kind)
-    if (peak[kind] > 0) estimate = std::max(estimate, worst[kind] / peak[kind]);
-  return estimate;
-}
+  double estimate() const {
+    double estimate = 0;
+    for (int kind = 0; kind < 2; ++kind)
+      if (peak_[kind] > 0) estimate = std::max(estimate, worst_[kind] / peak_[kind]);
+    return estimate;
+  }
+
+ private:
+  const Printed& fine_;
+  std::size_t at_ = 0;
+  double peak_[2] = {0, 0}, worst_[2] = {0, 0};
+};
 
 }  // namespace
 
@@ -42,19 +54,30 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
                          std::string& error, const PlanRules& rules) {
   const int n = p.line.n;
   SimulationMemory memory;
-  auto run = [&](long substeps, Printed& into) {
+  // A run whose printed values go to `take`.
+  auto run_into = [&](long substeps, const std::function<void(const double*, std::size_t)>& take) {
     StepPlan q = plan;
     q.substeps = substeps;
     q.h = p.time.step / static_cast<double>(substeps);
-    into.n = n;
-    into.values.clear();
-    into.values.reserve(static_cast<std::size_t>(p.time.steps / p.time.interval + 1) * 4 * n);
     return simulate(
         p, m, q,
         [&](const Sample& s) {
-          for (const double* part : {s.v1, s.v2, s.i1, s.i2}) into.values.insert(into.values.end(), part, part + n);
+          for (const double* part : {s.v1, s.v2, s.i1, s.i2}) take(part, static_cast<std::size_t>(n));
         },
         error, &memory);
+  };
+  auto run = [&](long substeps, Printed& into) {
+    into.n = n;
+    into.values.clear();
+    into.values.reserve(static_cast<std::size_t>(p.time.steps / p.time.interval + 1) * 4 * n);
+    return run_into(substeps, [&](const double* v, std::size_t count) { into.values.insert(into.values.end(), v, v + count); });
+  };
+  // A run compared with `fine` as it goes, and kept nowhere.
+  auto compare = [&](long substeps, const Printed& fine, double& estimate) {
+    Difference d(fine);
+    if (!run_into(substeps, [&](const double* v, std::size_t count) { d.take(v, count); })) return false;
+    estimate = d.estimate();
+    return true;
   };
   auto keep = [&](long substeps) {
     plan.substeps = substeps;
@@ -75,11 +98,11 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
       return run(plan.substeps, out);
     }
   }
-  // The finer run first: the coarser one then fits in its memory.
+  // The finer run first: the coarser one then fits in its memory, and is
+  // compared with it as it goes.
+  if (!run(fine, out) || !compare(coarse, out, plan.estimate)) return false;
   Printed other;
-  if (!run(fine, out) || !run(coarse, other)) return false;
   while (true) {
-    plan.estimate = difference(other, out);
     keep(fine);
     if (plan.estimate <= rules.resolution) {
       plan.limited = false;  // what the plan could not afford was not needed
@@ -93,6 +116,9 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
     std::swap(other, out);
     fine *= 2;
     if (!run(fine, out)) return false;
+    Difference d(out);
+    d.take(other.values.data(), other.values.size());
+    plan.estimate = d.estimate();
   }
   plan.wanted = std::max(plan.wanted, plan.substeps);
   return true;

@@ -92,7 +92,8 @@ int run_response() {
   } else {
     std::string matrix;  // optional: see formats/modal_report.h
     if (!platform::read_whole_file(formats::kMatrixFile, matrix)) matrix.clear();
-    constexpr std::size_t kChunk = 1 << 16;
+    // A chunk small enough to stay in the few pages it has touched.
+    constexpr std::size_t kChunk = 1 << 14;
     code = build_report(modal, time, network, matrix, text, kChunk, [&](std::string& piece) {
       file.write(piece.data(), piece.size());
       piece.clear();

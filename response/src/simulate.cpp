@@ -34,11 +34,21 @@ constexpr long long kShortestBlock = 8;
 // The rows of one end for a block of steps, kBlockSteps apart.
 struct EndBlock {
   alignas(32) double in[2 * K][kBlockSteps];       // arriving waves (n), then EMFs (g)
-  alignas(32) double out[kMostPaddedRows][kBlockSteps];  // outgoing waves (n), then next states (m)
+  alignas(32) double out[2 * K][kBlockSteps];      // outgoing waves (n), then next states (m)
   alignas(32) double state[K][kBlockSteps];        // the states each step starts from
-  alignas(32) double rhs[kMostPaddedRows][kBlockSteps];  // nonlinear resistors: right sides from the inputs
+  alignas(32) double rhs[K][kBlockSteps];          // nonlinear resistors: right sides from the inputs
   alignas(32) double current[K][kBlockSteps];      // and their currents
 };
+
+// The rows that a block reads before it writes them (beyond its steps, up
+// to the next multiple of 4, where a short block leaves them as they
+// were) start as 0; the others are left untouched, as are the pages they
+// lie in.
+void clear_read_rows(EndBlock& b, int inputs, int states, int nonlinear) {
+  std::fill(&b.in[0][0], &b.in[0][0] + inputs * kBlockSteps, 0.0);
+  std::fill(&b.state[0][0], &b.state[0][0] + states * kBlockSteps, 0.0);
+  std::fill(&b.current[0][0], &b.current[0][0] + nonlinear * kBlockSteps, 0.0);
+}
 
 }  // namespace
 
@@ -91,7 +101,9 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
     return false;
   };
 
-  EndBlock block[2] = {};
+  EndBlock block[2];
+  for (int e = 0; e < 2; ++e)
+    clear_read_rows(block[e], ends[e].block().inputs, ends[e].block().states, ends[e].block().nonlinear);
   {
     // t = 0: the line and the reactive elements at rest, the EMFs switched on.
     constexpr int kSlots = std::max(3 * K, kMostPaddedRows);
@@ -189,8 +201,7 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
       for (int j = 0; j < steps; ++j)
         for (int c = 0; c < count; ++c) {
           Recurrence& r = recurrence[c];
-          for (int k = 0; k < r.states; ++k) r.record[k * kBlockSteps + j] = r.from[k];
-          r.step(r.a, r.states, r.from, r.part + j, r.to);
+          r.step(r.a, r.states, r.states, r.from, r.part + j, r.to, r.record + j);
           std::swap(r.from, r.to);
         }
     } else {
@@ -204,12 +215,11 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
           Recurrence& rec = recurrence[c];
           const double* s = rec.from;
           double* next = rec.to;
-          for (int k = 0; k < ms; ++k) b.state[k][j] = s[k];
-          if (ms > 0) map.next_by_state.add_to_column(s, &b.out[n][j], next);
+          if (ms > 0) map.next_by_state.add_to_column(s, &b.out[n][j], next, &b.state[0][j]);
           if (nn > 0) {
             double r[kMostPaddedRows];
             if (ms > 0)
-              map.rhs_by_state.add_to_column(s, &b.rhs[0][j], r);
+              map.rhs_by_state.add_to_column(s, &b.rhs[0][j], r, &b.state[0][j]);
             else
               for (int i = 0; i < nn; ++i) r[i] = b.rhs[i][j];
             if (!end.solve_nonlinear(r, u[e], current[e])) return unsolved(e, q + j);

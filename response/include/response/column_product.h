@@ -5,9 +5,11 @@
 // vectors of a block of steps, held by rows too (each row the values of
 // one input over the steps), the sums of several steps side by side in
 // registers.  The same code is compiled for the baseline instruction set
-// and, on x86-64, for AVX2 (column_product_avx2.cpp); each sum is formed in
-// the same order either way, term by term from the first column, so the
-// results are the same to the last bit.
+// and, on x86-64, for AVX2 (column_product_avx2.cpp) and for the block
+// products AVX-512 (column_product_avx512.cpp, where a block's row of sums
+// is four vectors instead of eight or sixteen); each sum is formed in the
+// same order every way, term by term from the first column, so the results
+// are the same to the last bit.
 #pragma once
 
 #include <cstddef>
@@ -34,11 +36,14 @@ constexpr int kMostPaddedRows = padded_rows(2 * kMaxConductors);
 // be overwritten with what the same sums give there.
 using BlockProduct = void (*)(const double* a, int rows, int cols, int lda, const double* x, double* y, int steps);
 
-// y = p + A x for a matrix held by columns as a ColumnProduct's, where p
-// is a column of a block: p[r * kBlockSteps] for the padded rows r.  The
+// y = p + A x for a matrix of `rows` rows held by columns as a
+// ColumnProduct's, where p is a column of a block: p[r * kBlockSteps] for
+// r < rows (the padded rows start from 0); x is written to the column
+// `record` of a block as it is read, record[c * kBlockSteps] = x[c].  The
 // step of the states, one step after the other, from their part of the
-// block.
-using GatherProduct = void (*)(const double* a, int cols, const double* x, const double* p, double* y);
+// block, recording the states each step starts from.
+using GatherProduct = void (*)(const double* a, int rows, int cols, const double* x, const double* p, double* y,
+                               double* record);
 
 // y[i] = newer x[i + 1] + older x[i] for i < count: the linear
 // interpolation of a delayed wave over a block of steps.
@@ -59,18 +64,23 @@ const ColumnProducts& column_products();
 
 // The tables of each instruction set.
 const ColumnProducts& baseline_column_products();
-const ColumnProducts* avx2_column_products();  // nullptr where not built
+const ColumnProducts* avx2_column_products();    // nullptr where not built
+const ColumnProducts* avx512_column_products();  // nullptr where not built
 
 namespace {  // one copy per instruction set: each file that includes this
 
-// Two and four doubles: the widths of the baseline and of AVX2.
+// Two, four and eight doubles: the widths of the baseline, of AVX2 and of
+// AVX-512.
 typedef double Pair __attribute__((vector_size(16)));
 typedef double Quad __attribute__((vector_size(32)));
+typedef double Octet __attribute__((vector_size(64)));
 
 // A vector of lanes that are all x: one broadcast instruction.
 template <typename V>
 V broadcast(double x) {
-  if constexpr (sizeof(V) == sizeof(Quad))
+  if constexpr (sizeof(V) == sizeof(Octet))
+    return V{x, x, x, x, x, x, x, x};
+  else if constexpr (sizeof(V) == sizeof(Quad))
     return V{x, x, x, x};
   else
     return V{x, x};
@@ -80,14 +90,15 @@ V broadcast(double x) {
 // vector the sums are kept in.
 template <typename V, int Rows, bool Add, bool Gather>
 void sum_columns(const double* __restrict a, int cols, const double* __restrict x, double* __restrict y,
-                 const double* __restrict p) {
+                 const double* __restrict p, int rows, double* __restrict record) {
   constexpr int kLanes = sizeof(V) / sizeof(double), kVectors = Rows / kLanes;
   V sum[kVectors];
 #pragma GCC unroll 16
   for (int q = 0; q < kVectors; ++q) {
     if (Gather) {
 #pragma GCC unroll 4
-      for (int l = 0; l < kLanes; ++l) sum[q][l] = p[static_cast<std::ptrdiff_t>(kLanes * q + l) * kBlockSteps];
+      for (int l = 0; l < kLanes; ++l)
+        sum[q][l] = kLanes * q + l < rows ? p[static_cast<std::ptrdiff_t>(kLanes * q + l) * kBlockSteps] : 0.0;
     } else if (Add) {
       __builtin_memcpy(&sum[q], y + kLanes * q, sizeof(V));
     } else {
@@ -96,7 +107,9 @@ void sum_columns(const double* __restrict a, int cols, const double* __restrict 
   }
 #pragma GCC unroll 2
   for (int c = 0; c < cols; ++c) {
-    const V xv = broadcast<V>(x[c]);
+    const double xc = x[c];
+    if (Gather) record[static_cast<std::ptrdiff_t>(c) * kBlockSteps] = xc;
+    const V xv = broadcast<V>(xc);
     const double* col = a + static_cast<std::ptrdiff_t>(c) * Rows;
 #pragma GCC unroll 16
     for (int q = 0; q < kVectors; ++q) {
@@ -136,11 +149,12 @@ void block_rows(const double* __restrict a, int rows, int cols, int lda, const d
   }
 }
 
-// At most eight vectors of sums at a time: the registers of both
-// instruction sets hold them beside a column's broadcast.
+// At most eight vectors of sums at a time: the registers of every
+// instruction set hold them beside a column's broadcast.
 template <typename V, bool Add>
 void block_product(const double* a, int rows, int cols, int lda, const double* x, double* y, int steps) {
   constexpr int kLanes = sizeof(V) / sizeof(double);
+  static_assert(kBlockSteps % kLanes == 0);
   int vectors = (steps + kLanes - 1) / kLanes;
   for (int at = 0; vectors > 0; at += 8 * kLanes, vectors -= 8) {
     const double* xa = x + at;
@@ -175,18 +189,20 @@ void interpolate(double newer, double older, const double* __restrict x, double*
 
 template <typename V, int Rows, bool Add>
 void column_product(const double* a, int cols, const double* x, double* y) {
-  sum_columns<V, Rows, Add, false>(a, cols, x, y, nullptr);
+  sum_columns<V, Rows, Add, false>(a, cols, x, y, nullptr, Rows, nullptr);
 }
 
 template <typename V, int Rows>
-void gather_product(const double* a, int cols, const double* x, const double* p, double* y) {
-  sum_columns<V, Rows, true, true>(a, cols, x, y, p);
+void gather_product(const double* a, int rows, int cols, const double* x, const double* p, double* y,
+                    double* record) {
+  sum_columns<V, Rows, true, true>(a, cols, x, y, p, rows, record);
 }
 
-template <typename V, int... Quarter>
+// V for the products of one step, W for those of a block.
+template <typename V, typename W, int... Quarter>
 constexpr ColumnProducts make_column_products() {
   return {{column_product<V, 4 * Quarter, false>...}, {column_product<V, 4 * Quarter, true>...},
-          {gather_product<V, 4 * Quarter>...}, block_product<V, false>, block_product<V, true>, interpolate<V>};
+          {gather_product<V, 4 * Quarter>...}, block_product<W, false>, block_product<W, true>, interpolate<W>};
 }
 
 }  // namespace
