@@ -196,22 +196,34 @@ std::string resolve_name(const std::string& name) {
   return found;
 }
 
-std::FILE* open_for_reading(const std::string& name, const char* mode) {
+namespace {
+
+// The descriptor of the ordinary file found as open_for_reading finds it,
+// and its status; -1 when there is none.  Opened without blocking, so
+// that a pipe or a device under the name cannot hold the reader up (an
+// ordinary file never blocks, with the flag or without it).
+int open_ordinary(const std::string& name, struct stat& st) {
   const std::string path = resolve_name(name);
   if (path.empty()) {
     errno = ENOENT;
-    return nullptr;
+    return -1;
   }
-  // Opened without blocking, so that a pipe or a device under the name
-  // cannot hold the reader up; only an ordinary file is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st;
+  if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
-    return nullptr;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+std::FILE* open_for_reading(const std::string& name, const char* mode) {
+  struct stat st;
+  const int fd = open_ordinary(name, st);
+  if (fd < 0) return nullptr;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, mode);
@@ -226,16 +238,28 @@ bool remove_file(const std::string& name) {
 }
 
 bool read_whole_file(const std::string& name, std::string& out) {
-  std::FILE* f = open_for_reading(name);
-  if (!f) return false;
+  struct stat st;
+  const int fd = open_ordinary(name, st);
+  if (fd < 0) return false;
+  // Read straight into the text, sized from the file and grown if the
+  // file grows meanwhile: two reads for a file that holds still.
   std::string data;
-  char buf[8192];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (ok) out.swap(data);
-  return ok;
+  std::size_t size = 0;
+  bool ok = true;
+  data.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
+  while (true) {
+    if (size == data.size()) data.resize(2 * data.size());
+    const ssize_t n = ::read(fd, data.data() + size, data.size() - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (!ok) return false;
+  data.resize(size);
+  out.swap(data);
+  return true;
 }
 
 FileReplacement::FileReplacement(const std::string& name) {

@@ -79,19 +79,21 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
 
   std::vector<double> volts(static_cast<std::size_t>(n) * cols), amps(volts.size());
   std::vector<double> out(static_cast<std::size_t>(rows) * cols), at_nonlinear(static_cast<std::size_t>(nn) * cols);
-  for (int col = 0; col < cols; ++col) {
+  // Column `col` is the response to a unit input `col`.  At t = 0 the
+  // line and the reactive elements are at rest: the step then takes only
+  // EMFs and nonlinear currents, and the columns of the arriving waves and
+  // the states stay 0.
+  for (int col = start ? n + m : 0; col < cols; ++col) {
     double in[3 * K] = {};
     in[col] = 1;
     const double* a = in;
     const double* s = in + n;
     const double* e = in + n + m;
     const double* i = in + nz;
+    const int arriving = col < n ? col : -1;  // the mode of a unit arriving wave
     double b[K] = {}, gv[K] = {};
-    for (int j = 0; j < n; ++j) {
-      double x = 0;
-      for (int k = 0; k < n; ++k) x += modes.ti[j * K + k] * a[k];
-      b[groups_.of_node[j]] += x;
-    }
+    if (arriving >= 0)
+      for (int j = 0; j < n; ++j) b[groups_.of_node[j]] += modes.ti[j * K + arriving];
     for (int g = 0; g < groups_.count; ++g) {
       const int j = groups_.element[g];
       if (j < 0) continue;
@@ -122,7 +124,8 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
     for (int j = 0; j < n; ++j) v[j] = gv[groups_.of_node[j]];
     for (int j = 0; j < n; ++j) {
       double x = 0;
-      for (int k = 0; k < n; ++k) x += modes.yc[j * K + k] * v[k] - modes.ti[j * K + k] * a[k];
+      for (int k = 0; k < n; ++k) x += modes.yc[j * K + k] * v[k];
+      if (arriving >= 0) x -= modes.ti[j * K + arriving];
       cur[j] = open[j] ? 0 : x;
     }
     double* o = &out[static_cast<std::size_t>(col) * rows];
