@@ -50,6 +50,22 @@ Sample Printed::sample(std::size_t block, double time) const {
   return s;
 }
 
+void Printed::clear_rounding_noise() {
+  const std::size_t row = static_cast<std::size_t>(n);
+  if (row == 0) return;
+  // Each block holds 2 n voltages, then 2 n currents.
+  double peak[2] = {0, 0};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int kind = i % (4 * row) < 2 * row ? 0 : 1;
+    peak[kind] = std::max(peak[kind], std::fabs(values[i]));
+  }
+  const double floor[2] = {kRoundingNoise * peak[0], kRoundingNoise * peak[1]};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int kind = i % (4 * row) < 2 * row ? 0 : 1;
+    if (std::fabs(values[i]) <= floor[kind]) values[i] = 0;  // -0 too
+  }
+}
+
 bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, Printed& out,
                          std::string& error, const PlanRules& rules) {
   const int n = p.line.n;

@@ -44,6 +44,7 @@ int build_report(std::string_view modal_report, std::string_view time_file,
     text = error_report(error);
     return kFailed;
   }
+  printed.clear_rounding_noise();
   text = report_header(p, modes, plan);
   const int n = p.line.n;
   // Every block is ten lines of at most 12 N + 10 characters.

@@ -9,6 +9,7 @@
 
 #include "response/report.h"
 #include "response/run.h"
+#include "response/solver.h"
 #include "support/problem_files.h"
 #include "support/trcgen_reader.h"
 
@@ -174,6 +175,65 @@ TEST(Report, ACurrentThatIsZeroByTheNetworkPrintsAsZero) {
   }
   EXPECT_EQ(blocks, 41);
   EXPECT_GT(crosstalk, 1e-3);  // the open conductor is not at rest
+}
+
+TEST(Report, AVoltageThatIsZeroInThePhysicsPrintsAsZero) {
+  // A pair of equal modal velocities driven on conductor 1 and open at
+  // the far end: there conductor 2 comes back to exactly 0 between the
+  // reflections, which the sums once printed as -5.5511E-17.  Real
+  // crosstalk, far smaller than the drive, keeps its digits.
+  const Line pair{2, {2.5e-7, 5e-8, 5e-8, 2.5e-7}, {1e-10, -2e-11, -2e-11, 1e-10}, 1.5};
+  const response::Outcome out = response::compute_report(
+      modal_report(pair), time_text(1e-10, 500, 5),
+      network_text({generator(50, ramp(1, 1e-9)), resistor(50), open_end(), open_end()}));
+  ASSERT_EQ(out.code, response::kDone) << out.report;
+  bool all_crlf = false;
+  const auto lines = crlf_lines(out.report, all_crlf);
+  int zeros = 0;
+  double smallest = 1;
+  for (std::size_t i = 0; i + 4 < lines.size(); ++i) {
+    if (lines[i].find("LINE VOLTAGES (V)") == std::string::npos) continue;
+    for (std::size_t row : {i + 3, i + 4})
+      for (int j = 0; j < 2; ++j) {
+        const std::string field = lines[row].substr(12 * j, 12);
+        const double v = column_value(lines[row], 12 * j + 1, 12 * j + 12);
+        if (v == 0) {
+          EXPECT_EQ(field, "  0.0000E+00") << lines[i + 1];
+          ++zeros;
+        } else {
+          smallest = std::min(smallest, std::fabs(v));
+        }
+      }
+  }
+  EXPECT_GT(zeros, 20);         // the far end of conductor 2 at rest, and t = 0
+  EXPECT_GT(smallest, 1e-12);   // no rounding noise printed as a value
+  EXPECT_LT(smallest, 1e-2);    // while small crosstalk is printed
+}
+
+TEST(PrintedValues, RoundingNoiseIsJudgedAgainstThePeakOfItsKind) {
+  // One block of a single conductor: voltages at ends 1 and 2, then the
+  // currents at ends 1 and 2.
+  struct Case {
+    double v1, v2, i1, i2;
+    double want_v2, want_i2;
+  } cases[] = {
+      {1.0, -5.5511e-17, 1e-2, 1e-19, 0, 0},          // noise of both kinds
+      {1.0, 1e-12, 1e-2, 1e-15, 1e-12, 1e-15},        // small but resolved
+      {1.0, 3e-14, 1e-14, 1e-28, 0, 0},               // currents judged against 1e-14
+      {1.0, -0.0, 0.0, -0.0, 0, 0},                   // and -0 prints as 0
+  };
+  for (const Case& c : cases) {
+    response::Printed p;
+    p.n = 1;
+    p.values = {c.v1, c.v2, c.i1, c.i2};
+    p.clear_rounding_noise();
+    EXPECT_EQ(p.values[0], c.v1);
+    EXPECT_EQ(p.values[1], c.want_v2) << c.v2;
+    EXPECT_FALSE(std::signbit(p.values[1])) << c.v2;
+    EXPECT_EQ(p.values[2], c.i1);
+    EXPECT_EQ(p.values[3], c.want_i2) << c.i2;
+    EXPECT_FALSE(std::signbit(p.values[3])) << c.i2;
+  }
 }
 
 TEST(Report, ErrorReportCarriesTheMessageAndNoResultFields) {

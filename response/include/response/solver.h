@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,19 @@ struct Printed {
   std::vector<double> values;
   std::size_t blocks() const { return n > 0 ? values.size() / (4 * static_cast<std::size_t>(n)) : 0; }
   Sample sample(std::size_t block, double time) const;
+  // Sets to 0 every value within kRoundingNoise of the peak of its kind
+  // (voltages, currents) over the whole run.  A value that is 0 in the
+  // physics, such as the far end of a conductor after its wave has gone
+  // by on a line of equal velocities, comes out of the sums as a few
+  // units in the last place of the values that cancel (-5.5511E-17
+  // beside 1 V); printed, that noise reads as a result.
+  void clear_rounding_noise();
 };
+
+// 256 units in the last place of the peak: far above the rounding of a
+// step's sums, far below the printed resolution of the peak (1e-5), so
+// that any voltage or current the solver resolves keeps its digits.
+inline constexpr double kRoundingNoise = 256 * std::numeric_limits<double>::epsilon();
 
 // Runs the transient with the planned internal step (exactly once where
 // the plan is exact) and with half as many internal steps (or, where the
