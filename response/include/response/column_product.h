@@ -140,9 +140,13 @@ void block_rows(const double* __restrict a, int rows, int cols, int lda, const d
     const double* ar = a + static_cast<std::ptrdiff_t>(r) * lda;
     for (int c = 0; c < cols; ++c) {
       const V m = broadcast<V>(ar[c]);
-      const V* xc = reinterpret_cast<const V*>(x + static_cast<std::ptrdiff_t>(c) * kBlockSteps);
+      const double* xc = x + static_cast<std::ptrdiff_t>(c) * kBlockSteps;
 #pragma GCC unroll 16
-      for (int t = 0; t < Vectors; ++t) sum[t] += m * xc[t];
+      for (int t = 0; t < Vectors; ++t) {
+        V v;  // loaded as memory of any alignment: a row of steps is 32-byte aligned at most
+        __builtin_memcpy(&v, xc + kLanes * t, sizeof(V));
+        sum[t] += m * v;
+      }
     }
 #pragma GCC unroll 16
     for (int t = 0; t < Vectors; ++t) __builtin_memcpy(yr + kLanes * t, &sum[t], sizeof(V));
