@@ -27,6 +27,7 @@ function(surge_program name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   surge_options(${name})
   install(TARGETS ${name} DESTINATION lib/surge)
+  set_property(GLOBAL APPEND PROPERTY SURGE_PROGRAMS ${name})
 endfunction()
 
 # surge_test(name LABEL label SOURCES ... [DEPS ...] [PROGRAMS ...]
