@@ -41,7 +41,7 @@ struct EndBlock {
 };
 
 // The rows that a block reads before it writes them (beyond its steps, up
-// to the next multiple of 4, where a short block leaves them as they
+// to the next multiple of 8, where a short block leaves them as they
 // were) start as 0; the others are left untouched, as are the pages they
 // lie in.
 void clear_read_rows(EndBlock& b, int inputs, int states, int nonlinear) {

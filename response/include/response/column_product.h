@@ -32,8 +32,9 @@ constexpr int kMostPaddedRows = padded_rows(2 * kMaxConductors);
 // y[r][j] = sum over c of a[r][c] x[c][j], or y[r][j] += that sum, for
 // r < rows, c < cols and j < steps (at most kBlockSteps), with row r of a
 // at a + r * lda and rows of x and y kBlockSteps apart, 32-byte aligned.
-// Values of y beyond `steps` in a row, up to the next multiple of 4, may
-// be overwritten with what the same sums give there.
+// Values of y beyond `steps` in a row, up to the next multiple of 8 (the
+// widest vector), may be overwritten with what the same sums give there,
+// from the values of x there.
 using BlockProduct = void (*)(const double* a, int rows, int cols, int lda, const double* x, double* y, int steps);
 
 // y = p + A x for a matrix of `rows` rows held by columns as a
