@@ -193,16 +193,17 @@ Choice select_curves(Selection& sel) {
       mouse.show();
       continue;
     }
-    const int ch = in.key & 0xFF;
-    const int scan = in.key >> 8;
-    const bool extended = ch == 0 || ch == 0xE0;
-    if (extended && scan == 72)
+    namespace keys = platform::keys;
+    const int ch = static_cast<unsigned char>(platform::key_char(in.key));
+    const int scan = platform::scan_code(in.key);
+    const bool extended = platform::is_extended(in.key);
+    if (extended && scan == platform::scan_code(keys::kUp))
       sel.move(-1, false);
-    else if (extended && scan == 80)
+    else if (extended && scan == platform::scan_code(keys::kDown))
       sel.move(1, false);
-    else if (extended && (scan == 75 || scan == 77))
+    else if (extended && (scan == platform::scan_code(keys::kLeft) || scan == platform::scan_code(keys::kRight)))
       sel.move(0, true);
-    else if (extended && scan == 83)
+    else if (extended && scan == platform::scan_code(keys::kDel))
       sel.cancel();
     else if (!extended && ch == 13)
       sel.select();

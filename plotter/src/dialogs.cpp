@@ -16,8 +16,8 @@ namespace {
 
 constexpr char kBackspaceChar = 8;
 constexpr char kEnterChar = 13;
-constexpr int kLeftScan = 75;
-constexpr int kRightScan = 77;
+constexpr int kLeftScan = scan_code(platform::keys::kLeft);
+constexpr int kRightScan = scan_code(platform::keys::kRight);
 
 constexpr std::string_view kFormHeading = "\xB3      xmin     \xB3      xmax     \xB3      ymin     \xB3      ymax     \xB3";
 constexpr int kTitleFirstCol = 3;

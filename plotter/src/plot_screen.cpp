@@ -86,7 +86,7 @@ void PlotScreen::toggle_key_bar() {
 bool PlotScreen::exit_prompt() {
   prompt(std::string("Exit (y/N)? ") + kBlock);
   const platform::Key k = screen::read_key();
-  const char c = static_cast<char>(k & 0xFF);
+  const char c = key_char(k);
   if (c == 'y' || c == 'Y') return true;
   clear_prompt_rows();
   key_bar_ = false;

@@ -9,11 +9,11 @@ namespace plotter {
 
 namespace {
 
-constexpr int kF1Scan = 59;
-constexpr int kF3Scan = 61;
-constexpr int kF5Scan = 63;
-constexpr int kF7Scan = 65;
-constexpr int kF10Scan = 68;
+constexpr int kF1Scan = scan_code(platform::keys::kF1);
+constexpr int kF3Scan = scan_code(platform::keys::kF3);
+constexpr int kF5Scan = scan_code(platform::keys::kF5);
+constexpr int kF7Scan = scan_code(platform::keys::kF7);
+constexpr int kF10Scan = scan_code(platform::keys::kF10);
 
 void stop(const PlotScreen& screen, LoadFailure failure) {
   screen.error_box(failure_message(failure));

@@ -38,4 +38,11 @@ namespace platform {
 // character; Enter, Tab, Backspace and Esc for their control characters).
 Key key_for_char(char c);
 
+// The two bytes of a key code: the character, and the scan code by which
+// an extended key (a function or cursor key, character byte 0, or 0xE0
+// for the grey keys of an enhanced keyboard) acts.
+inline constexpr char key_char(Key k) { return static_cast<char>(k & 0xFF); }
+inline constexpr int scan_code(Key k) { return k >> 8; }
+inline constexpr bool is_extended(Key k) { return (k & 0xFF) == 0 || (k & 0xFF) == 0xE0; }
+
 }  // namespace platform

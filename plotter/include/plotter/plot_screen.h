@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/graphics.h"
+#include "platform/keys.h"
 
 namespace plotter {
 
@@ -60,11 +61,10 @@ inline constexpr std::string_view kPressAnyKey = "      PRESS ANY KEY TO CONTINU
 // prompt (the plot stays as drawn), or with the program to end.
 enum class DialogEnd { kDone, kAbandoned, kExit };
 
-// The character byte of a key, and whether it is an extended key (a
-// function or cursor key, character byte 0), which acts by its scan code.
-inline char key_char(platform::Key k) { return static_cast<char>(k & 0xFF); }
-inline bool is_extended(platform::Key k) { return (k & 0xFF) == 0 || (k & 0xFF) == 0xE0; }
-inline int scan_code(platform::Key k) { return k >> 8; }
+// The plot screens read keys by their bytes (platform/keys.h).
+using platform::is_extended;
+using platform::key_char;
+using platform::scan_code;
 inline constexpr char kEscChar = 27;
 
 class PlotScreen {
