@@ -21,10 +21,10 @@ using response_test::Points;
 inline double single(double v) { return static_cast<double>(static_cast<float>(v)); }
 
 struct Example {
-  std::string name;        // the files are name.lcN, name.evN, name.tim, name.nwN
-  Line line;               // [L] in H/m, [C] in F/m, by rows
+  std::string name;                      // the files are name.lcN, name.evN, name.tim, name.nwN
+  Line line;                             // [L] in H/m, [C] in F/m, by rows
   std::vector<NetworkElement> elements;  // network #1 nodes 1..N, then network #2
-  double step;             // s
+  double step;                           // s
   int steps;
   int interval;
 
@@ -36,8 +36,8 @@ struct Example {
   // Every file of the example, by name, as the package writes it.
   std::map<std::string, std::string> files() const {
     return {
-        {file("lc"), formats::matrix_rows_text(n(), line.l.data()) + "\r\n" +
-                         formats::matrix_rows_text(n(), line.c.data())},
+        {file("lc"),
+         formats::matrix_rows_text(n(), line.l.data()) + "\r\n" + formats::matrix_rows_text(n(), line.c.data())},
         {file("ev"), response_test::modal_report(line)},
         {file("tim"), response_test::time_text(step, steps, interval)},
         {file("nw"), response_test::network_text(elements)},
@@ -69,10 +69,8 @@ inline NetworkElement nonlinear(const Points& curve) {
 // One conductor of 50 ohm, 1 m, ended in 50 ohm at both ends: a 1 V step
 // of 1 ns rise arrives as 0.5 V after 5 ns, and nothing comes back.
 inline Example matched() {
-  return {"matched",
-          Line{1, {250e-9}, {100e-12}, 1.0},
-          {generator(50, {{0, 0}, {1e-9, 1}}), resistor(50)},
-          1e-10, 300, 2};
+  return {"matched", Line{1, {250e-9}, {100e-12}, 1.0}, {generator(50, {{0, 0}, {1e-9, 1}}), resistor(50)}, 1e-10, 300,
+          2};
 }
 
 // Three wires of a flat ribbon cable (1.27 mm pitch, 0.32 mm wire) lying
@@ -81,12 +79,16 @@ inline Example matched() {
 // far-end crosstalk.  The insulation adds more to the mutual capacitances
 // than to the self ones, so the modes travel at different speeds.
 inline Example ribbon() {
-  return {"ribbon",
-          Line{3, {505e-9, 125e-9, 48e-9, 125e-9, 505e-9, 125e-9, 48e-9, 125e-9, 505e-9},
-               {38e-12, -11e-12, -1.5e-12, -11e-12, 40e-12, -11e-12, -1.5e-12, -11e-12, 38e-12}, 1.0},
-          {generator(100, {{0, 0}, {1e-9, 1}}), resistor(100), resistor(100), resistor(100), resistor(100),
-           resistor(100)},
-          5e-11, 800, 4};
+  return {
+      "ribbon",
+      Line{3,
+           {505e-9, 125e-9, 48e-9, 125e-9, 505e-9, 125e-9, 48e-9, 125e-9, 505e-9},
+           {38e-12, -11e-12, -1.5e-12, -11e-12, 40e-12, -11e-12, -1.5e-12, -11e-12, 38e-12},
+           1.0},
+      {generator(100, {{0, 0}, {1e-9, 1}}), resistor(100), resistor(100), resistor(100), resistor(100), resistor(100)},
+      5e-11,
+      800,
+      4};
 }
 
 // The clamp at the receiver of the driven bus line: diodes to the
@@ -104,7 +106,10 @@ inline Example bus() {
   return {"bus",
           Line{9, banded(9, {400, 100, 40, 20, 10, 6, 4, 3, 2}, 1e-9),
                banded(9, {110, -22, -5, -2, -1, -0.5, -0.5, -0.5, -0.5}, 1e-12), 0.5},
-          e, 5e-11, 600, 2};
+          e,
+          5e-11,
+          600,
+          2};
 }
 
 inline std::vector<Example> all() { return {matched(), ribbon(), bus()}; }

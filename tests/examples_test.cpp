@@ -2,6 +2,8 @@
 // the problem (the modal report the one our modan makes), and the solver's
 // result on the files agrees with the analytic answer (the matched line)
 // or with ngspice (the ribbon cable and the bus).
+#include "examples.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "examples.h"
 #include "response/run.h"
 #include "support/spice.h"
 #include "support/trcgen_reader.h"
@@ -94,8 +95,7 @@ TEST(Examples, TheRibbonCableCrosstalkAgreesWithNgspice) {
     fext_high = std::max(fext_high, static_cast<double>(b[curve(x, 2, 2)]));
     fext_low = std::min(fext_low, static_cast<double>(b[curve(x, 2, 2)]));
   }
-  std::printf("ribbon: near-end crosstalk %.4f V, far-end crosstalk %.4f V and %.4f V\n", next, fext_high,
-              fext_low);
+  std::printf("ribbon: near-end crosstalk %.4f V, far-end crosstalk %.4f V and %.4f V\n", next, fext_high, fext_low);
   EXPECT_GT(next, 0.05);
   EXPECT_GT(fext_high, 0.04);
   EXPECT_LT(fext_low, -0.005);

@@ -11,8 +11,8 @@
 
 #include "e2e/session.h"
 #include "menu_e2e.h"
-#include "testing/run_program.h"
 #include "networks/network_table.h"
+#include "testing/run_program.h"
 #include "textio/number_format.h"
 
 namespace {
@@ -138,8 +138,7 @@ TEST_F(MenuE2E, EscapeRoutes) {
 // asymmetric pair is shown averaged, the edited pair is saved under
 // "noname" after a refused name.
 TEST_F(MenuE2E, ImportEditAndSaveLineMatrices) {
-  work_.write("pair.lc2",
-              " 2.5e-7 2.0e-7\r\n 3.0e-7 2.5e-7\r\n\r\n 1e-10 -2e-11\r\n-2e-11 1e-10\r\n");
+  work_.write("pair.lc2", " 2.5e-7 2.0e-7\r\n 3.0e-7 2.5e-7\r\n\r\n 1e-10 -2e-11\r\n-2e-11 1e-10\r\n");
   work_.write("three.lc3", "");
   start();
   s().send_keys({"F3"});
@@ -311,8 +310,9 @@ TEST_F(MenuE2E, AFailedSolverRunLeavesNoOldResultToList) {
   work_.write("lresout.dat", "  THE RESULT OF THE PROBLEM BEFORE\r\n");
   // Files up to 64 blocks of 512 bytes: the problem files fit, the
   // result of 5000 steps does not.
-  s_ = std::make_unique<e2e::Session>("/bin/sh", work_.path(),
-                                      std::vector<std::string>{"-c", "ulimit -f 64 && exec " + surge_testing::built_program("menu")});
+  s_ = std::make_unique<e2e::Session>(
+      "/bin/sh", work_.path(),
+      std::vector<std::string>{"-c", "ulimit -f 64 && exec " + surge_testing::built_program("menu")});
   ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS")) << s().capture();
 
   s().send_keys({"F3"});

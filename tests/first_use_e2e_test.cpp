@@ -70,9 +70,10 @@ TEST_F(FirstUse, KeysTypedAheadOfTheViewerReachTheViewer) {
   to_list_question();
 
   s().send_bytes(kDown + "\r" + kDown);  // YES, and one line down in the viewer
-  ASSERT_TRUE(s().wait_until(
-      [](const e2e::Screen& sc) { return viewer_row(sc, 2, " CHARACTERISTICS OF TRANSMISSION LINE"); }))
-      << "the page did not move\n" << s().screen().dump();
+  ASSERT_TRUE(s().wait_until([](const e2e::Screen& sc) {
+    return viewer_row(sc, 2, " CHARACTERISTICS OF TRANSMISSION LINE");
+  })) << "the page did not move\n"
+      << s().screen().dump();
   s().send_keys({"Escape"});
   ASSERT_TRUE(at(10, 35, "Is it OK?"));
   const e2e::Screen ok = s().screen();
@@ -84,9 +85,10 @@ TEST_F(FirstUse, KeysTypedAheadOfTheViewerReachTheViewer) {
 
   to_list_question();
   s().send_bytes(kDown + "\r" + kPgDn);  // YES, and the next page
-  ASSERT_TRUE(s().wait_until(
-      [](const e2e::Screen& sc) { return viewer_row(sc, 2, " TRANSMISSION LINE CHARACTERISTIC PARAMETERS"); }))
-      << "the viewer did not page\n" << s().screen().dump();
+  ASSERT_TRUE(s().wait_until([](const e2e::Screen& sc) {
+    return viewer_row(sc, 2, " TRANSMISSION LINE CHARACTERISTIC PARAMETERS");
+  })) << "the viewer did not page\n"
+      << s().screen().dump();
   s().send_keys({"Escape"});
   ASSERT_TRUE(at(10, 35, "Is it OK?"));
   EXPECT_EQ(s().screen().attr(11, 34), 0x71);
@@ -131,9 +133,7 @@ struct ModeGuard {
 // root, whom they do not stop, a file-size limit of 0 does (as on a full
 // disk; the signal of that limit ignored, so that writes fail instead).
 // The video memory file is made before the limit applies.
-std::string unwritable_prefix() {
-  return std::string("trap '' XFSZ; ") + (::geteuid() == 0 ? "ulimit -f 0; " : "");
-}
+std::string unwritable_prefix() { return std::string("trap '' XFSZ; ") + (::geteuid() == 0 ? "ulimit -f 0; " : ""); }
 
 TEST_F(FirstUse, AFolderThatCannotBeWrittenIsNamedOnTheBannerAndWhereAStepFails) {
   work_.write("coupled.ev2", example("coupled.ev2"));
@@ -163,8 +163,7 @@ TEST_F(FirstUse, AFolderThatCannotBeWrittenIsNamedOnTheBannerAndWhereAStepFails)
   ASSERT_TRUE(at(11, 34, "     LIST     "));
   s().send_keys({"Escape"});
   back_to_banner();
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_.path()), std::filesystem::directory_iterator()),
-            1)
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_.path()), std::filesystem::directory_iterator()), 1)
       << "only coupled.ev2";
 }
 
@@ -191,8 +190,7 @@ TEST(Launcher, SaysWhenTheWorkFolderCannotBeWritten) {
     EXPECT_EQ(run.status, 0) << out;
     EXPECT_NE(out.find("menu started in " + work.path()), std::string::npos) << out;
     EXPECT_EQ(out.find("surge: the work folder cannot be written") != std::string::npos, !writable) << out;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path()), std::filesystem::directory_iterator()),
-              0)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path()), std::filesystem::directory_iterator()), 0)
         << "the probe is gone";
   }
 }

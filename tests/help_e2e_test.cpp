@@ -42,8 +42,9 @@ TEST(ViewerEndToEnd, HelpFromTheBannerAndBack) {
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return trimmed(sc.text(1, 1, 78)) != first_line; }));
   s.send_keys({"Escape"});
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
-    return std::equal(&sc.state().cells[0][0], &sc.state().cells[0][0] + 25 * 80, &banner.state().cells[0][0],
-                      [](const platform::Cell& a, const platform::Cell& b) { return a.ch == b.ch && a.attr == b.attr; });
+    return std::equal(
+        &sc.state().cells[0][0], &sc.state().cells[0][0] + 25 * 80, &banner.state().cells[0][0],
+        [](const platform::Cell& a, const platform::Cell& b) { return a.ch == b.ch && a.attr == b.attr; });
   })) << s.screen().dump();
   s.send_keys({"F10"});
   EXPECT_TRUE(s.wait_ended()) << s.screen().dump();

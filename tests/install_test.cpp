@@ -20,10 +20,8 @@ surge_testing::RunOptions with_errors() {
 
 TEST(DebianPackage, HoldsTheInstallUnderUsr) {
   surge_testing::TempFolder out("surge-deb");
-  const surge_testing::RunResult pack =
-      surge_testing::run({CPACK_COMMAND, "-G", "DEB", "--config", SURGE_BUILD_DIR "/CPackConfig.cmake", "-B",
-                          out.path()},
-                         with_errors());
+  const surge_testing::RunResult pack = surge_testing::run(
+      {CPACK_COMMAND, "-G", "DEB", "--config", SURGE_BUILD_DIR "/CPackConfig.cmake", "-B", out.path()}, with_errors());
   ASSERT_EQ(pack.status, 0) << pack.output;
   std::string deb;
   for (const auto& e : std::filesystem::directory_iterator(out.path()))
@@ -32,13 +30,13 @@ TEST(DebianPackage, HoldsTheInstallUnderUsr) {
 
   const surge_testing::RunResult contents = surge_testing::run({"dpkg-deb", "--contents", deb}, with_errors());
   ASSERT_EQ(contents.status, 0) << contents.output;
-  for (const char* path : {"./usr/bin/surge", "./usr/lib/surge/menu", "./usr/lib/surge/graph", "./usr/lib/surge/config",
-                           "./usr/lib/surge/trcview", "./usr/share/surge/help.dat",
-                           "./usr/share/surge/examples/ribbon.ev3"})
+  for (const char* path :
+       {"./usr/bin/surge", "./usr/lib/surge/menu", "./usr/lib/surge/graph", "./usr/lib/surge/config",
+        "./usr/lib/surge/trcview", "./usr/share/surge/help.dat", "./usr/share/surge/examples/ribbon.ev3"})
     EXPECT_NE(contents.output.find(std::string(path) + "\n"), std::string::npos) << path << "\n" << contents.output;
 
-  const surge_testing::RunResult info = surge_testing::run({"dpkg-deb", "--field", deb, "Package", "Depends"},
-                                                           with_errors());
+  const surge_testing::RunResult info =
+      surge_testing::run({"dpkg-deb", "--field", deb, "Package", "Depends"}, with_errors());
   ASSERT_EQ(info.status, 0) << info.output;
   EXPECT_NE(info.output.find("Package: surge"), std::string::npos) << info.output;
   for (const char* lib : {"libsdl2", "libchafa", "libpng"})

@@ -101,7 +101,9 @@ TEST_F(MenuNetworkTest, BothNetworksDefinedThroughTheMenu) {
   2.0412E+08  2.0412E+08
 
 
- CHARACTERISTIC IMPEDANCE MATRIX ()" "\xEA" R"()
+ CHARACTERISTIC IMPEDANCE MATRIX ()"
+                              "\xEA"
+                              R"()
 
   5.1031E+01  1.0206E+01
   1.0206E+01  5.1031E+01
@@ -225,7 +227,8 @@ TEST_F(MenuNetworkTest, BothNetworksDefinedThroughTheMenu) {
     const std::string line12(12, '\xC4');
     EXPECT_EQ(sc.text(5, 0, 80), " " + std::string(9, ' ') + "GENERATOR o" + line12 + "\xBA     NO     \xBA" + line12 +
                                      "o RESISTOR (R)       ");
-    EXPECT_EQ(sc.text(6, 0, 80), " R=50.00000  \xEA, 2  points        \xBA     YES    \xBA              R=75.00000  \xEA      ");
+    EXPECT_EQ(sc.text(6, 0, 80),
+              " R=50.00000  \xEA, 2  points        \xBA     YES    \xBA              R=75.00000  \xEA      ");
     EXPECT_EQ(sc.text(7, 0, 80), " NONLINEAR RESISTOR o" + line12 + "\xC8" + std::string(12, '\xCD') + "\xBC" + line12 +
                                      "o INTERCONNECTION    ");
     EXPECT_EQ(sc.text(8, 0, 80), "           2 points      " + std::string(30, ' ') + "      to node 1          ");

@@ -62,8 +62,8 @@ class NewUser : public ::testing::Test {
   e2e::Session& s() { return *s_; }
 
   ::testing::AssertionResult at(int row, int col, const std::string& text) {
-    if (s().wait_until(
-            [&](const e2e::Screen& sc) { return sc.text(row, col, static_cast<int>(text.size())) == text; }, 60s))
+    if (s().wait_until([&](const e2e::Screen& sc) { return sc.text(row, col, static_cast<int>(text.size())) == text; },
+                       60s))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no \"" << text << "\" at " << row << "," << col << "\n"
                                          << s().screen().dump();
@@ -212,7 +212,7 @@ void NewUser::drive(bool installed) {
   s().send_keys({"F9"});
   ASSERT_TRUE(at(1, 30, "** CONFIGURATION **"));
   ASSERT_TRUE(at(9, 48, "(ns)"));
-  s().send_keys({"Enter"});                        // the display's choices
+  s().send_keys({"Enter"});  // the display's choices
   ASSERT_TRUE(at(5, 48, "two-colour 640 x 200"));
   s().send_keys({"Enter"});
   s().send_keys({"Down", "Down", "Down", "Down", "Enter"});  // the time's choices
@@ -220,7 +220,7 @@ void NewUser::drive(bool installed) {
   s().send_keys({"Up", "Enter"});
   ASSERT_TRUE(at(9, 48, "(\xE6s)"));
   for (int i = 0; i < 6; ++i) s().send_keys({"Down"});
-  s().send_keys({"Enter"});                        // ACCEPT
+  s().send_keys({"Enter"});  // ACCEPT
   ASSERT_TRUE(banner());
   EXPECT_EQ(read("config.dat"), "1\r\n1\r\n2\r\n2\r\n1\r\n2\r\n2\r\n2\r\n1\r\n1\r\n");
 
@@ -316,9 +316,9 @@ TEST_F(NewUser, FromTheRunCommandToThePlots) {
 
 TEST_F(NewUser, TheInstalledPackageFromAnotherFolder) {
   surge_testing::TempFolder prefix("surge-prefix");
-  const surge_testing::RunResult install =
-      surge_testing::run({CMAKE_COMMAND, "--install", SURGE_BUILD_DIR, "--prefix", prefix.path()},
-                         {.dir = "", .input = "", .settings = {}, .limit_seconds = 0, .memory_kib = 0, .with_errors = true});
+  const surge_testing::RunResult install = surge_testing::run(
+      {CMAKE_COMMAND, "--install", SURGE_BUILD_DIR, "--prefix", prefix.path()},
+      {.dir = "", .input = "", .settings = {}, .limit_seconds = 0, .memory_kib = 0, .with_errors = true});
   ASSERT_EQ(install.status, 0) << install.output;
   for (const char* program : {"menu", "modan", "response", "outview", "helpview", "graph", "config", "trcgen",
                               "trcpick", "trcview", "trcmono"})

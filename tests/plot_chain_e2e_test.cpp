@@ -11,9 +11,9 @@
 #include "e2e/session.h"
 #include "formats/file_names.h"
 #include "plot_check.h"
+#include "support/problem_files.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
-#include "support/problem_files.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "formats/file_names.h"
 #include "formats/result_file.h"
 #include "plotdata/plot_files.h"
+#include "support/problem_files.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
-#include "support/problem_files.h"
 #include "textio/report_format.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "e2e/session.h"
-#include "picture.h"
 #include "formats/file_names.h"
+#include "picture.h"
 #include "plotdata/plot_files.h"
 #include "plotter/mono_scale.h"
 #include "testing/run_program.h"

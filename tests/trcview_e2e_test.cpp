@@ -175,9 +175,12 @@ std::u32string terminal_row(const std::string& capture, int row) {
 // The few characters of the page the test looks for, as the terminal shows them.
 char32_t unicode_of(char c) {
   switch (static_cast<unsigned char>(c)) {
-    case 0xB3: return U'\u2502';
-    case 0xDB: return U'\u2588';
-    default: return static_cast<unsigned char>(c);
+    case 0xB3:
+      return U'\u2502';
+    case 0xDB:
+      return U'\u2588';
+    default:
+      return static_cast<unsigned char>(c);
   }
 }
 
@@ -200,7 +203,8 @@ std::vector<GridLabel> vga_labels(const PlotScale& scale) {
   std::vector<GridLabel> out;
   const auto add = [&](int row, int col, const std::string& text) {
     const std::size_t from = text.find_first_not_of(' ');
-    out.push_back(GridLabel{row, col + static_cast<int>(from), text.substr(from, text.find_last_not_of(' ') + 1 - from)});
+    out.push_back(
+        GridLabel{row, col + static_cast<int>(from), text.substr(from, text.find_last_not_of(' ') + 1 - from)});
   };
   add(1, 0, scale.value_label);
   add(2, 0, format_axis_value(scale.value, scale.value.upper));
@@ -241,8 +245,10 @@ TEST_F(PlotFilesOfTheWorkedExample, VgaLabelsOnRowsOfTheirOwnInTerminalsOfFewerR
     for (const GridLabel& l : labels) {
       const std::vector<int> at = rows_showing(shown, rows, l.col, l.text);
       ASSERT_EQ(at.size(), 1u) << rows << " rows: \"" << l.text << "\" at column " << l.col << "\n" << shown;
-      if (l.row == last_grid) EXPECT_EQ(at[0], last_row) << rows << " rows: " << l.text << "\n" << shown;
-      else EXPECT_GT(at[0], last_row) << rows << " rows: " << l.text << "\n" << shown;
+      if (l.row == last_grid)
+        EXPECT_EQ(at[0], last_row) << rows << " rows: " << l.text << "\n" << shown;
+      else
+        EXPECT_GT(at[0], last_row) << rows << " rows: " << l.text << "\n" << shown;
       last_grid = l.row;
       last_row = at[0];
     }
@@ -275,7 +281,8 @@ TEST_F(PlotFilesOfTheWorkedExample, VgaDialogsInA25RowTerminal) {
 using surge_testing::Picture;
 
 TEST_F(PlotFilesOfTheWorkedExample, GraphicsInTheTerminalAndAsPng) {
-  e2e::Session s(trcview({{"SURGE_ADAPTER", "ega"}, {"SURGE_DISPLAY", "terminal"}, {"SURGE_PNG_DIR", work.file("png")}}));
+  e2e::Session s(
+      trcview({{"SURGE_ADAPTER", "ega"}, {"SURGE_DISPLAY", "terminal"}, {"SURGE_PNG_DIR", work.file("png")}}));
   // On a terminal of the mode's 25 rows each text cell is a character cell.
   drive(s, [&](int row, int col, const std::string& text) { return shows(s.capture(), row, col, text); });
   if (HasFatalFailure()) return;
@@ -286,7 +293,7 @@ TEST_F(PlotFilesOfTheWorkedExample, GraphicsInTheTerminalAndAsPng) {
   ASSERT_EQ(pic.width, 640u);
   ASSERT_EQ(pic.height, 350u);
   const platform::Rgb black{0, 0, 0}, blue = platform::kEgaPalette[1], green = platform::kEgaPalette[2],
-                      cyan = platform::kEgaPalette[3];
+                                      cyan = platform::kEgaPalette[3];
   const PlotArea a = plot_area(kGeometries[2]);
   for (int x = a.left - 1; x <= a.right + 1; ++x) {
     EXPECT_EQ(pic.at(x, a.top - 1), blue) << x;

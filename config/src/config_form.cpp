@@ -19,11 +19,16 @@ using formats::Quantity;
 
 // What each line configures, in file order.
 constexpr std::string_view kLineNames[kConfigValues] = {
-    "Display of the monochrome plot",  "Pen plotter",
-    "Inductance of inductors",         "Capacitance of capacitors",
-    "Time: time step, generator",      "Line length",
-    "Current: nonlinear resistor",     "Voltage: generator, nonlinear R",
-    "Resistance",                      "Conductance",
+    "Display of the monochrome plot",
+    "Pen plotter",
+    "Inductance of inductors",
+    "Capacitance of capacitors",
+    "Time: time step, generator",
+    "Line length",
+    "Current: nonlinear resistor",
+    "Voltage: generator, nonlinear R",
+    "Resistance",
+    "Conductance",
 };
 
 // The unit symbols of the eight quantities as the forms write them
@@ -66,9 +71,9 @@ std::string padded(std::string_view text, int width) {
 }
 
 std::string centred(std::string_view text, int width) {
-  return padded(std::string(static_cast<std::size_t>((width - static_cast<int>(text.size())) / 2), ' ') +
-                    std::string(text),
-                width);
+  return padded(
+      std::string(static_cast<std::size_t>((width - static_cast<int>(text.size())) / 2), ' ') + std::string(text),
+      width);
 }
 
 void show_status(std::string_view text) { screen::write_over(kStatusRow, 0, centred(text, platform::kCols)); }
@@ -77,7 +82,8 @@ void show_status(std::string_view text) { screen::write_over(kStatusRow, 0, cent
 std::string_view start_notice(const formats::ConfigRecord& record, const ConfigValues& values) {
   if (!record.found) return "NO CONFIG.DAT YET: THE DEFAULTS ARE SHOWN";
   bool as_read = record.count == kConfigValues;
-  for (int i = 0; i < kConfigValues && as_read; ++i) as_read = record.values[static_cast<std::size_t>(i)] == values[static_cast<std::size_t>(i)];
+  for (int i = 0; i < kConfigValues && as_read; ++i)
+    as_read = record.values[static_cast<std::size_t>(i)] == values[static_cast<std::size_t>(i)];
   return as_read ? std::string_view() : "SOME VALUES OF CONFIG.DAT MISSING OR INVALID: THEIR DEFAULTS ARE SHOWN";
 }
 
@@ -156,7 +162,9 @@ ConfigValues form_values(const formats::ConfigRecord& record) {
   for (int i = 0; i < kConfigValues; ++i) {
     const long read = record.values[static_cast<std::size_t>(i)];
     const bool held = i < record.count && !label_of(i, read).empty();
-    long fallback = i == 0 ? formats::kDefaultDisplay : i == 1 ? formats::kDefaultPlotter : table_of(i).default_selector;
+    long fallback = i == 0   ? formats::kDefaultDisplay
+                    : i == 1 ? formats::kDefaultPlotter
+                             : table_of(i).default_selector;
     v[static_cast<std::size_t>(i)] = held ? read : fallback;
   }
   return v;
@@ -204,7 +212,8 @@ int configure() {
       show_status("** CANNOT WRITE CONFIG.DAT **");
       continue;
     }
-    values[static_cast<std::size_t>(chosen - 1)] = choose_value(chosen - 1, values[static_cast<std::size_t>(chosen - 1)]);
+    values[static_cast<std::size_t>(chosen - 1)] =
+        choose_value(chosen - 1, values[static_cast<std::size_t>(chosen - 1)]);
   }
 }
 

@@ -97,9 +97,10 @@ TEST_F(ConfigForm, WithoutConfigDatTheDefaultsAreShownAndEscWritesNothing) {
   const platform::VideoState& v = con.snaps().front();
   EXPECT_EQ(SnapConsole::row_text(v, 1, 30, 19), "** CONFIGURATION **");
   EXPECT_NE(SnapConsole::row_text(v, 2).find("NO CONFIG.DAT YET: THE DEFAULTS ARE SHOWN"), std::string::npos);
-  const char* const shown[] = {"two-colour 640 x 200", "none", "(nH)", "(pF)", "(ns)",
-                               "(mm)",                 "(mA)", "(mV)", "( \xEA)", "( S)"};
-  for (int line = 1; line <= 10; ++line) EXPECT_EQ(value_on(v, line).substr(0, std::string(shown[line - 1]).size()), shown[line - 1]) << line;
+  const char* const shown[] = {
+      "two-colour 640 x 200", "none", "(nH)", "(pF)", "(ns)", "(mm)", "(mA)", "(mV)", "( \xEA)", "( S)"};
+  for (int line = 1; line <= 10; ++line)
+    EXPECT_EQ(value_on(v, line).substr(0, std::string(shown[line - 1]).size()), shown[line - 1]) << line;
   EXPECT_EQ(SnapConsole::row_text(v, kFirstLineRow, kLineCol, 32), "  1  Display of the monochrome p");
   EXPECT_EQ(SnapConsole::row_text(v, 14, kLineCol, 4), " 10 ");
   // The frame, the bar on line 1, ACCEPT below the values.
@@ -170,14 +171,15 @@ TEST_F(ConfigForm, EveryListStaysClearOfTheFormsFrame) {
 
 TEST_F(ConfigForm, ChangedValuesAreWrittenWholeOnAcceptance) {
   write_file("CONFIG.DAT", ten({1, 2, 3, 1, 2, 3, 3, 1, 2, 2}));
-  change(1, 5, 2, 1);   // time: ns -> us
-  change(5, 1, 1, 2);   // display: Hercules
-  change(1, 9, 2, 1);   // resistance: kohm -> ohm
+  change(1, 5, 2, 1);  // time: ns -> us
+  change(5, 1, 1, 2);  // display: Hercules
+  change(1, 9, 2, 1);  // resistance: kohm -> ohm
   accept(9);
   EXPECT_EQ(config::configure(), 1);
   EXPECT_EQ(con.pending(), 0u);
   // The file of the other case was the one replaced.
-  EXPECT_FALSE(exists("config.dat") && exists("CONFIG.DAT") && !std::filesystem::equivalent("config.dat", "CONFIG.DAT"));
+  EXPECT_FALSE(exists("config.dat") && exists("CONFIG.DAT") &&
+               !std::filesystem::equivalent("config.dat", "CONFIG.DAT"));
   EXPECT_EQ(read_file("CONFIG.DAT"), ten({3, 2, 3, 1, 1, 3, 3, 1, 1, 2}));
   // The time menu opened over the value column, on "(ns)" highlighted on the line's row.
   const platform::VideoState* menu = con.find(kFirstLineRow + 4, kValueCol, "(ns)");
@@ -219,13 +221,15 @@ TEST_F(ConfigForm, EscAfterAChangeAsksAndNoGoesBackToTheForm) {
   write_file("config.dat", before);
   change(1, 6, 2, 3);  // length: um
   con.esc();
-  con.no();            // Exit? NO: the form again, the bar on line 6
+  con.no();  // Exit? NO: the form again, the bar on line 6
   con.esc();
-  con.yes();           // Exit? YES
+  con.yes();  // Exit? YES
   EXPECT_EQ(config::configure(), 0);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(read_file("config.dat"), before);
-  const auto exits = con.find_all(18, 33, "\xC9\xCD\xCD\xCD\xCD" "Exit?");
+  const auto exits = con.find_all(18, 33,
+                                  "\xC9\xCD\xCD\xCD\xCD"
+                                  "Exit?");
   ASSERT_FALSE(exits.empty());
   const platform::VideoState& back = con.snaps()[con.snaps().size() - 3];
   EXPECT_EQ(back.cells[10][10].attr, 0x71);
@@ -242,7 +246,10 @@ TEST_F(ConfigForm, EscAfterAChangeAsksAndNoGoesBackToTheForm) {
   con.esc();
   EXPECT_EQ(config::configure(), 0);
   EXPECT_EQ(con.pending(), 0u);
-  EXPECT_TRUE(con.find_all(18, 33, "\xC9\xCD\xCD\xCD\xCD" "Exit?").empty());
+  EXPECT_TRUE(con.find_all(18, 33,
+                           "\xC9\xCD\xCD\xCD\xCD"
+                           "Exit?")
+                  .empty());
 }
 
 TEST_F(ConfigForm, AFileThatCannotBeWrittenIsSaidAndTheFormStays) {

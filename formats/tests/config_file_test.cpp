@@ -23,10 +23,10 @@ TEST(ConfigFile, ParsesUpToTenIntegersAndStopsAtTheFirstOtherItem) {
       {"3\r\n2\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n", 10, 3, 2, 1},
       {"", 0, 1, 1, 2},
       {"2", 1, 2, 1, 2},
-      {"1 2 3 x 1", 3, 1, 2, 2},     // the length was not read
+      {"1 2 3 x 1", 3, 1, 2, 2},                 // the length was not read
       {"1,2 3 3 3 3 3 3 3 3 9 9", 10, 1, 2, 3},  // nothing past ten values
-      {"1 1 1 1 1 7", 6, 1, 1, 2},   // a selector outside the columns
-      {"2.0 1", 0, 1, 1, 2},         // a real is not an integer
+      {"1 1 1 1 1 7", 6, 1, 1, 2},               // a selector outside the columns
+      {"2.0 1", 0, 1, 1, 2},                     // a real is not an integer
   };
   for (const Case& c : cases) {
     const formats::ConfigRecord r = formats::parse_config(c.text);
@@ -46,10 +46,14 @@ TEST(ConfigFile, SelectorsMapToThePrefixesOfTheirQuantity) {
     double scale;
   };
   const Case cases[] = {
-      {Quantity::kInductance, 'p', 1e-12}, {Quantity::kCapacitance, 'p', 1e-12},
-      {Quantity::kTime, formats::kMicroSign, 1e-6}, {Quantity::kLength, formats::kMicroSign, 1e-6},
-      {Quantity::kCurrent, formats::kMicroSign, 1e-6}, {Quantity::kVoltage, 'm', 1e-3},
-      {Quantity::kResistance, 'k', 1e3}, {Quantity::kConductance, 'm', 1e-3},
+      {Quantity::kInductance, 'p', 1e-12},
+      {Quantity::kCapacitance, 'p', 1e-12},
+      {Quantity::kTime, formats::kMicroSign, 1e-6},
+      {Quantity::kLength, formats::kMicroSign, 1e-6},
+      {Quantity::kCurrent, formats::kMicroSign, 1e-6},
+      {Quantity::kVoltage, 'm', 1e-3},
+      {Quantity::kResistance, 'k', 1e3},
+      {Quantity::kConductance, 'm', 1e-3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(r.unit(c.q).character, c.character) << static_cast<int>(c.q);

@@ -181,7 +181,8 @@ class ResultFileLines : public surge_testing::TempFolderTest<> {};
 
 TEST_F(ResultFileLines, FileAndTextGiveTheSameLines) {
   std::string pieces;  // lines of every length around the 64 kB pieces
-  for (int i = 0; pieces.size() < 300 * 1024; ++i) pieces += std::string(static_cast<std::size_t>(i * 37 % 5000), 'x') + (i % 2 ? "\r\n" : "\n");
+  for (int i = 0; pieces.size() < 300 * 1024; ++i)
+    pieces += std::string(static_cast<std::size_t>(i * 37 % 5000), 'x') + (i % 2 ? "\r\n" : "\n");
   const struct {
     std::string text;
     std::vector<std::string> lines;  // empty: compare file and text only
@@ -191,7 +192,8 @@ TEST_F(ResultFileLines, FileAndTextGiveTheSameLines) {
       {"a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
       {"a\rb\r\r\n", {"a\rb\r"}},
       {std::string(3, '\0') + "\n\xff", {std::string(3, '\0'), "\xff"}},
-      {"x\n" + std::string(formats::kMaxResultLine, 'y') + "\nz", {"x", std::string(formats::kMaxResultLine, 'y'), "z"}},
+      {"x\n" + std::string(formats::kMaxResultLine, 'y') + "\nz",
+       {"x", std::string(formats::kMaxResultLine, 'y'), "z"}},
       {"x\n" + std::string(formats::kMaxResultLine + 1, 'y') + "\nz", {"x", "<unreadable>"}},
       {"x\n" + std::string(1 << 20, 'y'), {"x", "<unreadable>"}},
       {pieces, {}},
@@ -240,17 +242,17 @@ TEST(ResultFile, HeaderValuesThatCannotBeUsed) {
     bool ok;
   } cases[] = {
       {"9", "1.0000E-10", "10", "1", true},
-      {"10", "1.0000E-10", "10", "1", false},     // more conductors than the package has
-      {"2", "1.0000E-10", "-10", "-1", false},    // a negative interval
-      {"2", "0.0000E+00", "10", "1", false},      // no time step
+      {"10", "1.0000E-10", "10", "1", false},   // more conductors than the package has
+      {"2", "1.0000E-10", "-10", "-1", false},  // a negative interval
+      {"2", "0.0000E+00", "10", "1", false},    // no time step
       {"2", "-1.000E-10", "10", "1", false},
       {"2", "abc", "10", "1", false},
-      {"2", "1.0000E+39", "10", "1", false},      // beyond single precision
-      {"2", "1.0000E-50", "10", "1", false},      // below it: 0 in single precision
-      {"2", "1.0000E-40", "10", "1", true},       // a subnormal single is still a step
-      {"2", "3.0000E+38", "1", "1", true},        // the last time, 3E38, is a number
-      {"2", "3.0000E+38", "4", "2", false},       // 6E38 between points
-      {"2", "2.0000E+38", "2", "1", false},       // the third point at 4E38
+      {"2", "1.0000E+39", "10", "1", false},  // beyond single precision
+      {"2", "1.0000E-50", "10", "1", false},  // below it: 0 in single precision
+      {"2", "1.0000E-40", "10", "1", true},   // a subnormal single is still a step
+      {"2", "3.0000E+38", "1", "1", true},    // the last time, 3E38, is a number
+      {"2", "3.0000E+38", "4", "2", false},   // 6E38 between points
+      {"2", "2.0000E+38", "2", "1", false},   // the third point at 4E38
   };
   for (const auto& c : cases)
     EXPECT_EQ(formats::read_result_file(header(c.n, c.step, c.steps, c.interval) + blocks).ok, c.ok)
@@ -259,8 +261,8 @@ TEST(ResultFile, HeaderValuesThatCannotBeUsed) {
 
 TEST(ResultFile, AVoltageBeyondSinglePrecisionEndsTheReading) {
   const std::string good = block("  1.0000E+00", "  2.0000E+00");
-  const std::string text = header("2", "1.0000E-10", "10", "1") + good + good +
-                           block("  3.0000E+00", "  4.0000E+39") + good;
+  const std::string text =
+      header("2", "1.0000E-10", "10", "1") + good + good + block("  3.0000E+00", "  4.0000E+39") + good;
   const formats::ResultData d = formats::read_result_file(text);
   ASSERT_TRUE(d.ok);
   ASSERT_EQ(d.blocks.size(), 3u);

@@ -101,8 +101,8 @@ std::string time_text(double t) {
 }
 
 std::string summary(const plotdata::PlotHeader& h) {
-  return std::to_string(h.curves) + " curves of " + std::to_string(h.points) + " points, " +
-         time_text(h.tmin) + " to " + time_text(h.tmax);
+  return std::to_string(h.curves) + " curves of " + std::to_string(h.points) + " points, " + time_text(h.tmin) +
+         " to " + time_text(h.tmax);
 }
 
 // What the plot leaves out of the result: the printed times that the

@@ -211,11 +211,11 @@ TEST_F(PlotLauncher, NothingToPlotAfterAnyStepEndsWithoutAPlotter) {
 
 TEST_F(PlotLauncher, EscGoesBackFromThePlotterMenuAndLeavesFromTheCurves) {
   curves(true);
-  con.esc();           // back to the curves, CHOOSE CURVES still highlighted
+  con.esc();  // back to the curves, CHOOSE CURVES still highlighted
   con.push_key(keys::kUp);
-  con.enter();         // ALL CURVES
+  con.enter();  // ALL CURVES
   con.esc();
-  con.esc();           // leaves
+  con.esc();  // leaves
   EXPECT_EQ(run(), PlotOutcome::kLeft);
   EXPECT_EQ(ran, (Programs{"trcgen.exe"}));
   EXPECT_EQ(con.pending(), 0u);

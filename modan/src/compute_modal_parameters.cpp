@@ -208,8 +208,8 @@ void compute_modal_parameters(ModalRun& run, int& status) {
   double times[kMaxConductors] = {};
   for (int k = 0; k < n; ++k) {
     const float t = line.length / velocity[k];
-    times[k] = std::isfinite(t) ? static_cast<double>(t)
-                                : static_cast<double>(line.length) / static_cast<double>(velocity[k]);
+    times[k] =
+        std::isfinite(t) ? static_cast<double>(t) : static_cast<double>(line.length) / static_cast<double>(velocity[k]);
   }
   report.empty(2);
   report.text(formats::kPropagationHeading);

@@ -1,5 +1,7 @@
 // Random, mutated and extreme MATRIX.TMP files: every one gives a whole
 // report that says what happened, and never a value that is not a number.
+#include "testing/fuzz.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,13 +13,12 @@
 #include "modan/modal_analysis.h"
 #include "modan_test_util.h"
 #include "report_parse.h"
-#include "testing/fuzz.h"
 #include "testing/temp_folder.h"
 #include "textio/number_format.h"
 
 namespace {
 
-const char* const kFixtures[] = {"single",     "two_conductors", "asymmetric_l", "nonphysical",
+const char* const kFixtures[] = {"single",      "two_conductors", "asymmetric_l", "nonphysical",
                                  "zero_length", "singular_l",     "indefinite_c", "indefinite_l"};
 
 // The properties every report has, whatever the input.
@@ -104,10 +105,10 @@ TEST(ModanFuzz, WildValues) {
 TEST(ModanFuzz, LongLinesAndLargeFiles) {
   const std::string single = modan_test::fixture("single.tmp");
   const std::string cases[] = {
-      std::string(1 << 20, ' ') + single,                                // a megabyte of blanks first
+      std::string(1 << 20, ' ') + single,                                    // a megabyte of blanks first
       "1" + std::string(1 << 20, ' ') + "junk\r\n2.5e-7\r\n1e-10\r\n1\r\n",  // a long first line
-      "1\r\n" + std::string(1 << 20, '7') + "\r\n1e-10\r\n1\r\n",        // a million-digit number
-      std::string(200000, '\n') + single,                               // many empty lines
+      "1\r\n" + std::string(1 << 20, '7') + "\r\n1e-10\r\n1\r\n",            // a million-digit number
+      std::string(200000, '\n') + single,                                    // many empty lines
   };
   for (const auto& text : cases) check_report(report_of(text), text.substr(0, 0));
 }
@@ -118,7 +119,7 @@ TEST(ModanFuzz, ThroughTheRealProgram) {
     SCOPED_TRACE(cases.where());
     std::mt19937& rng = cases.rng();
     const long long k = cases.number();
-    const std::string text = k % 3 == 0 ? surge_testing::random_bytes(rng, 2000)
+    const std::string text = k % 3 == 0   ? surge_testing::random_bytes(rng, 2000)
                              : k % 3 == 1 ? wild_line(rng)
                                           : surge_testing::mutated(rng, modan_test::fixture("two_conductors.tmp"));
     modan_test::write_file(dir.file("MATRIX.TMP"), text);

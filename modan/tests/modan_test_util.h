@@ -34,14 +34,14 @@ inline std::string fixture(const std::string& name) {
 
 // The fixtures and their hand-checked reports.
 inline const char* const kGoldenCases[] = {
-    "single",        // one conductor, 50 ohm, 2e8 m/s
+    "single",          // one conductor, 50 ohm, 2e8 m/s
     "two_conductors",  // the symmetric pair written by menu
-    "asymmetric_l",  // L(1,2) = 2e-7, L(2,1) = 4e-7 echoed as 3e-7
-    "nonphysical",   // partial row sum of [C] negative
-    "zero_length",   // length 0: analysis runs, times 0
-    "singular_l",    // [L] with two equal rows
-    "indefinite_c",  // negative eigenvalue: velocity failure block
-    "indefinite_l",  // mutual inductance above the self terms: nonphysical, its true eigenvalues
+    "asymmetric_l",    // L(1,2) = 2e-7, L(2,1) = 4e-7 echoed as 3e-7
+    "nonphysical",     // partial row sum of [C] negative
+    "zero_length",     // length 0: analysis runs, times 0
+    "singular_l",      // [L] with two equal rows
+    "indefinite_c",    // negative eigenvalue: velocity failure block
+    "indefinite_l",    // mutual inductance above the self terms: nonphysical, its true eigenvalues
 };
 
 // Lines joined with CR LF, each line ended.

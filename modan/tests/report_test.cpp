@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <vector>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +27,7 @@ TEST(ModalReport, GoldenReportsFromTheLibrary) {
   }
 }
 
-TEST(ModalReport, MissingMatrixFile) {
-  EXPECT_EQ(modan::modal_report(nullptr), fixture("missing.dat"));
-}
+TEST(ModalReport, MissingMatrixFile) { EXPECT_EQ(modan::modal_report(nullptr), fixture("missing.dat")); }
 
 // The opening block, one message and the verdict of a fatal condition.
 std::string fatal_report(const std::string& message) {
@@ -93,8 +90,10 @@ TEST(ModalReport, NineConductorsFillOneLinePerRow) {
   for (int block = 0; block < 2; ++block) {
     for (int i = 0; i < 9; ++i) {
       for (int j = 0; j < 9; ++j) {
-        if (block == 0) text += i == j ? " 5.0e-7" : " 5.0e-8";
-        else text += i == j ? " 2.0e-10" : " -1.0e-11";
+        if (block == 0)
+          text += i == j ? " 5.0e-7" : " 5.0e-8";
+        else
+          text += i == j ? " 2.0e-10" : " -1.0e-11";
       }
       text += "\r\n";
     }
@@ -174,8 +173,9 @@ TEST(ModalReport, LSingularToWorkingPrecisionOrOverflowingIsReported) {
       {"the inverse of [L] / mu0 beyond it", 1, 1.5e-45, 0, " MATRIX [L] OVERFLOW"},
   };
   for (const Case& c : cases) {
-    const std::string text = matrix_file(c.n, rows_of(c.n, [&](int i, int j) { return i == j ? c.l_self : c.l_mutual; }),
-                                         rows_of(c.n, [](int i, int j) { return i == j ? 1e-10 : -1e-11; }));
+    const std::string text =
+        matrix_file(c.n, rows_of(c.n, [&](int i, int j) { return i == j ? c.l_self : c.l_mutual; }),
+                    rows_of(c.n, [](int i, int j) { return i == j ? 1e-10 : -1e-11; }));
     const std::string report = report_of(text);
     const std::string tail = crlf({"", "", c.message, " EXECUTION TERMINATED", " RESPONSE CANNOT BE EVALUATED"});
     ASSERT_GE(report.size(), tail.size()) << c.what;

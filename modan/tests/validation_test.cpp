@@ -1,9 +1,9 @@
 // The report of random physical lines against an independent double
 // precision computation with Eigen's generalized self-adjoint solver.
-#include <Eigen/Dense>
-#include <Eigen/Eigenvalues>
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+#include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
 #include <random>

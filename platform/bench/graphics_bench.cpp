@@ -37,7 +37,8 @@ void draw_plot() {
     for (int i = 0; i < 2048; ++i) {
       const double t = i / 2047.0;
       const double x = t * 574, y = 191 + 180 * std::sin(t * 12 * (1 + k * 0.1)) * std::exp(-t * k * 0.3);
-      if (i == 0) draw_line(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x), static_cast<int>(y), 1);
+      if (i == 0)
+        draw_line(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x), static_cast<int>(y), 1);
       else
         draw_line(static_cast<int>(px), static_cast<int>(py), static_cast<int>(x), static_cast<int>(y), 1,
                   kPatterns[(k - 1) % 7]);

@@ -49,8 +49,8 @@ int nearest_ega(Rgb c) {
 
 void append_colours(std::string& out, Rgb fg, Rgb bg, bool truecolor) {
   if (truecolor) {
-    out += "\x1b[0;38;2;" + std::to_string(fg.r) + ';' + std::to_string(fg.g) + ';' + std::to_string(fg.b) +
-           ";48;2;" + std::to_string(bg.r) + ';' + std::to_string(bg.g) + ';' + std::to_string(bg.b) + 'm';
+    out += "\x1b[0;38;2;" + std::to_string(fg.r) + ';' + std::to_string(fg.g) + ';' + std::to_string(fg.b) + ";48;2;" +
+           std::to_string(bg.r) + ';' + std::to_string(bg.g) + ';' + std::to_string(bg.b) + 'm';
     return;
   }
   const int f = nearest_ega(fg), b = nearest_ega(bg);
@@ -75,9 +75,12 @@ PictureProtocol choose_protocol(const TerminalGraphics& caps, char** environment
   if (has_variable(environment, "TMUX") || has_variable(environment, "STY")) return PictureProtocol::kSymbols;
   ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
   PictureProtocol p = PictureProtocol::kSymbols;
-  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) p = PictureProtocol::kSixels;
-  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) p = PictureProtocol::kKitty;
-  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) p = PictureProtocol::kIterm2;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
+    p = PictureProtocol::kSixels;
+  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    p = PictureProtocol::kKitty;
+  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE))
+    p = PictureProtocol::kIterm2;
   chafa_term_info_unref(info);
   return p;
 }
@@ -122,7 +125,8 @@ int brightness(Rgb c) { return 2126 * c.r + 7152 * c.g + 722 * c.b; }
 // Where each of `n` equal parts of `pixels` begins, and the end.
 std::vector<int> part_starts(int pixels, int n) {
   std::vector<int> s(static_cast<std::size_t>(n) + 1);
-  for (int k = 0; k <= n; ++k) s[static_cast<std::size_t>(k)] = static_cast<int>(static_cast<long long>(k) * pixels / n);
+  for (int k = 0; k <= n; ++k)
+    s[static_cast<std::size_t>(k)] = static_cast<int>(static_cast<long long>(k) * pixels / n);
   return s;
 }
 
@@ -184,7 +188,8 @@ void ChafaPicture::State::pool_dots(int across, const std::vector<int>& ys) {
     rank[i] = c == fb.palette[0] ? -1 : brightness(c);
   }
   std::vector<int> text_col(static_cast<std::size_t>(fb.width));
-  for (int x = 0; x < fb.width; ++x) text_col[static_cast<std::size_t>(x)] = std::min(x / m.cell_width, m.text_cols - 1);
+  for (int x = 0; x < fb.width; ++x)
+    text_col[static_cast<std::size_t>(x)] = std::min(x / m.cell_width, m.text_cols - 1);
   const int down = static_cast<int>(ys.size()) - 1;
   const std::vector<int> xs = part_starts(fb.width, across);
   dots.assign(static_cast<std::size_t>(across) * down, 0);

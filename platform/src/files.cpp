@@ -3,8 +3,8 @@
 #include "platform/files.h"
 
 #include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,8 +147,7 @@ bool wildcard_match(const std::string& pattern, const std::string& name) {
   const std::size_t ndot = name.rfind('.');
   const std::size_t nbase = ndot == std::string::npos ? name.size() : ndot;
   const char* next = ndot == std::string::npos ? n + name.size() : n + ndot + 1;
-  return match_part(p, p + pdot, n, n + nbase) &&
-         match_part(p + pdot + 1, p + pattern.size(), next, n + name.size());
+  return match_part(p, p + pdot, n, n + nbase) && match_part(p + pdot + 1, p + pattern.size(), next, n + name.size());
 }
 
 std::vector<std::string> find_files(const std::string& pattern) {
@@ -289,8 +288,7 @@ FileReplacement::FileReplacement(const std::string& name) {
   if (dir_fd_ < 0) return;
   // A file without a name vanishes with the process, however it ends.
   const char* unnamed = std::getenv(kUnnamedFilesVariable);
-  if (!(unnamed && std::strcmp(unnamed, "0") == 0))
-    fd_ = ::openat(dir_fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (!(unnamed && std::strcmp(unnamed, "0") == 0)) fd_ = ::openat(dir_fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd_ >= 0) {
     ok_ = true;
     return;
@@ -378,8 +376,8 @@ bool FileReplacement::give_name(bool sync) {
       // their contents go to a named temporary instead.
       const int unnamed = fd_;
       fd_ = -1;
-      const bool copied = open_named() && copy_contents(unnamed, fd_) && ::fchmod(fd_, mode_) == 0 &&
-                          (!sync || ::fsync(fd_) == 0);
+      const bool copied =
+          open_named() && copy_contents(unnamed, fd_) && ::fchmod(fd_, mode_) == 0 && (!sync || ::fsync(fd_) == 0);
       ::close(unnamed);
       if (!copied) return false;
     }

@@ -5,10 +5,22 @@
 namespace platform {
 
 const std::array<Rgb, 16> kEgaPalette = {{
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 namespace {
@@ -122,8 +134,7 @@ void draw_line(Framebuffer& fb, const Viewport& vp, int x1, int y1, int x2, int 
   }
 }
 
-void draw_glyph(Framebuffer& fb, const Font& font, int cell_width, int x, int y, std::uint8_t ch,
-                std::uint8_t colour) {
+void draw_glyph(Framebuffer& fb, const Font& font, int cell_width, int x, int y, std::uint8_t ch, std::uint8_t colour) {
   const std::uint8_t* rows = font.glyph(ch);
   const bool line_char = ch >= 0xC0 && ch <= 0xDF;
   for (int r = 0; r < font.height; ++r) {
@@ -134,8 +145,10 @@ void draw_glyph(Framebuffer& fb, const Font& font, int cell_width, int x, int y,
       const int px = x + c;
       if (px < 0 || px >= fb.width) continue;
       bool on = false;
-      if (c < 8) on = (bits >> (7 - c)) & 1;
-      else if (line_char) on = bits & 1;
+      if (c < 8)
+        on = (bits >> (7 - c)) & 1;
+      else if (line_char)
+        on = bits & 1;
       fb.pixels[static_cast<std::size_t>(py) * fb.width + px] = on ? colour : 0;
     }
   }

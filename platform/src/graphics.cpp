@@ -20,7 +20,7 @@ struct AdapterName {
   Adapter adapter;
 };
 constexpr AdapterName kAdapters[] = {
-    {"vga", Adapter::kVga}, {"ega", Adapter::kEga}, {"cga", Adapter::kCga},
+    {"vga", Adapter::kVga},           {"ega", Adapter::kEga},   {"cga", Adapter::kCga},
     {"hercules", Adapter::kHercules}, {"none", Adapter::kNone},
 };
 
@@ -40,11 +40,16 @@ const ModeInfo& mode_info(GraphicsMode mode) { return kModes[static_cast<int>(mo
 
 bool adapter_accepts(Adapter adapter, GraphicsMode mode) {
   switch (adapter) {
-    case Adapter::kVga: return mode != GraphicsMode::kHercules;
-    case Adapter::kEga: return mode == GraphicsMode::kEga16 || mode == GraphicsMode::kCga2;
-    case Adapter::kCga: return mode == GraphicsMode::kCga2;
-    case Adapter::kHercules: return mode == GraphicsMode::kHercules;
-    case Adapter::kNone: return false;
+    case Adapter::kVga:
+      return mode != GraphicsMode::kHercules;
+    case Adapter::kEga:
+      return mode == GraphicsMode::kEga16 || mode == GraphicsMode::kCga2;
+    case Adapter::kCga:
+      return mode == GraphicsMode::kCga2;
+    case Adapter::kHercules:
+      return mode == GraphicsMode::kHercules;
+    case Adapter::kNone:
+      return false;
   }
   return false;
 }

@@ -33,8 +33,10 @@ void GraphicsConsole::open_presenter() {
     text_.set_input_elsewhere(true);
   } else if (out_.picture) {
     out_.picture->set_frame(&device_.frame());
-    if (text_.show_picture(out_.picture)) shown_ = Shown::kTerminal;
-    else out_.picture->set_frame(nullptr);
+    if (text_.show_picture(out_.picture))
+      shown_ = Shown::kTerminal;
+    else
+      out_.picture->set_frame(nullptr);
   }
 }
 

@@ -15,9 +15,9 @@ struct NumberedKey {
   Key key;
 };
 constexpr NumberedKey kTildeKeys[] = {
-    {1, kHome}, {2, kIns}, {3, kDel}, {4, kEnd}, {5, kPgUp}, {6, kPgDn}, {7, kHome}, {8, kEnd},
-    {11, kF1}, {12, kF2}, {13, kF3}, {14, kF4}, {15, kF5}, {17, kF6}, {18, kF7}, {19, kF8},
-    {20, kF9}, {21, kF10}, {23, 0x8500}, {24, 0x8600},
+    {1, kHome}, {2, kIns}, {3, kDel}, {4, kEnd},  {5, kPgUp},   {6, kPgDn},   {7, kHome},
+    {8, kEnd},  {11, kF1}, {12, kF2}, {13, kF3},  {14, kF4},    {15, kF5},    {17, kF6},
+    {18, kF7},  {19, kF8}, {20, kF9}, {21, kF10}, {23, 0x8500}, {24, 0x8600},
 };
 
 // CSI <letter> and SS3 <letter>.
@@ -26,12 +26,12 @@ struct LetterKey {
   Key key;
 };
 constexpr LetterKey kCsiLetters[] = {
-    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome}, {'F', kEnd},
-    {'P', kF1}, {'Q', kF2}, {'R', kF3}, {'S', kF4}, {'Z', 0x0F00},  // Shift-Tab
+    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},  {'F', kEnd},
+    {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},   {'Z', 0x0F00},  // Shift-Tab
 };
 constexpr LetterKey kSs3Letters[] = {
-    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome}, {'F', kEnd},
-    {'P', kF1}, {'Q', kF2}, {'R', kF3}, {'S', kF4}, {'M', kEnter},
+    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},  {'F', kEnd},
+    {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},   {'M', kEnter},
 };
 // The Linux console: ESC [ [ A .. E.
 constexpr LetterKey kLinuxLetters[] = {{'A', kF1}, {'B', kF2}, {'C', kF3}, {'D', kF4}, {'E', kF5}};
@@ -42,7 +42,7 @@ struct ControlKey {
   Key key;
 };
 constexpr ControlKey kControls[] = {
-    {0x00, 0x0300}, {0x08, kBackspace}, {0x09, kTab}, {0x0D, kEnter}, {0x1C, 0x2B1C},
+    {0x00, 0x0300}, {0x08, kBackspace}, {0x09, kTab},   {0x0D, kEnter},     {0x1C, 0x2B1C},
     {0x1D, 0x1B1D}, {0x1E, 0x071E},     {0x1F, 0x0C1F}, {0x7F, kBackspace},
 };
 
@@ -279,7 +279,7 @@ void KeyDecoder::mouse_report(int code, int col, int row, bool release, std::vec
   if (col > kCols) col = kCols;
   if (row < 1) row = 1;
   if (row > kRows) row = kRows;
-  if (code & 64) return;  // the wheel has no counterpart
+  if (code & 64) return;                        // the wheel has no counterpart
   static constexpr int kBit[4] = {1, 4, 2, 0};  // left, middle, right, none
   const int bit = kBit[code & 3];
   if (release) {

@@ -52,18 +52,21 @@ std::vector<int> rank_text_rows(const GraphicsFrame& f, const std::vector<int>& 
     bool digits;
     const RowText t = row_text(f, r, &digits);
     int cls;
-    if (t == RowText::kBlanks) cls = 4;
-    else if (r == last) cls = 0;
-    else if (r == last - 1) cls = 1;
-    else cls = digits ? 2 : 3;
+    if (t == RowText::kBlanks)
+      cls = 4;
+    else if (r == last)
+      cls = 0;
+    else if (r == last - 1)
+      cls = 1;
+    else
+      cls = digits ? 2 : 3;
     const int from_bottom = last - r;
     // Twice the distance to the nearer edge, plus one from the top, so
     // that the bottom wins a tie.
     const int edge = std::min(2 * from_bottom, 2 * r + 1);
     keyed.emplace_back(cls * 4 * (last + 1) + edge, r);
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<int> out;
   for (const auto& k : keyed) out.push_back(k.second);
   return out;

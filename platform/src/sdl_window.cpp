@@ -21,15 +21,20 @@ struct SdlKey {
   Key key;
 };
 constexpr SdlKey kSdlKeys[] = {
-    {SDLK_F1, keys::kF1},         {SDLK_F2, keys::kF2},         {SDLK_F3, keys::kF3},
-    {SDLK_F4, keys::kF4},         {SDLK_F5, keys::kF5},         {SDLK_F6, keys::kF6},
-    {SDLK_F7, keys::kF7},         {SDLK_F8, keys::kF8},         {SDLK_F9, keys::kF9},
-    {SDLK_F10, keys::kF10},       {SDLK_F11, 0x8500},           {SDLK_F12, 0x8600},
-    {SDLK_UP, keys::kUp},         {SDLK_DOWN, keys::kDown},     {SDLK_LEFT, keys::kLeft},
-    {SDLK_RIGHT, keys::kRight},   {SDLK_HOME, keys::kHome},     {SDLK_END, keys::kEnd},
-    {SDLK_PAGEUP, keys::kPgUp},   {SDLK_PAGEDOWN, keys::kPgDn}, {SDLK_INSERT, keys::kIns},
-    {SDLK_DELETE, keys::kDel},    {SDLK_RETURN, keys::kEnter},  {SDLK_KP_ENTER, keys::kEnter},
-    {SDLK_ESCAPE, keys::kEsc},    {SDLK_BACKSPACE, keys::kBackspace}, {SDLK_TAB, keys::kTab},
+    {SDLK_F1, keys::kF1},        {SDLK_F2, keys::kF2},
+    {SDLK_F3, keys::kF3},        {SDLK_F4, keys::kF4},
+    {SDLK_F5, keys::kF5},        {SDLK_F6, keys::kF6},
+    {SDLK_F7, keys::kF7},        {SDLK_F8, keys::kF8},
+    {SDLK_F9, keys::kF9},        {SDLK_F10, keys::kF10},
+    {SDLK_F11, 0x8500},          {SDLK_F12, 0x8600},
+    {SDLK_UP, keys::kUp},        {SDLK_DOWN, keys::kDown},
+    {SDLK_LEFT, keys::kLeft},    {SDLK_RIGHT, keys::kRight},
+    {SDLK_HOME, keys::kHome},    {SDLK_END, keys::kEnd},
+    {SDLK_PAGEUP, keys::kPgUp},  {SDLK_PAGEDOWN, keys::kPgDn},
+    {SDLK_INSERT, keys::kIns},   {SDLK_DELETE, keys::kDel},
+    {SDLK_RETURN, keys::kEnter}, {SDLK_KP_ENTER, keys::kEnter},
+    {SDLK_ESCAPE, keys::kEsc},   {SDLK_BACKSPACE, keys::kBackspace},
+    {SDLK_TAB, keys::kTab},
 };
 
 // The frame's pixels in the palette's colours, as the texture takes them.
@@ -226,7 +231,8 @@ void SdlWindow::show(const GraphicsFrame& frame) {
   const Framebuffer& fb = frame.pixels;
   if (!s.texture || s.tex_w != fb.width || s.tex_h != fb.height) {
     if (s.texture) SDL_DestroyTexture(s.texture);
-    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb.width, fb.height);
+    s.texture =
+        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb.width, fb.height);
     if (!s.texture) return;
     s.tex_w = fb.width;
     s.tex_h = fb.height;

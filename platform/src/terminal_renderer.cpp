@@ -87,8 +87,8 @@ std::string TerminalRenderer::render(const VideoState& v, int rows, int cols, co
     valid_ = false;
     cur_attr_ = -1;
   }
-  const bool pointer_on = pointer.visible && pointer.row >= 0 && pointer.row < kRows && pointer.col >= 0 &&
-                          pointer.col < kCols;
+  const bool pointer_on =
+      pointer.visible && pointer.row >= 0 && pointer.row < kRows && pointer.col >= 0 && pointer.col < kCols;
   bool drew = false;
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/graphics_console.h"
 #include "testing/demo_picture.h"
 #include "testing/memory_console.h"
-#include "platform/graphics_console.h"
 
 namespace platform {
 namespace {
@@ -23,8 +23,7 @@ struct MiniTerminal {
   std::vector<std::string> colours;  // the SGR parameters each cell was written with
   int row = 0, col = 0;
   std::string sgr;
-  MiniTerminal(int r, int c)
-      : rows(r), cols(c), cells(static_cast<std::size_t>(r) * c, U' '), colours(cells.size()) {}
+  MiniTerminal(int r, int c) : rows(r), cols(c), cells(static_cast<std::size_t>(r) * c, U' '), colours(cells.size()) {}
 
   void feed(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
@@ -180,11 +179,11 @@ TEST(SymbolPicture, APlotsLabelsOnRowsOfTheirOwnBesideItsFrame) {
   };
   // The VGA's 30 text rows on the usual terminals, narrower than the
   // grid, and the 25-row modes as they always were.
-  const Case cases[] = {{GraphicsMode::kVga2, 25, 80}, {GraphicsMode::kVga2, 24, 80}, {GraphicsMode::kVga2, 25, 64},
+  const Case cases[] = {{GraphicsMode::kVga2, 25, 80},  {GraphicsMode::kVga2, 24, 80},  {GraphicsMode::kVga2, 25, 64},
                         {GraphicsMode::kVga2, 40, 100}, {GraphicsMode::kEga16, 25, 80}, {GraphicsMode::kCga2, 25, 80}};
   for (const Case& c : cases) {
-    const std::string what = std::string(mode_info(c.mode).name) + " in " + std::to_string(c.rows) + " x " +
-                             std::to_string(c.cols);
+    const std::string what =
+        std::string(mode_info(c.mode).name) + " in " + std::to_string(c.rows) + " x " + std::to_string(c.cols);
     Picture pic(c.mode);
     surge_testing::draw_labelled_frame();
     const ModeInfo& m = *pic.frame().info;
@@ -199,8 +198,10 @@ TEST(SymbolPicture, APlotsLabelsOnRowsOfTheirOwnBesideItsFrame) {
       const std::vector<int> rows = rows_with_words(term, words_of(l.text));
       ASSERT_EQ(rows.size(), 1u) << what << ": " << l.text;
       const int grid = surge_testing::frame_label_row(l, m), row = rows[0];
-      if (grid == last_grid) EXPECT_EQ(row, last_row) << what << ": " << l.text;
-      else EXPECT_GT(row, last_row) << what << ": " << l.text;
+      if (grid == last_grid)
+        EXPECT_EQ(row, last_row) << what << ": " << l.text;
+      else
+        EXPECT_GT(row, last_row) << what << ": " << l.text;
       last_grid = grid;
       last_row = row;
       if (std::string(l.text) == "  1.000") upper = row;
@@ -220,9 +221,9 @@ TEST(SymbolPicture, APlotsLabelsOnRowsOfTheirOwnBesideItsFrame) {
 
 // What a one-pixel line through the framebuffer becomes in a terminal.
 struct LineShown {
-  int cells = 0;       // non-blank cells
-  int pieces = 0;      // groups of them that touch (across a side or a corner)
-  int other = 0;       // cells that are no braille in the line's colour
+  int cells = 0;                                               // non-blank cells
+  int pieces = 0;                                              // groups of them that touch (across a side or a corner)
+  int other = 0;                                               // cells that are no braille in the line's colour
   int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;  // their rows and columns
 };
 
@@ -243,7 +244,8 @@ LineShown show_line(GraphicsMode mode, int rows, int cols, int x1, int y1, int x
       const char32_t ch = term.at(y, x);
       if (blank(ch)) continue;
       ++s.cells;
-      s.other += ch < U'\u2801' || ch > U'\u28FF' || term.colours[static_cast<std::size_t>(y) * cols + x].find(colour) == std::string::npos;
+      s.other += ch < U'\u2801' || ch > U'\u28FF' ||
+                 term.colours[static_cast<std::size_t>(y) * cols + x].find(colour) == std::string::npos;
       s.top = std::min(s.top, y);
       s.bottom = std::max(s.bottom, y);
       s.left = std::min(s.left, x);
@@ -327,7 +329,9 @@ TEST(SymbolPicture, AHorizontalLineIsOneRowOfDotsAndCrossingLinesShowTheBrighter
   }
   auto fg = [&](int y, int x) { return term.colours[static_cast<std::size_t>(y) * 80 + x]; };
   const Rgb yellow = kEgaPalette[14], blue = kEgaPalette[1];
-  const auto rgb = [](Rgb c) { return "38;2;" + std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b); };
+  const auto rgb = [](Rgb c) {
+    return "38;2;" + std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
+  };
   EXPECT_NE(fg(12, 40).find(rgb(yellow)), std::string::npos) << fg(12, 40);
   EXPECT_NE(fg(5, 40).find(rgb(blue)), std::string::npos) << fg(5, 40);
   EXPECT_EQ(term.at(5, 40), U'\u2847');  // the left column of dots, whole

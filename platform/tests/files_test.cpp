@@ -1,7 +1,7 @@
 #include "platform/files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -233,8 +233,6 @@ TEST(WriteWholeFile, IntoAMissingFolderFails) {
   EXPECT_FALSE(platform::write_whole_file("", "x"));
 }
 
-
-
 std::vector<std::string> names_in(const std::string& dir) {
   std::vector<std::string> all;
   for (const auto& e : std::filesystem::directory_iterator(dir)) all.push_back(e.path().filename().string());
@@ -247,8 +245,10 @@ std::vector<std::string> names_in(const std::string& dir) {
 class BothWays : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (GetParam()) ::unsetenv(platform::kUnnamedFilesVariable);
-    else ::setenv(platform::kUnnamedFilesVariable, "0", 1);
+    if (GetParam())
+      ::unsetenv(platform::kUnnamedFilesVariable);
+    else
+      ::setenv(platform::kUnnamedFilesVariable, "0", 1);
   }
   void TearDown() override { ::unsetenv(platform::kUnnamedFilesVariable); }
 };
@@ -264,8 +264,10 @@ TEST_P(BothWays, ReplacesAnExistingFileAndLeavesNothingElse) {
     platform::FileReplacement file("lresout.dat");
     ASSERT_TRUE(file.write("new report", 10));
     const std::vector<std::string> during = names_in(".");
-    if (GetParam()) EXPECT_EQ(during, std::vector<std::string>{"lresout.dat"}) << "an unnamed file has no name";
-    else EXPECT_EQ(during.size(), 2u);
+    if (GetParam())
+      EXPECT_EQ(during, std::vector<std::string>{"lresout.dat"}) << "an unnamed file has no name";
+    else
+      EXPECT_EQ(during.size(), 2u);
     ASSERT_TRUE(file.commit(platform::Durability::kUnsynced));
   }
   std::string back;
@@ -294,8 +296,10 @@ TEST_P(BothWays, AFullDiskLeavesTheOldFileAndNoTemporary) {
       _exit(platform::write_whole_file("modan.dat", big) ? 1 : 0);
     }
     const int status = surge_testing::wait_for_child(child, "the writer");
-    if (ignore_signal) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    if (ignore_signal)
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    else
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"modan.dat"});
     std::string back;
     InFolder in(dir.path());
@@ -338,8 +342,10 @@ TEST_P(BothWays, ATerminatingSignalLeavesTheOldFileAndNoTemporary) {
     const int status = surge_testing::wait_for_child(child, "the writer");
     const int expected = sig == 0 ? SIGSEGV : sig;
     const bool crash = expected == SIGSEGV || expected == SIGBUS || expected == SIGFPE || expected == SIGILL;
-    if (kSanitized && crash) EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) >= 3) << status;
-    else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected) << status;
+    if (kSanitized && crash)
+      EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) >= 3) << status;
+    else
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected) << status;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"lresout.dat"});
   }
 }

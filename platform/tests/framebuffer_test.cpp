@@ -36,7 +36,7 @@ TEST(Lines, EveryOctantStepsAlongItsLongerAxisAndRoundsTheOther) {
     int sx, sy;
     bool steep;
   };
-  const Octant octants[8] = {{1, 1, false},  {1, 1, true},  {-1, 1, true},  {-1, 1, false},
+  const Octant octants[8] = {{1, 1, false},   {1, 1, true},   {-1, 1, true}, {-1, 1, false},
                              {-1, -1, false}, {-1, -1, true}, {1, -1, true}, {1, -1, false}};
   for (const Octant& o : octants) {
     Framebuffer fb(40, 40);
@@ -52,7 +52,7 @@ TEST(Lines, EveryOctantStepsAlongItsLongerAxisAndRoundsTheOther) {
 }
 
 TEST(Lines, LongLinesStayWithinHalfAPixelOfTheExactLine) {
-  const int ends[][4] = {{0, 0, 639, 479}, {639, 0, 0, 479}, {5, 400, 600, 3}, {320, 0, 321, 479},
+  const int ends[][4] = {{0, 0, 639, 479},   {639, 0, 0, 479}, {5, 400, 600, 3},   {320, 0, 321, 479},
                          {0, 240, 639, 241}, {17, 17, 17, 17}, {600, 100, 10, 101}};
   for (const auto& e : ends) {
     Framebuffer fb(640, 480);
@@ -115,9 +115,13 @@ TEST(Lines, ClippingAtEachEdgeKeepsThePixelsAndPatternPhaseInside) {
     int x1, y1, x2, y2;  // relative to the viewport
   };
   const Case cases[] = {
-      {"left", -37, 10, 50, 30},   {"right", 50, 20, 160, 45},  {"top", 30, -41, 60, 40},
-      {"bottom", 20, 30, 90, 97},  {"corner to corner", -50, -50, 150, 100},
-      {"steep through top and bottom", 40, -80, 47, 120}, {"outside entirely", -20, -30, -5, 60},
+      {"left", -37, 10, 50, 30},
+      {"right", 50, 20, 160, 45},
+      {"top", 30, -41, 60, 40},
+      {"bottom", 20, 30, 90, 97},
+      {"corner to corner", -50, -50, 150, 100},
+      {"steep through top and bottom", 40, -80, 47, 120},
+      {"outside entirely", -20, -30, -5, 60},
   };
   for (const Case& c : cases) {
     for (std::uint16_t pattern : {0xFFFF, 0xFC66, 0xA000}) {

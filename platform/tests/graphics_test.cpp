@@ -31,9 +31,9 @@ TEST(Adapters, EachAcceptsItsModesAndRefusesTheRest) {
     const char* name;
     bool hercules, vga, ega, cga;
   };
-  const Case cases[] = {{"vga", false, true, true, true},      {"ega", false, false, true, true},
-                        {"cga", false, false, false, true},    {"hercules", true, false, false, false},
-                        {"none", false, false, false, false},  {"VGA", false, true, true, true}};
+  const Case cases[] = {{"vga", false, true, true, true},     {"ega", false, false, true, true},
+                        {"cga", false, false, false, true},   {"hercules", true, false, false, false},
+                        {"none", false, false, false, false}, {"VGA", false, true, true, true}};
   for (const Case& c : cases) {
     Adapter a;
     ASSERT_TRUE(parse_adapter(c.name, a)) << c.name;
@@ -163,14 +163,15 @@ TEST(TextScreen, LeavingGraphicsGivesItBackCellForCell) {
   Rig rig;
   set_video_mode(7);
   for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) write_cell(r, c, Cell{static_cast<std::uint8_t>(r * 7 + c), static_cast<std::uint8_t>(r + c)});
+    for (int c = 0; c < kCols; ++c)
+      write_cell(r, c, Cell{static_cast<std::uint8_t>(r * 7 + c), static_cast<std::uint8_t>(r + c)});
   set_cursor(12, 34);
   set_cursor_shape(0x20, 7);
   const VideoState before = rig.mem.video();
   ASSERT_TRUE(set_graphics_mode(GraphicsMode::kVga2));
   EXPECT_EQ(video_mode(), 0x11);
   draw_text(0, 0, "over the text", 1);
-  write_cell(0, 0, Cell{'!', 0x4F});  // even a stray write meanwhile
+  write_cell(0, 0, Cell{'!', 0x4F});                     // even a stray write meanwhile
   ASSERT_TRUE(set_graphics_mode(GraphicsMode::kEga16));  // a second switch keeps the first text
   return_to_text_mode();
   EXPECT_FALSE(in_graphics_mode());

@@ -44,17 +44,18 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
       {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {keys::kF1, keys::kF2, keys::kF3, keys::kF4, keys::kF5}},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", {keys::kUp, keys::kDown, keys::kRight, keys::kLeft}},
       {"\x1bOA\x1bOB\x1bOC\x1bOD", {keys::kUp, keys::kDown, keys::kRight, keys::kLeft}},
-      {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH\x1bOF", {keys::kHome, keys::kEnd, keys::kHome, keys::kEnd, keys::kHome, keys::kEnd}},
+      {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH\x1bOF",
+       {keys::kHome, keys::kEnd, keys::kHome, keys::kEnd, keys::kHome, keys::kEnd}},
       {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {keys::kPgUp, keys::kPgDn, keys::kIns, keys::kDel}},
       {"\x1b[1;5A\x1b[3;2~\x1b[1;2P", {keys::kUp, keys::kDel, keys::kF1}},  // modifiers are dropped
       {"\t\x7f\x08", {keys::kTab, keys::kBackspace, keys::kBackspace}},
       {"\n\r\n", {keys::kEnter, keys::kEnter}},  // LF alone is Enter, CR LF once
       {"\r\r\n", {keys::kEnter, keys::kEnter}},
       {"aZ1 !", {0x1E61, 0x2C5A, 0x0231, 0x3920, 0x0221}},
-      {"\x01\x1a\x03", {0x1E01, 0x2C1A, 0x2E03}},  // Ctrl-A, Ctrl-Z, Ctrl-C
+      {"\x01\x1a\x03", {0x1E01, 0x2C1A, 0x2E03}},                  // Ctrl-A, Ctrl-Z, Ctrl-C
       {"\xc2\xb5\xce\xa9\xe2\x95\x94", {0x00E6, 0x00EA, 0x00C9}},  // micro, ohm, frame corner
-      {"\xe2\x82\xac", {}},  // the euro sign has no code page 437 character
-      {"\x1b[?1;2c\x1b[200~", {}},  // replies and unknown forms are dropped
+      {"\xe2\x82\xac", {}},                                        // the euro sign has no code page 437 character
+      {"\x1b[?1;2c\x1b[200~", {}},                                 // replies and unknown forms are dropped
       {"\x1b", {keys::kEsc}},
       {"\x1b\x1b", {keys::kEsc, keys::kEsc}},
       {"\x1bx", {keys::kEsc, 0x2D78}},

@@ -33,7 +33,8 @@ struct Frame {
 std::vector<std::pair<int, std::string>> frame_rows(GraphicsMode mode) {
   std::vector<std::pair<int, std::string>> rows;
   for (const auto& l : surge_testing::kFrameLabels)
-    rows.emplace_back(surge_testing::frame_label_row(l, mode_info(mode)), std::string(static_cast<std::size_t>(l.col), ' ') + l.text);
+    rows.emplace_back(surge_testing::frame_label_row(l, mode_info(mode)),
+                      std::string(static_cast<std::size_t>(l.col), ' ') + l.text);
   return rows;
 }
 
@@ -106,7 +107,8 @@ TEST(PictureRows, ThePictureBendsEvenlyAndOnlyAsMuchAsTheTextNeeds) {
     if (p.pixel_starts[j - 1] < top || p.pixel_starts[j] > bottom) continue;
     const std::size_t k = std::min(j + 9, p.pixel_starts.size() - 1);  // ten dot rows, so that rounding evens out
     if (p.pixel_starts[k] > bottom) continue;
-    const double per_dot = static_cast<double>(p.pixel_starts[k] - p.pixel_starts[j - 1]) / static_cast<double>(k - j + 1);
+    const double per_dot =
+        static_cast<double>(p.pixel_starts[k] - p.pixel_starts[j - 1]) / static_cast<double>(k - j + 1);
     EXPECT_NEAR(per_dot / even, 1.0, 0.04) << "dot row " << j;
   }
   // The lower value and the lower time limit (the same terminal row
@@ -131,10 +133,10 @@ TEST(PictureRows, TooFewRowsKeepTheLastRowsThenTheValuesThenTheRest) {
       {8, false, {1, 2, 21, 22, 26, 27, 28, 29}},
       {7, false, {1, 2, 21, 26, 27, 28, 29}},  // the caption nearer the middle goes first
       {6, false, {2, 21, 26, 27, 28, 29}},
-      {5, false, {2, 26, 27, 28, 29}},         // the limits at the edges before a step
+      {5, false, {2, 26, 27, 28, 29}},  // the limits at the edges before a step
       {2, false, {28, 29}},
       {1, false, {29}},
-      {7, true, {1, 2, 21, 22, 26, 27, 28}},   // a row of blanks before anything
+      {7, true, {1, 2, 21, 22, 26, 27, 28}},  // a row of blanks before anything
   };
   for (const Case& c : cases) {
     auto rows = labels;

@@ -39,7 +39,8 @@ Framebuffer sample(int w, int h, int colours) {
   fb.palette = kEgaPalette;
   if (colours == 2) fb.palette[1] = rgb_from_dac(63, 40, 10);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) fb.pixels[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>((x / 7 + y / 5) % colours);
+    for (int x = 0; x < w; ++x)
+      fb.pixels[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>((x / 7 + y / 5) % colours);
   return fb;
 }
 

@@ -45,8 +45,7 @@ TEST(CommandTail, SplitAtBlanks) {
       {"  lresout.dat  ", {"lresout.dat"}},
       {"a\tb  c", {"a", "b", "c"}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(platform::split_command_tail(c.argument), c.args) << '"' << c.argument << '"';
+  for (const Case& c : cases) EXPECT_EQ(platform::split_command_tail(c.argument), c.args) << '"' << c.argument << '"';
 }
 
 TEST(ExecutableDir, IsTheFolderOfThisTest) {
@@ -96,7 +95,9 @@ TEST(RunProgram, NeverRunsAProgramOfTheCurrentDirectory) {
 TEST(RunProgram, RefusalsAndFailures) {
   TempFolder folder;
   folder.write("plain", "not a program");
-  folder.write("garbage", "\x7f" "ELF garbage");
+  folder.write("garbage",
+               "\x7f"
+               "ELF garbage");
   ::chmod(folder.file("garbage").c_str(), 0755);
   std::filesystem::create_directory(folder.file("adir"));
   const std::string self_dir = platform::executable_dir();
@@ -115,8 +116,7 @@ TEST(RunProgram, RefusalsAndFailures) {
       {folder.path(), "adir", platform::kErrAccessDenied},
       {"", "child_probe", platform::kErrFileNotFound},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(platform::run_program_from(c.folder, c.program, " "), c.result) << c.program;
+  for (const Case& c : cases) EXPECT_EQ(platform::run_program_from(c.folder, c.program, " "), c.result) << c.program;
   if (::geteuid() != 0) {
     EXPECT_EQ(platform::run_program_from(folder.path(), "plain", " "), platform::kErrAccessDenied);
   }

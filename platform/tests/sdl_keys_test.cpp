@@ -16,12 +16,15 @@ TEST(WindowKeys, TheSameBiosCodesAsTheTerminals) {
     const char* terminal;
   };
   const Case cases[] = {
-      {SDLK_F1, 0, "\x1bOP"},       {SDLK_F3, 0, "\x1b[13~"},   {SDLK_F10, 0, "\x1b[21~"},
-      {SDLK_F12, 0, "\x1b[24~"},    {SDLK_UP, 0, "\x1b[A"},     {SDLK_LEFT, 0, "\x1b[D"},
-      {SDLK_HOME, 0, "\x1b[H"},     {SDLK_PAGEDOWN, 0, "\x1b[6~"}, {SDLK_DELETE, 0, "\x1b[3~"},
-      {SDLK_RETURN, 0, "\r"},       {SDLK_KP_ENTER, 0, "\r"},   {SDLK_BACKSPACE, 0, "\x7f"},
-      {SDLK_TAB, 0, "\t"},          {SDLK_TAB, KMOD_LSHIFT, "\x1b[Z"}, {SDLK_ESCAPE, 0, "\x1b"},
-      {SDLK_a, KMOD_LCTRL, "\x01"}, {SDLK_z, KMOD_RCTRL, "\x1a"},
+      {SDLK_F1, 0, "\x1bOP"},       {SDLK_F3, 0, "\x1b[13~"},
+      {SDLK_F10, 0, "\x1b[21~"},    {SDLK_F12, 0, "\x1b[24~"},
+      {SDLK_UP, 0, "\x1b[A"},       {SDLK_LEFT, 0, "\x1b[D"},
+      {SDLK_HOME, 0, "\x1b[H"},     {SDLK_PAGEDOWN, 0, "\x1b[6~"},
+      {SDLK_DELETE, 0, "\x1b[3~"},  {SDLK_RETURN, 0, "\r"},
+      {SDLK_KP_ENTER, 0, "\r"},     {SDLK_BACKSPACE, 0, "\x7f"},
+      {SDLK_TAB, 0, "\t"},          {SDLK_TAB, KMOD_LSHIFT, "\x1b[Z"},
+      {SDLK_ESCAPE, 0, "\x1b"},     {SDLK_a, KMOD_LCTRL, "\x01"},
+      {SDLK_z, KMOD_RCTRL, "\x1a"},
   };
   for (const Case& c : cases) {
     KeyDecoder d;

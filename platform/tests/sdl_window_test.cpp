@@ -63,13 +63,15 @@ class WindowTest : public ::testing::Test {
       }
       const int displayfd = ::dup(fds[1]);  // without close-on-exec
       const std::string fd = std::to_string(displayfd);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
     std::string number;
-    struct pollfd p {fds[0], POLLIN, 0};
+    struct pollfd p {
+      fds[0], POLLIN, 0
+    };
     while (number.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
       char c;
       if (::read(fds[0], &c, 1) != 1) break;
@@ -156,21 +158,26 @@ TEST_F(WindowTest, ShowsThePictureAt4To3AndGivesKeysAsBiosCodes) {
   int ww = 0, wh = 0;
   size_of(win, ww, wh);
   EXPECT_EQ(ww * 3, wh * 4) << ww << " x " << wh;
-  ASSERT_TRUE(eventually(w, f, [&] {
-    return pixel(win, ww / 4, wh / 2) == 0x00AA00 && pixel(win, ww * 3 / 4, wh * 7 / 8) == 0xAA0000 &&
-           pixel(win, ww * 3 / 4, wh / 8) == 0x000000;
-  })) << std::hex << pixel(win, ww / 4, wh / 2) << " " << pixel(win, ww * 3 / 4, wh * 7 / 8);
+  ASSERT_TRUE(eventually(w, f,
+                         [&] {
+                           return pixel(win, ww / 4, wh / 2) == 0x00AA00 &&
+                                  pixel(win, ww * 3 / 4, wh * 7 / 8) == 0xAA0000 &&
+                                  pixel(win, ww * 3 / 4, wh / 8) == 0x000000;
+                         }))
+      << std::hex << pixel(win, ww / 4, wh / 2) << " " << pixel(win, ww * 3 / 4, wh * 7 / 8);
 
   XSetInputFocus(x_, win, RevertToParent, CurrentTime);
   XSync(x_, False);
   std::deque<Key> keys;
   // Keys seen, less the F3s still coming from the focus handshake.
   auto got = [&](std::deque<Key> want) {
-    return eventually(w, f, [&] {
-      w.take_keys(keys, keys::kF10);
-      while (!keys.empty() && keys.front() == keys::kF3) keys.pop_front();
-      return keys.size() >= want.size();
-    }) && keys == want;
+    return eventually(w, f,
+                      [&] {
+                        w.take_keys(keys, keys::kF10);
+                        while (!keys.empty() && keys.front() == keys::kF3) keys.pop_front();
+                        return keys.size() >= want.size();
+                      }) &&
+           keys == want;
   };
   // Focus may take a moment: a key sent before it arrives goes elsewhere,
   // so F3 is pressed until one comes.
@@ -206,12 +213,15 @@ TEST_F(WindowTest, AResizedWindowIsRedrawnWithBarsBesideThePicture) {
   XResizeWindow(x_, win, 1000, 450);
   XSync(x_, False);
   // The picture is 600 x 450 in the middle: bars 200 wide on each side.
-  ASSERT_TRUE(eventually(w, d.frame(), [&] {
-    int ww = 0, wh = 0;
-    size_of(win, ww, wh);
-    return ww == 1000 && wh == 450 && pixel(win, 100, 225) == 0 && pixel(win, 900, 400) == 0 &&
-           pixel(win, 350, 225) == 0x00AA00 && pixel(win, 750, 400) == 0xAA0000 && pixel(win, 750, 50) == 0;
-  })) << std::hex << pixel(win, 350, 225) << " " << pixel(win, 750, 400) << " " << pixel(win, 100, 225);
+  ASSERT_TRUE(eventually(w, d.frame(),
+                         [&] {
+                           int ww = 0, wh = 0;
+                           size_of(win, ww, wh);
+                           return ww == 1000 && wh == 450 && pixel(win, 100, 225) == 0 && pixel(win, 900, 400) == 0 &&
+                                  pixel(win, 350, 225) == 0x00AA00 && pixel(win, 750, 400) == 0xAA0000 &&
+                                  pixel(win, 750, 50) == 0;
+                         }))
+      << std::hex << pixel(win, 350, 225) << " " << pixel(win, 750, 400) << " " << pixel(win, 100, 225);
   // A new frame shows at once.
   d.line(0, 0, 639, 349, 0, 0xFFFF);
   for (int y = 0; y < 350; ++y) d.line(0, y, 639, y, 14, 0xFFFF);

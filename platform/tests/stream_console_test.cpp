@@ -93,7 +93,9 @@ TEST_F(TypeAhead, KeysOfTheBurstThatStartsAChildGoToTheChildAndWhatItLeavesComes
   EXPECT_EQ(parent.read_key(), keys::kEnter);  // starts the child
   parent.suspend();
   {
-    send(child_in_[1], "\x1b[6~\x1b" "q");  // PgDn, then Esc and q typed at once
+    send(child_in_[1],
+         "\x1b[6~\x1b"
+         "q");  // PgDn, then Esc and q typed at once
     SlowConsole child(child_in_[0], 1);
     EXPECT_EQ(child.read_key(), keys::kDown);
     EXPECT_EQ(child.read_key(), keys::kPgDn);

@@ -15,10 +15,9 @@ TEST(Cp437, FrameAndSignGlyphs) {
     int byte;
     char32_t glyph;
   };
-  const Case cases[] = {{0x00, U' '}, {0x01, U'☺'}, {0x1F, U'▼'}, {0x41, U'A'}, {0x7F, U'⌂'},
-                        {0xC9, U'╔'}, {0xBB, U'╗'}, {0xC8, U'╚'}, {0xBC, U'╝'}, {0xCD, U'═'},
-                        {0xBA, U'║'}, {0xE6, U'µ'}, {0xEA, U'Ω'}, {0xB0, U'░'}, {0xDB, U'█'},
-                        {0xFE, U'■'}, {0x80, U'Ç'}, {0xFB, U'√'}};
+  const Case cases[] = {{0x00, U' '}, {0x01, U'☺'}, {0x1F, U'▼'}, {0x41, U'A'}, {0x7F, U'⌂'}, {0xC9, U'╔'},
+                        {0xBB, U'╗'}, {0xC8, U'╚'}, {0xBC, U'╝'}, {0xCD, U'═'}, {0xBA, U'║'}, {0xE6, U'µ'},
+                        {0xEA, U'Ω'}, {0xB0, U'░'}, {0xDB, U'█'}, {0xFE, U'■'}, {0x80, U'Ç'}, {0xFB, U'√'}};
   for (const Case& c : cases) EXPECT_EQ(platform::cp437::kToUnicode[c.byte], c.glyph) << c.byte;
   // Every printable character comes back from its glyph.
   for (int b = 0x20; b < 0xFF; ++b) {
@@ -34,21 +33,20 @@ TEST(TerminalRenderer, AttributesToColours) {
     const char* sgr;
   };
   const Case cases[] = {
-      {0x07, 3, "\x1b[0;37;40m"},     // light grey on black
-      {0x17, 3, "\x1b[0;37;44m"},     // white on blue
-      {0x1F, 3, "\x1b[0;97;44m"},     // bright white on blue
-      {0x70, 3, "\x1b[0;30;47m"},     // black on light grey
-      {0x97, 3, "\x1b[0;5;37;44m"},   // blinking
-      {0x9F, 3, "\x1b[0;5;97;44m"},
-      {0x4E, 3, "\x1b[0;93;41m"},     // yellow on red
-      {0x21, 3, "\x1b[0;34;42m"},     // blue on green
-      {0x07, 7, "\x1b[0;37;40m"},
-      {0x70, 7, "\x1b[0;30;47m"},     // reverse
-      {0x01, 7, "\x1b[0;4;37;40m"},   // underline
-      {0x0F, 7, "\x1b[0;97;40m"},     // intense
-      {0x00, 7, "\x1b[0;30;40m"},     // invisible
+      {0x07, 3, "\x1b[0;37;40m"},                                // light grey on black
+      {0x17, 3, "\x1b[0;37;44m"},                                // white on blue
+      {0x1F, 3, "\x1b[0;97;44m"},                                // bright white on blue
+      {0x70, 3, "\x1b[0;30;47m"},                                // black on light grey
+      {0x97, 3, "\x1b[0;5;37;44m"},                              // blinking
+      {0x9F, 3, "\x1b[0;5;97;44m"}, {0x4E, 3, "\x1b[0;93;41m"},  // yellow on red
+      {0x21, 3, "\x1b[0;34;42m"},                                // blue on green
+      {0x07, 7, "\x1b[0;37;40m"},   {0x70, 7, "\x1b[0;30;47m"},  // reverse
+      {0x01, 7, "\x1b[0;4;37;40m"},                              // underline
+      {0x0F, 7, "\x1b[0;97;40m"},                                // intense
+      {0x00, 7, "\x1b[0;30;40m"},                                // invisible
   };
-  for (const Case& c : cases) EXPECT_EQ(TerminalRenderer::sgr(static_cast<std::uint8_t>(c.attr), c.mode), c.sgr) << c.attr;
+  for (const Case& c : cases)
+    EXPECT_EQ(TerminalRenderer::sgr(static_cast<std::uint8_t>(c.attr), c.mode), c.sgr) << c.attr;
 }
 
 TEST(TerminalRenderer, WritesOnlyWhatChanged) {
@@ -71,7 +69,7 @@ TEST(TerminalRenderer, WritesOnlyWhatChanged) {
   v.cursor_row = 24;
   v.cursor_col = 79;
   EXPECT_EQ(r.render(v, 25, 80), "\x1b[25;80H\x1b[?25h");  // the underline shape was set before
-  v.cursor_start = 0;  // block
+  v.cursor_start = 0;                                      // block
   EXPECT_EQ(r.render(v, 25, 80), "\x1b[2 q");
 
   // The last column leaves the terminal cursor unknown: the next cell moves.

@@ -70,8 +70,10 @@ bool parse(const std::vector<std::uint8_t>& d, PsfFont& f, std::string& why) {
         const std::uint16_t u = static_cast<std::uint16_t>(d[at] | d[at + 1] << 8);
         at += 2;
         if (u == 0xFFFF) break;
-        if (u == 0xFFFE) in_sequence = true;
-        else if (!in_sequence) f.index.emplace(u, g);
+        if (u == 0xFFFE)
+          in_sequence = true;
+        else if (!in_sequence)
+          f.index.emplace(u, g);
       }
     }
     return true;
@@ -90,8 +92,15 @@ bool parse(const std::vector<std::uint8_t>& d, PsfFont& f, std::string& why) {
     for (std::uint32_t g = 0; g < count && at < d.size(); ++g) {
       bool in_sequence = false;
       while (at < d.size()) {
-        if (d[at] == 0xFF) { ++at; break; }
-        if (d[at] == 0xFE) { ++at; in_sequence = true; continue; }
+        if (d[at] == 0xFF) {
+          ++at;
+          break;
+        }
+        if (d[at] == 0xFE) {
+          ++at;
+          in_sequence = true;
+          continue;
+        }
         const char32_t cp = utf8_at(d, at);
         if (!in_sequence) f.index.emplace(cp, g);
       }
@@ -135,8 +144,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!parse(data, fonts[i], why) || fonts[i].height != heights[i]) {
-      std::fprintf(stderr, "psf_to_cpp: %s: %s\n", argv[i + 2],
-                   why.empty() ? "unexpected glyph height" : why.c_str());
+      std::fprintf(stderr, "psf_to_cpp: %s: %s\n", argv[i + 2], why.empty() ? "unexpected glyph height" : why.c_str());
       return 1;
     }
   }
@@ -166,7 +174,8 @@ int main(int argc, char** argv) {
         out += hex;
       }
       char note[48];
-      std::snprintf(note, sizeof note, from == i ? "  // %02X\n" : "  // %02X, scaled from %d rows\n", b, heights[from]);
+      std::snprintf(note, sizeof note, from == i ? "  // %02X\n" : "  // %02X, scaled from %d rows\n", b,
+                    heights[from]);
       out += note;
     }
     out += "};\n";

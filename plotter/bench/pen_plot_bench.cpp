@@ -3,6 +3,7 @@
 // F7 into a command file as the user runs it (the name typed, the stream
 // with a keyboard poll before each command, the file put in place).
 #include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <string>
 #include <vector>

@@ -3,7 +3,6 @@
 // the character plot.  The first drawing reads LPLOT.DAT into the store;
 // a redraw (after F3) works from the store.  The scale step alone beside.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <cmath>
@@ -11,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics_console.h"
 #include "formats/file_names.h"
+#include "platform/graphics_console.h"
 #include "plotdata/plot_files.h"
 #include "plotter/plot_drawing.h"
 #include "screen/context.h"

@@ -92,7 +92,7 @@ bool prefix_for(int e3, std::uint8_t& prefix) {
     int e3;
     std::uint8_t ch;
   };
-  static constexpr Prefix kPrefixes[] = {{0, ' '},  {3, 'k'},    {6, 'M'},  {9, 'G'},   {12, 'T'},
+  static constexpr Prefix kPrefixes[] = {{0, ' '},  {3, 'k'},     {6, 'M'},  {9, 'G'},   {12, 'T'},
                                          {-3, 'm'}, {-6, kMicro}, {-9, 'n'}, {-12, 'p'}, {-15, 'f'}};
   for (const Prefix& p : kPrefixes)
     if (p.e3 == e3) {

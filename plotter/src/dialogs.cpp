@@ -19,7 +19,8 @@ constexpr char kEnterChar = 13;
 constexpr int kLeftScan = scan_code(platform::keys::kLeft);
 constexpr int kRightScan = scan_code(platform::keys::kRight);
 
-constexpr std::string_view kFormHeading = "\xB3      xmin     \xB3      xmax     \xB3      ymin     \xB3      ymax     \xB3";
+constexpr std::string_view kFormHeading =
+    "\xB3      xmin     \xB3      xmax     \xB3      ymin     \xB3      ymax     \xB3";
 constexpr int kTitleFirstCol = 3;
 constexpr int kTitleLastCol = 78;
 
@@ -105,7 +106,8 @@ std::string shortest_text(float value) {
   if (exponent >= n - 1) {
     fixed = digits + std::string(static_cast<std::size_t>(exponent - (n - 1)), '0');
   } else if (exponent >= 0) {
-    fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." + digits.substr(static_cast<std::size_t>(exponent + 1));
+    fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+            digits.substr(static_cast<std::size_t>(exponent + 1));
   } else {
     fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
   }

@@ -48,9 +48,8 @@ void start_screen() {
 
 void failure_box(std::string_view message) {
   put_lines(kFailureBoxRow, kFailureBoxCol,
-            screen::framed_lines({std::string(message), "          PLOTTING ABANDONED",
-                                  "        PRESS ENTER TO CONTINUE"},
-                                 37));
+            screen::framed_lines(
+                {std::string(message), "          PLOTTING ABANDONED", "        PRESS ENTER TO CONTINUE"}, 37));
 }
 
 // The end of every run: Enter, the graphics screen cleared, the text mode.
@@ -186,9 +185,12 @@ void run_trcmono() {
 
   MonoHeader h;
   switch (read_mono_header(h)) {
-    case plotdata::ReadStatus::kOk: break;
-    case plotdata::ReadStatus::kCannotOpen: return abandon(kHeaderCannotBeOpened, display.text_mode);
-    case plotdata::ReadStatus::kBad: return abandon(kHeaderInError, display.text_mode);
+    case plotdata::ReadStatus::kOk:
+      break;
+    case plotdata::ReadStatus::kCannotOpen:
+      return abandon(kHeaderCannotBeOpened, display.text_mode);
+    case plotdata::ReadStatus::kBad:
+      return abandon(kHeaderInError, display.text_mode);
   }
   plotdata::PlotFileReader points(formats::kPlotPointsFile);
   if (!points.is_open()) return abandon(kPointsCannotBeOpened, display.text_mode);

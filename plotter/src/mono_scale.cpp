@@ -12,7 +12,9 @@ namespace {
 // cells are kept within it so that they convert to 64-bit integers.
 constexpr double kLargestWhole = 9.0e15;
 
-std::int64_t to_int64(double v) { return static_cast<std::int64_t>(std::clamp(std::trunc(v), -kLargestWhole, kLargestWhole)); }
+std::int64_t to_int64(double v) {
+  return static_cast<std::int64_t>(std::clamp(std::trunc(v), -kLargestWhole, kLargestWhole));
+}
 
 }  // namespace
 
@@ -86,9 +88,7 @@ std::int64_t time_label_col(const MonoWindow& w, double x) {
   return to_int64(1 + (x - 1.5 * w.cw - w.left) * 79 / w.wx) - 1;
 }
 
-std::int64_t value_label_row(const MonoWindow& w, double y) {
-  return 25 - to_int64(1 + (y - w.bottom) * 25 / w.wy);
-}
+std::int64_t value_label_row(const MonoWindow& w, double y) { return 25 - to_int64(1 + (y - w.bottom) * 25 / w.wy); }
 
 TickRange visible_ticks(double count, double step, double from, double to) {
   TickRange r;

@@ -38,8 +38,7 @@ class PatternedPath {
       y_ = y;
       started_ = true;
     }
-    const std::uint16_t shifted =
-        static_cast<std::uint16_t>((pattern_ << phase_) | (pattern_ >> ((16 - phase_) & 15)));
+    const std::uint16_t shifted = static_cast<std::uint16_t>((pattern_ << phase_) | (pattern_ >> ((16 - phase_) & 15)));
     platform::draw_line(x_, y_, x, y, colour_, shifted);
     const long steps = std::max(std::labs(static_cast<long>(x) - x_), std::labs(static_cast<long>(y) - y_));
     phase_ = static_cast<int>((phase_ + steps) % 16);
@@ -127,8 +126,8 @@ std::uint8_t curve_char(int k) {
 }
 
 PlotMapping plot_mapping(const PlotScale& scale, const PlotArea& area) {
-  return PlotMapping{scale.time.lower, scale.time.span, scale.value.upper, scale.value.span,
-                     area.right - area.left, area.bottom - area.top};
+  return PlotMapping{scale.time.lower, scale.time.span,        scale.value.upper,
+                     scale.value.span, area.right - area.left, area.bottom - area.top};
 }
 
 LoadFailure draw_plot(const PlotScreen& s, PlotState& st) {

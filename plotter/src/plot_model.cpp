@@ -9,11 +9,16 @@ namespace plotter {
 
 std::string_view failure_message(LoadFailure failure) {
   switch (failure) {
-    case LoadFailure::kNone: break;
-    case LoadFailure::kInsufficientPoints: return "    INSUFFICIENT NUMBER OF POINTS    ";
-    case LoadFailure::kOutOfRange: return "          DATA OUT OF RANGE          ";
-    case LoadFailure::kHeaderFile: return "FILE SPLOT.DAT INCOMPLETE OR IN ERROR";
-    case LoadFailure::kPointFile: return "FILE LPLOT.DAT INCOMPLETE OR IN ERROR";
+    case LoadFailure::kNone:
+      break;
+    case LoadFailure::kInsufficientPoints:
+      return "    INSUFFICIENT NUMBER OF POINTS    ";
+    case LoadFailure::kOutOfRange:
+      return "          DATA OUT OF RANGE          ";
+    case LoadFailure::kHeaderFile:
+      return "FILE SPLOT.DAT INCOMPLETE OR IN ERROR";
+    case LoadFailure::kPointFile:
+      return "FILE LPLOT.DAT INCOMPLETE OR IN ERROR";
   }
   return "";
 }

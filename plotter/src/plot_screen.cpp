@@ -16,7 +16,7 @@ constexpr int kCols = 80;
 constexpr int kPromptCols = 65;  // of row R-1, the time label keeps the rest
 constexpr int kBoxRow = 14;
 constexpr int kBoxMargin = 20;
-constexpr int kVgaWhite = 63;    // full intensity of the VGA's colour converter
+constexpr int kVgaWhite = 63;  // full intensity of the VGA's colour converter
 
 int round_half_up(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
@@ -95,9 +95,9 @@ bool PlotScreen::exit_prompt() {
 
 void PlotScreen::error_box(std::string_view message) const {
   if (!g_->graphics) screen::hide_cursor();
-  const std::vector<std::string> lines = screen::framed_lines(
-      {std::string(message), std::string(kAborted), std::string(kPressAnyKey)}, static_cast<int>(message.size()),
-      kBoxMargin);
+  const std::vector<std::string> lines =
+      screen::framed_lines({std::string(message), std::string(kAborted), std::string(kPressAnyKey)},
+                           static_cast<int>(message.size()), kBoxMargin);
   for (std::size_t i = 0; i < lines.size(); ++i) put(kBoxRow + static_cast<int>(i), 1, lines[i]);
   screen::read_key();
 }

@@ -59,13 +59,13 @@ TEST(ScaleStep, GridStepsAndOutwardRounding) {
     float step, want_lower, want_upper;
     int divisions;
   } cases[] = {
-      {0, 1.5f, 0.1f, 0, 1.5f, 15},      // R below 1.55
-      {0, 1.6f, 0.2f, 0, 1.6f, 8},       // R below 2.55
-      {0, 2.6f, 0.5f, 0, 3.0f, 6},       // R below 6.1
+      {0, 1.5f, 0.1f, 0, 1.5f, 15},  // R below 1.55
+      {0, 1.6f, 0.2f, 0, 1.6f, 8},   // R below 2.55
+      {0, 2.6f, 0.5f, 0, 3.0f, 6},   // R below 6.1
       {0, 6.0f, 0.5f, 0, 6.0f, 12},
-      {0, 6.1f, 1.0f, 0, 7.0f, 7},       // R of 6.1 and above
-      {0.199f, 1.001f, 0.1f, 0.2f, 1.0f, 8},     // both within 2 % of a step of a line
-      {0.21f, 0.99f, 0.1f, 0.2f, 1.0f, 8},       // both moved outward
+      {0, 6.1f, 1.0f, 0, 7.0f, 7},                 // R of 6.1 and above
+      {0.199f, 1.001f, 0.1f, 0.2f, 1.0f, 8},       // both within 2 % of a step of a line
+      {0.21f, 0.99f, 0.1f, 0.2f, 1.0f, 8},         // both moved outward
       {-2.001f, -0.999f, 0.1f, -2.0f, -1.0f, 10},  // the same below zero
       {-2.01f, -0.99f, 0.1f, -2.1f, -0.9f, 12},
       {-0.7f, 0.3f, 0.1f, -0.7f, 0.3f, 10},
@@ -105,9 +105,9 @@ TEST(ScaleStep, PrefixesAndFormatsFollowTheDecade) {
     int decimals;
     const char* shown;  // the upper limit as shown
   } cases[] = {
-      {2e-6f, kMicro, 3, "  2.000"},  {5e-13f, 'f', 1, "  500.0"},  {1.2e4f, 'k', 2, "  12.00"},
-      {9e14f, 'T', 1, "  900.0"},       {1e-15f, 'f', 3, "  1.000"},  {20e-3f, 'm', 2, "  20.00"},
-      {3e8f, 'M', 1, "  300.0"},      {4.5e9f, 'G', 3, "  4.500"},  {7e-11f, 'p', 2, "  70.00"},
+      {2e-6f, kMicro, 3, "  2.000"}, {5e-13f, 'f', 1, "  500.0"}, {1.2e4f, 'k', 2, "  12.00"},
+      {9e14f, 'T', 1, "  900.0"},    {1e-15f, 'f', 3, "  1.000"}, {20e-3f, 'm', 2, "  20.00"},
+      {3e8f, 'M', 1, "  300.0"},     {4.5e9f, 'G', 3, "  4.500"}, {7e-11f, 'p', 2, "  70.00"},
   };
   for (const auto& c : cases) {
     AxisScale a;
@@ -156,9 +156,8 @@ TEST(AxisValues, SevenCharactersInTheFormatOfTheAxis) {
     float value;
     const char* shown;
   } cases[] = {
-      {1e-9f, 2, 0, "   0.00"},  {1e-9f, 2, 4e-8f, "  40.00"}, {1e-9f, 2, 5e-9f, "   5.00"},
-      {1, 3, -1.5f, " -1.500"},   {1, 1, 250, "  250.0"},      {1, 4, 0.25f, " 0.2500"},
-      {1, 3, -1e-12f, "  0.000"},  // rounds to zero: no sign
+      {1e-9f, 2, 0, "   0.00"},    {1e-9f, 2, 4e-8f, "  40.00"}, {1e-9f, 2, 5e-9f, "   5.00"}, {1, 3, -1.5f, " -1.500"},
+      {1, 1, 250, "  250.0"},      {1, 4, 0.25f, " 0.2500"},     {1, 3, -1e-12f, "  0.000"},  // rounds to zero: no sign
       {1, 3, 12345.6f, "12345.6"},  // too wide for three decimals
       {1, 3, 1e9f, "*******"},
   };

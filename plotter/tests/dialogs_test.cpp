@@ -24,10 +24,20 @@ TEST(ShortestText, ReadsBackAsTheSameSingleAndFitsTheField) {
     float v;
     const char* text;
   } cases[] = {
-      {0, " 0"},          {-0.0f, " 0"},       {2.5f, " 2.5"},      {-1.5f, "-1.5"},
-      {4e-8f, " 4E-08"},  {3.7e-8f, " 3.7E-08"}, {1e6f, " 1E+06"}, {100, " 100"},
-      {0.001f, " 0.001"}, {0.3f, " 0.3"},      {123456.7f, " 123456.7"}, {-2e-9f, "-2E-09"},
-      {FLT_MAX, " 3.4028235E+38"},  {1.00329696e-10f, " 100329696E-18"},  // nine digits
+      {0, " 0"},
+      {-0.0f, " 0"},
+      {2.5f, " 2.5"},
+      {-1.5f, "-1.5"},
+      {4e-8f, " 4E-08"},
+      {3.7e-8f, " 3.7E-08"},
+      {1e6f, " 1E+06"},
+      {100, " 100"},
+      {0.001f, " 0.001"},
+      {0.3f, " 0.3"},
+      {123456.7f, " 123456.7"},
+      {-2e-9f, "-2E-09"},
+      {FLT_MAX, " 3.4028235E+38"},
+      {1.00329696e-10f, " 100329696E-18"},  // nine digits
       {-1.00329696e-10f, "-100329696E-18"},
   };
   for (const auto& c : cases) EXPECT_EQ(shortest_text(c.v), c.text) << c.v;
@@ -50,9 +60,18 @@ TEST(FieldValue, BlanksIgnoredAndNonNumbersZero) {
     const char* text;
     float v;
   } cases[] = {
-      {" 2E-08         ", 2e-8f}, {"  1 5", 15},   {".5", 0.5f},   {"-3.", -3}, {"+1e3", 1000},
-      {"", 0},                    {"   ", 0},      {"1-2", 0},     {"E5", 0},   {"5E", 0},
-      {"1e99", FLT_MAX},          {"-1e99", -FLT_MAX},
+      {" 2E-08         ", 2e-8f},
+      {"  1 5", 15},
+      {".5", 0.5f},
+      {"-3.", -3},
+      {"+1e3", 1000},
+      {"", 0},
+      {"   ", 0},
+      {"1-2", 0},
+      {"E5", 0},
+      {"5E", 0},
+      {"1e99", FLT_MAX},
+      {"-1e99", -FLT_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(field_value(c.text), c.v) << c.text;
 }
@@ -80,7 +99,9 @@ class Dialogs : public PlotRig {
   }
   const PlotLimits& working() const { return state.working; }
   // The picture at the last key read that shows `text` at (row, col), from 1.
-  const platform::VideoState* shown(int row, int col, const std::string& s) const { return con.find(row - 1, col - 1, s); }
+  const platform::VideoState* shown(int row, int col, const std::string& s) const {
+    return con.find(row - 1, col - 1, s);
+  }
 };
 
 TEST_F(Dialogs, AutomaticScaleReturnsToTheFileLimits) {
@@ -134,11 +155,11 @@ TEST_F(Dialogs, SwappedAndTooCloseLimits) {
     std::vector<std::string> fields;
     AxisLimits time, value;
   } cases[] = {
-      {{"3e-8", "1e-8", "", ""}, {1e-8f, 3e-8f}, {-1.5f, 2.5f}},         // swapped
+      {{"3e-8", "1e-8", "", ""}, {1e-8f, 3e-8f}, {-1.5f, 2.5f}},  // swapped
       {{"", "", "2", "-1"}, {0, 4e-8f}, {-1, 2}},
-      {{"2e-8", "2e-8", "", ""}, {0, 4e-8f}, {-1.5f, 2.5f}},             // equal: the file limits
-      {{"", "", "1", "1.0005"}, {0, 4e-8f}, {-1.5f, 2.5f}},              // within 0.1 %
-      {{"1e-8", "3e-8", "-2", "-2"}, {1e-8f, 3e-8f}, {-1.5f, 2.5f}},     // equal below zero
+      {{"2e-8", "2e-8", "", ""}, {0, 4e-8f}, {-1.5f, 2.5f}},          // equal: the file limits
+      {{"", "", "1", "1.0005"}, {0, 4e-8f}, {-1.5f, 2.5f}},           // within 0.1 %
+      {{"1e-8", "3e-8", "-2", "-2"}, {1e-8f, 3e-8f}, {-1.5f, 2.5f}},  // equal below zero
       {{"1e-8", "3e-8", "-2.001", "-2"}, {1e-8f, 3e-8f}, {-1.5f, 2.5f}},
       {{"", "", "0", "0"}, {0, 4e-8f}, {-1.5f, 2.5f}},
       {{"", "", "-2", "-1"}, {0, 4e-8f}, {-2, -1}},
@@ -173,8 +194,8 @@ TEST_F(Dialogs, SixteenDigitsOverwriteTheFifteenthPositionAndBackspace) {
   const std::size_t typed = 1 + 16;  // F3's answer, then sixteen digits
   ASSERT_GT(snaps.size(), typed + 6);
   EXPECT_EQ(snap_text(snaps[typed - 1], 25, 2, 15), "12345678901234\xDB");  // 14 typed, then the 15th
-  EXPECT_EQ(snap_text(snaps[typed], 25, 2, 15), "123456789012345");      // the cell is taken
-  EXPECT_EQ(snap_text(snaps[typed + 1], 25, 2, 15), "123456789012346");  // the 16th overwrites it
+  EXPECT_EQ(snap_text(snaps[typed], 25, 2, 15), "123456789012345");         // the cell is taken
+  EXPECT_EQ(snap_text(snaps[typed + 1], 25, 2, 15), "123456789012346");     // the 16th overwrites it
   EXPECT_EQ(snap_text(snaps[typed + 2], 25, 2, 15), "12345678901234\xDB");  // Backspace frees the cell
   EXPECT_EQ(snap_text(snaps[typed + 3], 25, 2, 15), "1234567890123\xDB ");  // and moves back
   EXPECT_EQ(snap_text(snaps[typed + 4], 25, 2, 15), "12345678901237\xDB");
@@ -215,11 +236,16 @@ TEST_F(Dialogs, TitleWithCursorAndArrowsStaysOverRedraws) {
   // Snap i is taken as key i is read: F5, A, B, C, Left, Left, X, Enter, F3.
   EXPECT_EQ(snap_text(snaps[1], 24, 1, 11), "Enter title");
   EXPECT_EQ(snap_text(snaps[1], 25), " \xBA\xDB" + std::string(75, ' ') + "\xBA ");
-  EXPECT_EQ(snap_text(snaps[4], 25, 1, 7), " \xBA" "ABC\xDB ");
-  EXPECT_EQ(snap_text(snaps[6], 25, 1, 7), " \xBA" "A\xDB" "C  ");  // two to the left
+  EXPECT_EQ(snap_text(snaps[4], 25, 1, 7),
+            " \xBA"
+            "ABC\xDB ");
+  EXPECT_EQ(snap_text(snaps[6], 25, 1, 7),
+            " \xBA"
+            "A\xDB"
+            "C  ");  // two to the left
   EXPECT_EQ(state.title, "AXC" + std::string(73, ' '));
   EXPECT_EQ(snap_text(snaps[8], 1, 3, 4), "AXC ");  // at once, before the redraw
-  EXPECT_EQ(text(1, 3, 76), state.title);          // and after it
+  EXPECT_EQ(text(1, 3, 76), state.title);           // and after it
 }
 
 TEST_F(Dialogs, TitleAbandonedAtTheExitPromptStaysAsItWas) {

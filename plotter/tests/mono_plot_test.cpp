@@ -54,7 +54,8 @@ class Trcmono : public surge_testing::TempFolderTest<> {
   }
   void use_adapter(platform::Adapter adapter) {
     platform::set_console(nullptr);
-    graphics_ = std::make_unique<platform::GraphicsConsole>(con, adapter, platform::GraphicsOutputs{nullptr, nullptr, &sink_});
+    graphics_ =
+        std::make_unique<platform::GraphicsConsole>(con, adapter, platform::GraphicsOutputs{nullptr, nullptr, &sink_});
     platform::set_console(graphics_.get());
   }
   // The files of a plot of the time limits 0 .. 37 ns and the values
@@ -136,7 +137,8 @@ TEST_F(Trcmono, StartScreenAndItsBoxBlankedAfterEnter) {
   ASSERT_EQ(con.snaps().size(), 2u);
   const platform::VideoState& start = con.snaps()[0];
   EXPECT_EQ(start.mode, 3);
-  EXPECT_EQ(con.row_text(start, 1), " " + std::string(23, ' ') + "** PLOTTING WAVEFORMS ON SCREEN **" + std::string(22, ' '));
+  EXPECT_EQ(con.row_text(start, 1),
+            " " + std::string(23, ' ') + "** PLOTTING WAVEFORMS ON SCREEN **" + std::string(22, ' '));
   const std::string edge(48, '\xCD');
   EXPECT_EQ(con.row_text(start, 13, 16, 50), "\xC9" + edge + "\xBB");
   EXPECT_EQ(con.row_text(start, 14, 16, 50), "\xBA          PRESS ENTER TO MAKE THE PLOT          \xBA");
@@ -170,22 +172,22 @@ TEST_F(Trcmono, EveryFailureShowsItsBoxAndEndsInTheTextModeOfTheDisplayType) {
       {"no CONFIG.DAT", kMissing, good_header, two_points.c_str(), platform::Adapter::kVga, kConfigCannotBeOpened, 3},
       {"display type 4", "4\r\n", good_header, two_points.c_str(), platform::Adapter::kVga, kScreenError, 3},
       {"display type 0", "0", good_header, two_points.c_str(), platform::Adapter::kVga, kScreenError, 3},
-      {"display type not a number", "VGA\r\n", good_header, two_points.c_str(), platform::Adapter::kVga,
-       kScreenError, 3},
+      {"display type not a number", "VGA\r\n", good_header, two_points.c_str(), platform::Adapter::kVga, kScreenError,
+       3},
       {"empty CONFIG.DAT", "", good_header, two_points.c_str(), platform::Adapter::kVga, kScreenError, 3},
       {"Hercules on a VGA adapter", "3", good_header, two_points.c_str(), platform::Adapter::kVga, kScreenError, 7},
       {"two-colour mode on a Hercules card", "1", good_header, two_points.c_str(), platform::Adapter::kHercules,
        kScreenError, 3},
       {"no SPLOT.DAT", "2", "", two_points.c_str(), platform::Adapter::kVga, kHeaderCannotBeOpened, 3},
-      {"nothing-to-plot SPLOT.DAT", "3", " 0  0 \r\n", two_points.c_str(), platform::Adapter::kHercules,
-       kHeaderInError, 7},
+      {"nothing-to-plot SPLOT.DAT", "3", " 0  0 \r\n", two_points.c_str(), platform::Adapter::kHercules, kHeaderInError,
+       7},
       {"SPLOT.DAT with a word", "2", header_text(" 1  2 ", " 0  x ", " 0  1 "), two_points.c_str(),
        platform::Adapter::kVga, kHeaderInError, 3},
       {"count beyond 32 bits", "2", header_text(" 1  3000000000 ", " 0  1 ", " 0  1 "), two_points.c_str(),
        platform::Adapter::kVga, kHeaderInError, 3},
       {"no LPLOT.DAT", "2", good_header, kMissing, platform::Adapter::kVga, kPointsCannotBeOpened, 3},
-      {"empty selection", "2", header_text(" 0  5 ", " 0  4E-09 ", " 0  0 "), "", platform::Adapter::kVga,
-       kZeroSpan, 3},
+      {"empty selection", "2", header_text(" 0  5 ", " 0  4E-09 ", " 0  0 "), "", platform::Adapter::kVga, kZeroSpan,
+       3},
       {"no LPLOT.DAT and a zero span", "2", header_text(" 0  5 ", " 0  4E-09 ", " 0  0 "), kMissing,
        platform::Adapter::kVga, kPointsCannotBeOpened, 3},
       {"one time only", "2", header_text(" 1  1 ", " 2E-09  2E-09 ", "-1  1 "), two_points.c_str(),
@@ -267,7 +269,8 @@ TEST_F(Trcmono, AxesTicksLabelsAndCurvesOnTheTwoColourScreen) {
 
   // Curve 1 from (50, 99) to (188, 179) to (560, 19); curve 2 flat at
   // pixel row 79 from column 50 to 560.
-  for (auto [x, y] : {std::pair{119, 139}, {188, 179}, {374, 99}, {560, 19}}) EXPECT_TRUE(lit(f, x, y)) << x << " " << y;
+  for (auto [x, y] : {std::pair{119, 139}, {188, 179}, {374, 99}, {560, 19}})
+    EXPECT_TRUE(lit(f, x, y)) << x << " " << y;
   for (auto [x, y] : {std::pair{119, 150}, {300, 150}, {561, 19}}) EXPECT_FALSE(lit(f, x, y)) << x << " " << y;
   for (int x = 50; x <= 560; ++x) EXPECT_TRUE(lit(f, x, 79)) << x;
   EXPECT_FALSE(lit(f, 561, 79));

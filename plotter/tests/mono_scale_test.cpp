@@ -16,9 +16,8 @@ TEST(MonoRounding, TruncatesPositivesAndTakesNegativesDownUnlessWithinATolerance
     double x, want;
   };
   const Case cases[] = {
-      {0, 0},   {2.7, 2},      {7.5, 7},      {-2.5, -3},      {-0.1, -1},
-      {-3, -3}, {-7.43, -8},   {-8 / 3.0, -3}, {-3.000001, -3}, {-9.0000000121, -9},
-      {-1e-6, 0},  // closer to 0 than the tolerance
+      {0, 0},      {2.7, 2},       {7.5, 7},        {-2.5, -3},          {-0.1, -1}, {-3, -3},
+      {-7.43, -8}, {-8 / 3.0, -3}, {-3.000001, -3}, {-9.0000000121, -9}, {-1e-6, 0},  // closer to 0 than the tolerance
   };
   for (const Case& c : cases) EXPECT_EQ(round_down(c.x), c.want) << c.x;
 }
@@ -60,12 +59,12 @@ TEST(MonoScale, StepFactorsExponentsAndTickCounts) {
     double factor, below, above;
   };
   const Case cases[] = {
-      {0, 1.5, 0, 0, 0.2, 0, 7},            // R < 2
-      {-4.99, 0, 0, 0, 0.5, 10, 0},         // R < 5, the upper limit 0 exactly
-      {0, 950, 2, 0, 1, 0, 9},              // R >= 5
-      {0, 12e3, 4, 3, 0.2, 0, 6},           // E3 = 3
+      {0, 1.5, 0, 0, 0.2, 0, 7},               // R < 2
+      {-4.99, 0, 0, 0, 0.5, 10, 0},            // R < 5, the upper limit 0 exactly
+      {0, 950, 2, 0, 1, 0, 9},                 // R >= 5
+      {0, 12e3, 4, 3, 0.2, 0, 6},              // E3 = 3
       {-2e-12, 2.5e-12, -12, -12, 0.5, 4, 5},  // E3 = -12
-      {1, 2, 0, 0, 0.2, -5, 10},            // both limits above 0: N- below 0, no ticks there
+      {1, 2, 0, 0, 0.2, -5, 10},               // both limits above 0: N- below 0, no ticks there
   };
   for (const Case& c : cases) {
     const MonoAxis a = scale_axis(c.lower, c.upper);
@@ -129,9 +128,9 @@ TEST(MonoLabels, FieldsByMagnitudeAndAsterisksWhenTooLong) {
     const char* want;
   };
   const Case cases[] = {
-      {10, " 10. "},   {-10, "-10. "},  {50, " 50. "},   {99.9, "100. "}, {9.99, "10.0 "}, {100, " 100."}, {-100, "-100."},
-      {1000, "1000."}, {10000, "*****"}, {2.5, " 2.5 "}, {-1, "-1.0 "},  {1, " 1.0 "},   {0.4, " 0.40"},
-      {-0.25, "-0.25"}, {0.99, " 0.99"}, {-0.04, "-0.04"},
+      {10, " 10. "},   {-10, "-10. "},   {50, " 50. "},    {99.9, "100. "},  {9.99, "10.0 "}, {100, " 100."},
+      {-100, "-100."}, {1000, "1000."},  {10000, "*****"}, {2.5, " 2.5 "},   {-1, "-1.0 "},   {1, " 1.0 "},
+      {0.4, " 0.40"},  {-0.25, "-0.25"}, {0.99, " 0.99"},  {-0.04, "-0.04"},
   };
   for (const Case& c : cases) EXPECT_EQ(tick_label(c.v), c.want) << c.v;
   EXPECT_EQ(exponent_text(3), "E  3");
@@ -145,11 +144,11 @@ TEST(MonoTicks, OnlyTicksNearTheScreenAreVisited) {
     std::int64_t first, last;
   };
   const Case cases[] = {
-      {7, 1, -100, 100, 1, 7},         // all of them
-      {0, 1, -100, 100, 1, 0},         // none
-      {-5, 1, -100, 100, 1, 0},        // a negative count: none
-      {1e15, 1, 100, 200, 100, 200},   // a huge count near the screen
-      {1e15, 1, -300, -200, 1, 0},     // the screen on the other side
+      {7, 1, -100, 100, 1, 7},        // all of them
+      {0, 1, -100, 100, 1, 0},        // none
+      {-5, 1, -100, 100, 1, 0},       // a negative count: none
+      {1e15, 1, 100, 200, 100, 200},  // a huge count near the screen
+      {1e15, 1, -300, -200, 1, 0},    // the screen on the other side
       {50, 2, 7, 1e9, 4, 50},
   };
   for (const Case& c : cases) {

@@ -19,12 +19,11 @@ TEST(PointBudget, KeepsWholeCurvesWithinSixteenThousandPoints) {
   const struct {
     int curves, points, kept_curves, kept_points;
   } cases[] = {
-      {3, 8000, 2, 8000},       // the third curve is never read
-      {1, 20000, 1, 16384},     // one long curve is cut
-      {200, 300, 54, 300},      // 60000 is over the budget, not a negative 16-bit number
-      {2, 8192, 2, 8192},       // exactly the budget
-      {16384, 2, 8192, 2},
-      {32767, 32767, 1, 16384},
+      {3, 8000, 2, 8000},    // the third curve is never read
+      {1, 20000, 1, 16384},  // one long curve is cut
+      {200, 300, 54, 300},   // 60000 is over the budget, not a negative 16-bit number
+      {2, 8192, 2, 8192},    // exactly the budget
+      {16384, 2, 8192, 2},  {32767, 32767, 1, 16384},
   };
   for (const auto& c : cases) {
     PlotHeader h;
@@ -42,8 +41,8 @@ TEST(FileLimits, EqualLimitsTakeInZeroAndReversedOnesAreSwapped) {
     bool ok;
     float want_lower, want_upper;
   } cases[] = {
-      {5, 5, true, 0, 5},   {-5, -5, true, -5, 0}, {0, 0, false, 0, 0},
-      {3, 1, true, 1, 3},   {-1, 2, true, -1, 2},  {2e-9f, 2e-9f, true, 0, 2e-9f},
+      {5, 5, true, 0, 5}, {-5, -5, true, -5, 0}, {0, 0, false, 0, 0},
+      {3, 1, true, 1, 3}, {-1, 2, true, -1, 2},  {2e-9f, 2e-9f, true, 0, 2e-9f},
   };
   for (const auto& c : cases) {
     AxisLimits a{c.lower, c.upper};
@@ -98,12 +97,8 @@ TEST_F(LoadStep, OnlyAPlotterFlagOfTheFileFixesTheSerialSettings) {
     long flag;
     bool fixed;
   } cases[] = {
-      {nullptr, 1, false},
-      {"3\r\n", 1, false},
-      {"x\r\n2\r\n", 1, false},
-      {"1\r\n2\r\n2\r\n2\r\n", 2, true},
-      {"3 1", 1, true},
-      {"1\r\n5\r\n", 5, true},
+      {nullptr, 1, false}, {"3\r\n", 1, false},     {"x\r\n2\r\n", 1, false}, {"1\r\n2\r\n2\r\n2\r\n", 2, true},
+      {"3 1", 1, true},    {"1\r\n5\r\n", 5, true},
   };
   for (const auto& c : cases) {
     std::remove("config.dat");

@@ -162,9 +162,9 @@ TEST_F(ScreenPlot, LabelsStandAtTheirCellsOnVga) {
     int row, col;
     std::string text;
   } cells[] = {
-      {29, 75, "t [ns]"}, {28, 74, "  40.00"}, {28, 15, "   5.00/div"}, {28, 4, "   0.00"},
-      {1, 3, std::string(76, ' ')}, {2, 1, "v [ V]"}, {3, 1, "  2.500"}, {22, 1, "  0.500"},
-      {23, 1, "   /div"}, {27, 1, " -1.500"},
+      {29, 75, "t [ns]"},           {28, 74, "  40.00"}, {28, 15, "   5.00/div"}, {28, 4, "   0.00"},
+      {1, 3, std::string(76, ' ')}, {2, 1, "v [ V]"},    {3, 1, "  2.500"},       {22, 1, "  0.500"},
+      {23, 1, "   /div"},           {27, 1, " -1.500"},
   };
   for (const auto& c : cells)
     EXPECT_EQ(marks(f, c.row, c.col, static_cast<int>(c.text.size())), c.text) << c.row << "," << c.col;
@@ -189,13 +189,26 @@ TEST_F(ScreenPlot, CharacterPlotWithoutAGraphicsMode) {
     int row, col;
     std::string text;
   } cells[] = {
-      {22, 9, "*"}, {13, 45, "+"}, {3, 80, "*"}, {3, 9, "+"}, {22, 80, "+"},      // the points
-      {3, 10, std::string(70, '\xC4')}, {22, 10, std::string(70, '\xC4')},          // the frame
-      {4, 9, "\xB3" + std::string(70, ' ') + "\xB3"}, {21, 9, "\xB3"}, {21, 80, "\xB3"},
-      {23, 74, "  1.000"}, {23, 4, "  0.000"}, {24, 75, "t [ s]"},                 // the labels
-      {2, 1, "v [ V]"}, {3, 1, "  1.000"}, {22, 1, "  0.000"}, {1, 1, std::string(80, ' ')},
+      {22, 9, "*"},
+      {13, 45, "+"},
+      {3, 80, "*"},
+      {3, 9, "+"},
+      {22, 80, "+"},  // the points
+      {3, 10, std::string(70, '\xC4')},
+      {22, 10, std::string(70, '\xC4')},  // the frame
+      {4, 9, "\xB3" + std::string(70, ' ') + "\xB3"},
+      {21, 9, "\xB3"},
+      {21, 80, "\xB3"},
+      {23, 74, "  1.000"},
+      {23, 4, "  0.000"},
+      {24, 75, "t [ s]"},  // the labels
+      {2, 1, "v [ V]"},
+      {3, 1, "  1.000"},
+      {22, 1, "  0.000"},
+      {1, 1, std::string(80, ' ')},
   };
-  for (const auto& c : cells) EXPECT_EQ(text(c.row, c.col, static_cast<int>(c.text.size())), c.text) << c.row << "," << c.col;
+  for (const auto& c : cells)
+    EXPECT_EQ(text(c.row, c.col, static_cast<int>(c.text.size())), c.text) << c.row << "," << c.col;
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(text(row).find("/div"), std::string::npos) << row;
   EXPECT_TRUE(con.video().cursor_start & 0x20);
 }
@@ -250,7 +263,8 @@ TEST_F(ScreenPlot, RefusedFilesShowTheirBoxAndEnd) {
     ASSERT_EQ(con.snaps().size(), 1u) << c.splot;
     const auto lines = box(failure_message(c.reason));
     for (int i = 0; i < 5; ++i)
-      EXPECT_EQ(snap_text(con.snaps()[0], 14 + i, 1, 59), lines[static_cast<std::size_t>(i)]) << (c.splot ? c.splot : "none");
+      EXPECT_EQ(snap_text(con.snaps()[0], 14 + i, 1, 59), lines[static_cast<std::size_t>(i)])
+          << (c.splot ? c.splot : "none");
     EXPECT_TRUE(con.snaps()[0].cursor_start & 0x20);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(text(row), std::string(80, ' ')) << row;
     EXPECT_EQ(con.video().mode, 3);

@@ -44,7 +44,7 @@ using namespace response_test;
 namespace {
 
 constexpr double kStep = 1e-11;
-constexpr int kWindow = 1000;  // time steps over which accuracy is measured
+constexpr int kWindow = 1000;     // time steps over which accuracy is measured
 constexpr int kFinestSpice = 64;  // ngspice's finest step: dt / 64
 
 // Wall-clock seconds of one run of a program with its output to `log`.
@@ -111,7 +111,8 @@ Curves printed_voltages(const std::string& text, int n) {
   for (std::size_t i = 0; i + 4 < lines.size(); ++i) {
     if (lines[i].find(formats::kVoltagesKey) == std::string_view::npos) continue;
     for (int e = 0; e < 2; ++e)
-      for (int j = 0; j < n; ++j) c[e * n + j].push_back(formats::column_value(lines[i + 3 + e], 12 * j + 1, 12 * j + 12));
+      for (int j = 0; j < n; ++j)
+        c[e * n + j].push_back(formats::column_value(lines[i + 3 + e], 12 * j + 1, 12 * j + 12));
   }
   return c;
 }
@@ -157,9 +158,10 @@ const char* kResponse = SURGE_BIN_DIR "/response";
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   surge_testing::TempWorkFolder dir;
-  std::printf("Time step 10 ps, EMF ramp 0.5 ns, 0.5 m line; accuracy over the first %d steps against a converged\n"
-              "reference; times are medians of %d interleaved runs.\n\n",
-              kWindow, runs);
+  std::printf(
+      "Time step 10 ps, EMF ramp 0.5 ns, 0.5 m line; accuracy over the first %d steps against a converged\n"
+      "reference; times are medians of %d interleaved runs.\n\n",
+      kWindow, runs);
   std::printf(" N      S    p | response ms  deviation | ngspice step  ms         deviation | ratio\n");
   for (int n : {1, 3, 9}) {
     Bench b{n, banded(n, 0.5), networks(n), {}, {}};
@@ -189,16 +191,16 @@ int main(int argc, char** argv) {
         int divisor = 1;
         while (divisor < kFinestSpice && b.spice_accuracy(divisor) > ours) divisor *= 2;
         const double theirs = b.spice_accuracy(divisor);
-        write_file("line.cir", spice_netlist(b.line, b.elements, steps * kStep, kStep / divisor, "spice.txt",
-                                             interval * kStep));
+        write_file("line.cir",
+                   spice_netlist(b.line, b.elements, steps * kStep, kStep / divisor, "spice.txt", interval * kStep));
         std::vector<double> t_ours, t_theirs;
         for (int r = 0; r < runs; ++r) {
           t_ours.push_back(run_seconds({kResponse}, "response.log"));
           t_theirs.push_back(run_seconds({"ngspice", "-b", "line.cir"}, "spice.log"));
         }
         const double a = median(t_ours), s = median(t_theirs);
-        std::printf("%2d %6d %4d | %9.3f   %8.1e | dt/%-4d %10.1f  %8.1e%s | %6.0f\n", n, steps, interval, a * 1e3, ours,
-                    divisor, s * 1e3, theirs, theirs > ours ? " (less accurate)" : "", s / a);
+        std::printf("%2d %6d %4d | %9.3f   %8.1e | dt/%-4d %10.1f  %8.1e%s | %6.0f\n", n, steps, interval, a * 1e3,
+                    ours, divisor, s * 1e3, theirs, theirs > ours ? " (less accurate)" : "", s / a);
         if (steps == 1000) {
           // An empty program's start, measured again many times beside
           // the solver: the ratio of the medians.

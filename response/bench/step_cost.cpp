@@ -58,7 +58,9 @@ Problem problem(int n, long steps) {
     }
   }
   for (int j = 0; j < n; ++j)
-    p.elements.push_back(j % 3 == 0 ? make(RESISTOR_R, 50) : j % 3 == 1 ? make(INDUCTOR, 5, 0, 10e-9) : make(OPEN_CIRCUIT));
+    p.elements.push_back(j % 3 == 0   ? make(RESISTOR_R, 50)
+                         : j % 3 == 1 ? make(INDUCTOR, 5, 0, 10e-9)
+                                      : make(OPEN_CIRCUIT));
   return p;
 }
 
@@ -74,13 +76,14 @@ void solver_step(benchmark::State& state) {
   }
   double sink_sum = 0;
   for (auto _ : state) {
-    const bool ok = simulate(p, modes, plan, [&](const Sample& s) { sink_sum += s.v2[0]; }, error);
+    const bool ok = simulate(
+        p, modes, plan, [&](const Sample& s) { sink_sum += s.v2[0]; }, error);
     benchmark::DoNotOptimize(ok);
   }
   benchmark::DoNotOptimize(sink_sum);
   const double internal = static_cast<double>(p.time.steps) * static_cast<double>(plan.substeps) + 1;
-  state.counters["per_internal_step"] = benchmark::Counter(
-      internal * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_internal_step"] = benchmark::Counter(internal * static_cast<double>(state.iterations()),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["substeps"] = static_cast<double>(plan.substeps);
 }
 
@@ -147,9 +150,9 @@ void kernel_step(benchmark::State& state) {
     benchmark::DoNotOptimize(out0);
     benchmark::DoNotOptimize(out1);
   }
-  state.counters["per_internal_step"] = benchmark::Counter(
-      static_cast<double>(total) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_internal_step"] =
+      benchmark::Counter(static_cast<double>(total) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct Companion {
   // The steps after t = 0, and the step at t = 0.
   double g = 0, g_start = 0;
   bool fixed = false, fixed_start = false;  // the node voltage is 0 V or the EMF
-  double emf_gain = 0;  // generator behind R: the source current is e * emf_gain
+  double emf_gain = 0;                      // generator behind R: the source current is e * emf_gain
   bool reactive = false;
   double alpha = 0, beta = 0;
   double begin_v = 0, begin_taken = 0;

@@ -190,8 +190,8 @@ class History {
 
  private:
   int count_ = 0, silent_count_ = 0;
-  int mode_[kMaxConductors] = {};    // the mode of each ring
-  int silent_[kMaxConductors] = {};  // the modes that never arrive
+  int mode_[kMaxConductors] = {};         // the mode of each ring
+  int silent_[kMaxConductors] = {};       // the modes that never arrive
   double* ring_[kMaxConductors][2] = {};  // by the end the waves left
   long length_[kMaxConductors] = {};
   double newer_[kMaxConductors] = {}, older_[kMaxConductors] = {};  // weights of q - whole, q - whole - 1

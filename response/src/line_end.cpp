@@ -20,7 +20,8 @@ void ColumnMatrix::set(const double* src, int rows, int cols) {
   cols_ = cols;
   a_.assign(static_cast<std::size_t>(padded_) * std::max(cols, 1), 0.0);
   for (int c = 0; c < cols; ++c)
-    for (int r = 0; r < rows; ++r) a_[static_cast<std::size_t>(c) * padded_ + r] = src[static_cast<std::size_t>(c) * rows + r];
+    for (int r = 0; r < rows; ++r)
+      a_[static_cast<std::size_t>(c) * padded_ + r] = src[static_cast<std::size_t>(c) * rows + r];
   multiply_ = column_products().multiply[padded_ / 4 - 1];
   add_ = column_products().add[padded_ / 4 - 1];
   add_to_column_ = column_products().add_to_column[padded_ / 4 - 1];
@@ -73,8 +74,8 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
     open[j] = false;
     if (group_size[g] != 1 || el < 0) continue;
     const Companion& c = elements_[el];
-    open[j] = !c.fixes(start) && c.conductance(start) == 0 && c.kind != GENERATOR &&
-              c.kind != NONLINEAR_RESISTOR && !(c.reactive && !start);
+    open[j] = !c.fixes(start) && c.conductance(start) == 0 && c.kind != GENERATOR && c.kind != NONLINEAR_RESISTOR &&
+              !(c.reactive && !start);
   }
 
   std::vector<double> volts(static_cast<std::size_t>(n) * cols), amps(volts.size());
@@ -151,7 +152,8 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
       volts[static_cast<std::size_t>(col) * n + j] = v[j];
       amps[static_cast<std::size_t>(col) * n + j] = cur[j];
     }
-    for (int q = 0; q < nn; ++q) at_nonlinear[static_cast<std::size_t>(col) * nn + q] = gv[sys.free_group[sys.nonlinear[q].first]];
+    for (int q = 0; q < nn; ++q)
+      at_nonlinear[static_cast<std::size_t>(col) * nn + q] = gv[sys.free_group[sys.nonlinear[q].first]];
   }
   // [node voltages; currents] by columns.
   std::vector<double> seen(static_cast<std::size_t>(2 * n) * cols);
@@ -179,7 +181,8 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
     b.by_current.assign(static_cast<std::size_t>(rows) * nn, 0.0);
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < b.inputs; ++c)
-        b.by_input[static_cast<std::size_t>(r) * b.inputs + c] = out[static_cast<std::size_t>(input_column(c)) * rows + r];
+        b.by_input[static_cast<std::size_t>(r) * b.inputs + c] =
+            out[static_cast<std::size_t>(input_column(c)) * rows + r];
       for (int c = 0; c < m; ++c)
         b.by_state[static_cast<std::size_t>(r) * m + c] = out[static_cast<std::size_t>(n + c) * rows + r];
       for (int c = 0; c < nn; ++c)
@@ -189,7 +192,8 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
     std::vector<double> next(static_cast<std::size_t>(m) * (m + nn));
     for (int c = 0; c < m + nn; ++c)
       for (int k = 0; k < m; ++k)
-        next[static_cast<std::size_t>(c) * m + k] = out[static_cast<std::size_t>(c < m ? n + c : nz + c - m) * rows + n + k];
+        next[static_cast<std::size_t>(c) * m + k] =
+            out[static_cast<std::size_t>(c < m ? n + c : nz + c - m) * rows + n + k];
     b.next_by_state.set(next.data(), m, m);
     b.next_by_current.set(next.data() + static_cast<std::size_t>(m) * m, m, nn);
   }
@@ -205,8 +209,7 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
       x[q * K + r] = (a + b) / 2;
     }
   if (!cholesky(x, nn, xl, 0)) {
-    error = "THE NODAL EQUATIONS OF " + network +
-            " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
+    error = "THE NODAL EQUATIONS OF " + network + " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
     return false;
   }
   for (int c = 0; c < nn; ++c) {
@@ -230,14 +233,14 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
     b.rhs_by_input.assign(static_cast<std::size_t>(nn) * b.inputs, 0.0);
     for (int q = 0; q < nn; ++q)
       for (int c = 0; c < b.inputs; ++c)
-        b.rhs_by_input[static_cast<std::size_t>(q) * b.inputs + c] = rhs[static_cast<std::size_t>(input_column(c)) * nn + q];
+        b.rhs_by_input[static_cast<std::size_t>(q) * b.inputs + c] =
+            rhs[static_cast<std::size_t>(input_column(c)) * nn + q];
     b.rhs_by_state.set(rhs.data() + static_cast<std::size_t>(n) * nn, nn, m);
   }
   std::vector<const Curve*> curves;
   for (int q = 0; q < nn; ++q) curves.push_back(&curve_[sys.nonlinear[q].second]);
   if (!map.nonlinear.init(schur, nn, curves)) {
-    error = "THE NODAL EQUATIONS OF " + network +
-            " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
+    error = "THE NODAL EQUATIONS OF " + network + " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
     return false;
   }
   return true;

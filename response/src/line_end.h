@@ -35,7 +35,6 @@ namespace response {
 // result vector receives all padded rows.
 class ColumnMatrix {
  public:
-
   // The `rows` x `cols` matrix whose entry (r, c) is src[c * rows + r].
   void set(const double* src, int rows, int cols);
 
@@ -137,7 +136,7 @@ class LineEnd {
   int state_of_[kMaxConductors] = {};  // by node: index of its element's state, or -1
   int emf_of_[kMaxConductors] = {};    // by node: index of its generator, or -1
   std::vector<Curve> emf_;
-  Curve curve_[kMaxConductors];        // by node: the nonlinear resistors' currents
+  Curve curve_[kMaxConductors];  // by node: the nonlinear resistors' currents
   EndMap start_, run_;
   BlockMap block_;
 };

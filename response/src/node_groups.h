@@ -37,9 +37,9 @@ struct NodalSystem {
   bool fixed[kMaxConductors] = {};  // by group
   int nf = 0;                       // free groups
   int free_group[kMaxConductors] = {};
-  Matrix a{};      // group matrix: line admittance plus element conductances
-  Matrix afree{};  // its free block
-  Matrix chol{};   // the Cholesky factor of the free block
+  Matrix a{};        // group matrix: line admittance plus element conductances
+  Matrix afree{};    // its free block
+  Matrix chol{};     // the Cholesky factor of the free block
   Matrix inverse{};  // and its inverse
   // Nonlinear resistors: free index and node of each.
   std::vector<std::pair<int, int>> nonlinear;

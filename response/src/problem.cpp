@@ -39,14 +39,11 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // Index of the first line at or after `from` whose trimmed text starts
 // with `heading`, or -1.
-long find_heading(const std::vector<std::string_view>& lines, std::size_t from,
-                  std::string_view heading) {
+long find_heading(const std::vector<std::string_view>& lines, std::size_t from, std::string_view heading) {
   for (std::size_t i = from; i < lines.size(); ++i)
     if (starts_with(trim(lines[i]), heading)) return static_cast<long>(i);
   return -1;
@@ -59,8 +56,8 @@ bool in_range(double v) { return v == 0 || (std::fabs(v) >= kSmallest && std::fa
 
 // Reads the n rows of a matrix from the first non-empty lines after line
 // `at`; each row must hold exactly n numbers within range.
-bool read_matrix_rows(const std::vector<std::string_view>& lines, std::size_t& at, int n,
-                      Matrix& m, const char* name, std::string& error) {
+bool read_matrix_rows(const std::vector<std::string_view>& lines, std::size_t& at, int n, Matrix& m, const char* name,
+                      std::string& error) {
   for (int i = 0; i < n; ++i) {
     while (at < lines.size() && trim(lines[at]).empty()) ++at;
     if (at >= lines.size()) {
@@ -76,15 +73,15 @@ bool read_matrix_rows(const std::vector<std::string_view>& lines, std::size_t& a
       ++count;
     }
     if (st == ReadStatus::kBad || count != n) {
-      error = std::string("THE MODAL REPORT MODAN.TMP: ROW ") + std::to_string(i + 1) +
-              " OF MATRIX " + name + " DOES NOT HOLD " + std::to_string(n) + " NUMBERS";
+      error = std::string("THE MODAL REPORT MODAN.TMP: ROW ") + std::to_string(i + 1) + " OF MATRIX " + name +
+              " DOES NOT HOLD " + std::to_string(n) + " NUMBERS";
       return false;
     }
     for (int j = 0; j < n; ++j) {
       const double x = m[i * kMaxConductors + j];
       if (in_range(x)) continue;
-      error = std::string("THE MODAL REPORT MODAN.TMP: MATRIX ") + name + " ROW " + std::to_string(i + 1) +
-              " COLUMN " + std::to_string(j + 1) + " (" + textio::format_e4_plain(x) +
+      error = std::string("THE MODAL REPORT MODAN.TMP: MATRIX ") + name + " ROW " + std::to_string(i + 1) + " COLUMN " +
+              std::to_string(j + 1) + " (" + textio::format_e4_plain(x) +
               ") IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20 IN SIZE";
       return false;
     }
@@ -134,8 +131,7 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
     return false;
   }
   double nv;
-  if (!number_after(lines[at_n], conductors, nv) || nv != std::floor(nv) ||
-      nv < 1 || nv > kMaxConductors) {
+  if (!number_after(lines[at_n], conductors, nv) || nv != std::floor(nv) || nv < 1 || nv > kMaxConductors) {
     error = "THE MODAL REPORT MODAN.TMP DOES NOT GIVE A NUMBER OF SIGNAL CONDUCTORS FROM 1 TO 9";
     return false;
   }
@@ -238,8 +234,8 @@ bool read_time_file(std::string_view text, TimeData& time, std::string& error) {
     return false;
   }
   if (out.steps < 0 || out.steps > kMaxCount) {
-    error = "FILE TIME.TMP: THE NUMBER OF STEPS (" + std::to_string(out.steps) +
-            ") MUST BE FROM 0 TO " + std::to_string(kMaxCount);
+    error = "FILE TIME.TMP: THE NUMBER OF STEPS (" + std::to_string(out.steps) + ") MUST BE FROM 0 TO " +
+            std::to_string(kMaxCount);
     return false;
   }
   if (reader.next_int(out.interval) != ReadStatus::kOk) {
@@ -247,8 +243,8 @@ bool read_time_file(std::string_view text, TimeData& time, std::string& error) {
     return false;
   }
   if (out.interval < 1 || out.interval > kMaxCount) {
-    error = "FILE TIME.TMP: THE PRINTOUT INTERVAL (" + std::to_string(out.interval) +
-            ") MUST BE FROM 1 TO " + std::to_string(kMaxCount);
+    error = "FILE TIME.TMP: THE PRINTOUT INTERVAL (" + std::to_string(out.interval) + ") MUST BE FROM 1 TO " +
+            std::to_string(kMaxCount);
     return false;
   }
   time = out;
@@ -314,8 +310,9 @@ double& value_of(Element& e, formats::ValueKind v) {
 const char* value_name(int kind, formats::ValueKind v) {
   switch (v) {
     case formats::ValueKind::kResistance:
-      return kind == RESISTOR_R ? "THE RESISTANCE" : kind == GENERATOR ? "THE GENERATOR RESISTANCE"
-                                                                          : "THE SERIES RESISTANCE";
+      return kind == RESISTOR_R  ? "THE RESISTANCE"
+             : kind == GENERATOR ? "THE GENERATOR RESISTANCE"
+                                 : "THE SERIES RESISTANCE";
     case formats::ValueKind::kConductance:
       return "THE CONDUCTANCE";
     case formats::ValueKind::kInductance:
@@ -344,13 +341,13 @@ bool read_points(RecordReader& rec, int slot, int n, long count, Element& e, std
     }
     if (j > 0 && !(e.x[j] > e.x[j - 1])) {
       error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": " +
-              (gen ? "THE TIMES OF THE EMF" : "THE VOLTAGES OF THE CURVE") +
-              " DO NOT INCREASE AT POINT " + std::to_string(j + 1);
+              (gen ? "THE TIMES OF THE EMF" : "THE VOLTAGES OF THE CURVE") + " DO NOT INCREASE AT POINT " +
+              std::to_string(j + 1);
       return false;
     }
     if (!gen && j > 0 && !(e.y[j] > e.y[j - 1])) {
-      error = "FILE NETWORK.TMP, " + node_name(slot, n) +
-              ": THE CURRENTS OF THE CURVE DO NOT INCREASE AT POINT " + std::to_string(j + 1);
+      error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": THE CURRENTS OF THE CURVE DO NOT INCREASE AT POINT " +
+              std::to_string(j + 1);
       return false;
     }
   }
@@ -359,8 +356,7 @@ bool read_points(RecordReader& rec, int slot, int n, long count, Element& e, std
 
 }  // namespace
 
-bool read_network_file(std::string_view text, int n, std::vector<Element>& elements,
-                       std::string& error) {
+bool read_network_file(std::string_view text, int n, std::vector<Element>& elements, std::string& error) {
   RecordReader rec(text, n);
   std::vector<Element> out(2 * n);
   for (int slot = 0; slot < 2 * n; ++slot) {
@@ -370,8 +366,7 @@ bool read_network_file(std::string_view text, int n, std::vector<Element>& eleme
     e.kind = static_cast<int>(kind);
     const formats::RecordShape shape = formats::record_shape(e.kind);
     long count = 0;
-    if (shape.counted && !rec.integer(slot, "THE NUMBER OF POINTS", kMinPoints, kMaxPoints, count, error))
-      return false;
+    if (shape.counted && !rec.integer(slot, "THE NUMBER OF POINTS", kMinPoints, kMaxPoints, count, error)) return false;
     // All plain values are read before any is checked.
     const auto kinds = std::span(shape.value_kinds).first(static_cast<std::size_t>(shape.values));
     for (formats::ValueKind v : kinds)
@@ -390,9 +385,8 @@ bool read_network_file(std::string_view text, int n, std::vector<Element>& eleme
     }
   }
   if (!rec.rest_is_empty()) {
-    error = "FILE NETWORK.TMP HOLDS MORE THAN THE " + std::to_string(2 * n) +
-            " ELEMENT RECORDS OF A LINE WITH " + std::to_string(n) +
-            " SIGNAL CONDUCTOR" + (n == 1 ? "" : "S");
+    error = "FILE NETWORK.TMP HOLDS MORE THAN THE " + std::to_string(2 * n) + " ELEMENT RECORDS OF A LINE WITH " +
+            std::to_string(n) + " SIGNAL CONDUCTOR" + (n == 1 ? "" : "S");
     return false;
   }
   elements = std::move(out);

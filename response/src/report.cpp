@@ -46,25 +46,25 @@ void describe(std::string& out, const Element& e, int node) {
       line(out, head + "RESISTOR (G)   G = " + format_e4_plain(e.g) + " S");
       break;
     case INDUCTOR:
-      line(out, head + "INDUCTOR   L = " + format_e4_plain(e.l) + " H IN SERIES WITH R = " + format_e4_plain(e.r) + " " +
-                    kOhm + ", G = " + format_e4_plain(e.g) + " S ACROSS BOTH");
+      line(out, head + "INDUCTOR   L = " + format_e4_plain(e.l) + " H IN SERIES WITH R = " + format_e4_plain(e.r) +
+                    " " + kOhm + ", G = " + format_e4_plain(e.g) + " S ACROSS BOTH");
       break;
     case CAPACITOR:
       line(out, head + "CAPACITOR   C = " + format_e4_plain(e.c) + " F IN PARALLEL WITH G = " + format_e4_plain(e.g) +
                     " S, R = " + format_e4_plain(e.r) + " " + kOhm + " IN SERIES");
       break;
     case GENERATOR:
-      line(out, head + "GENERATOR   R = " + format_e4_plain(e.r) + " " + kOhm +
-                    (e.r > 0 ? "" : " (IDEAL SOURCE)") + ", EMF THROUGH " +
-                    std::to_string(e.x.size()) + " POINTS:");
+      line(out, head + "GENERATOR   R = " + format_e4_plain(e.r) + " " + kOhm + (e.r > 0 ? "" : " (IDEAL SOURCE)") +
+                    ", EMF THROUGH " + std::to_string(e.x.size()) + " POINTS:");
       line(out, "                   t (s)       e (V)");
-      for (std::size_t j = 0; j < e.x.size(); ++j) line(out, "            " + result_field(e.x[j]) + result_field(e.y[j]));
+      for (std::size_t j = 0; j < e.x.size(); ++j)
+        line(out, "            " + result_field(e.x[j]) + result_field(e.y[j]));
       break;
     case NONLINEAR_RESISTOR:
-      line(out, head + "NONLINEAR RESISTOR   CURRENT THROUGH " + std::to_string(e.x.size()) +
-                    " POINTS:");
+      line(out, head + "NONLINEAR RESISTOR   CURRENT THROUGH " + std::to_string(e.x.size()) + " POINTS:");
       line(out, "                   V (V)       I (A)");
-      for (std::size_t j = 0; j < e.x.size(); ++j) line(out, "            " + result_field(e.x[j]) + result_field(e.y[j]));
+      for (std::size_t j = 0; j < e.x.size(); ++j)
+        line(out, "            " + result_field(e.x[j]) + result_field(e.y[j]));
       break;
     case INTERCONNECTION:
       line(out, head + "INTERCONNECTION TO NODE " + std::to_string(e.target));
@@ -73,7 +73,6 @@ void describe(std::string& out, const Element& e, int node) {
       break;
   }
 }
-
 
 }  // namespace
 
@@ -91,7 +90,8 @@ std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& 
   line(out);
   line(out, " MODE   VELOCITY (m/s)   PROPAGATION TIME (s)");
   for (int k = 0; k < n; ++k)
-    line(out, padded_int(k + 1, 5) + "     " + format_e4_plain(m.velocity[k]) + "         " + format_e4_plain(m.delay[k]));
+    line(out,
+         padded_int(k + 1, 5) + "     " + format_e4_plain(m.velocity[k]) + "         " + format_e4_plain(m.delay[k]));
   line(out);
   line(out, std::string(" CHARACTERISTIC IMPEDANCE MATRIX (") + kOhm + ")");
   line(out);
@@ -110,14 +110,13 @@ std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& 
   line(out, formats::conductors_line(n));
   line(out, formats::time_step_line(p.time.step, p.time.steps));
   line(out, formats::printout_line(p.time.interval));
-  line(out, " INTERNAL STEP " + format_e4_plain(plan.h) + " s, " + std::to_string(plan.substeps) +
-                " PER TIME STEP");
+  line(out, " INTERNAL STEP " + format_e4_plain(plan.h) + " s, " + std::to_string(plan.substeps) + " PER TIME STEP");
   if (plan.limited) {
-    line(out, " ACCURACY LIMITED: THE RESULTS ASK FOR " + std::to_string(plan.wanted) +
-                  " INTERNAL STEPS PER TIME STEP,");
-    line(out, plan.estimate > 0 ? " AND HALF AS MANY CHANGE THEM BY " + format_e4_plain(plan.estimate) +
-                                      " OF THEIR PEAK"
-                                : " MORE THAN THE WORK AND MEMORY THAT THIS PROGRAM TAKES ON");
+    line(out,
+         " ACCURACY LIMITED: THE RESULTS ASK FOR " + std::to_string(plan.wanted) + " INTERNAL STEPS PER TIME STEP,");
+    line(out, plan.estimate > 0
+                  ? " AND HALF AS MANY CHANGE THEM BY " + format_e4_plain(plan.estimate) + " OF THEIR PEAK"
+                  : " MORE THAN THE WORK AND MEMORY THAT THIS PROGRAM TAKES ON");
   }
   line(out, " LINE CURRENTS FLOW FROM THE NETWORKS INTO THE CONDUCTORS");
   line(out);

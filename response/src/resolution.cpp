@@ -66,8 +66,8 @@ void Printed::clear_rounding_noise() {
   }
 }
 
-bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, Printed& out,
-                         std::string& error, const PlanRules& rules) {
+bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, Printed& out, std::string& error,
+                         const PlanRules& rules) {
   const int n = p.line.n;
   SimulationMemory memory;
   // A run whose printed values go to `take`.
@@ -86,7 +86,8 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
     into.n = n;
     into.values.clear();
     into.values.reserve(static_cast<std::size_t>(p.time.steps / p.time.interval + 1) * 4 * n);
-    return run_into(substeps, [&](const double* v, std::size_t count) { into.values.insert(into.values.end(), v, v + count); });
+    return run_into(substeps,
+                    [&](const double* v, std::size_t count) { into.values.insert(into.values.end(), v, v + count); });
   };
   // A run compared with `fine` as it goes, and kept nowhere.
   auto compare = [&](long substeps, const Printed& fine, double& estimate) {

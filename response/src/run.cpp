@@ -18,9 +18,9 @@ namespace {
 // streams through one small buffer.  Returns the exit code; when that is
 // not kDone, `text` holds the error report and whatever was spilled before
 // is to be dropped.
-int build_report(std::string_view modal_report, std::string_view time_file,
-                 std::string_view network_file, std::string_view matrix_file, std::string& text,
-                 std::size_t chunk, const std::function<void(std::string&)>& spill) {
+int build_report(std::string_view modal_report, std::string_view time_file, std::string_view network_file,
+                 std::string_view matrix_file, std::string& text, std::size_t chunk,
+                 const std::function<void(std::string&)>& spill) {
   std::string error;
   Problem p;
   if (!read_modal_report(modal_report, p.line, error) || !read_time_file(time_file, p.time, error) ||
@@ -60,8 +60,8 @@ int build_report(std::string_view modal_report, std::string_view time_file,
 
 }  // namespace
 
-Outcome compute_report(std::string_view modal_report, std::string_view time_file,
-                       std::string_view network_file, std::string_view matrix_file) {
+Outcome compute_report(std::string_view modal_report, std::string_view time_file, std::string_view network_file,
+                       std::string_view matrix_file) {
   Outcome out;
   out.code = build_report(modal_report, time_file, network_file, matrix_file, out.report, 0, nullptr);
   return out;
@@ -70,9 +70,12 @@ Outcome compute_report(std::string_view modal_report, std::string_view time_file
 int run_response() {
   std::string modal, time, network;
   std::string missing;
-  if (!platform::read_whole_file(formats::kModalCopy, modal)) missing = "MODAN.TMP";
-  else if (!platform::read_whole_file(formats::kTimeFile, time)) missing = "TIME.TMP";
-  else if (!platform::read_whole_file(formats::kNetworkFile, network)) missing = "NETWORK.TMP";
+  if (!platform::read_whole_file(formats::kModalCopy, modal))
+    missing = "MODAN.TMP";
+  else if (!platform::read_whole_file(formats::kTimeFile, time))
+    missing = "TIME.TMP";
+  else if (!platform::read_whole_file(formats::kNetworkFile, network))
+    missing = "NETWORK.TMP";
   std::string text;
   int code;
   // Written as it is computed into a temporary file renamed over
@@ -102,8 +105,7 @@ int run_response() {
     });
   }
   if (code != kDone && spilled) file.discard();  // the error report alone
-  if (!file.write(text.data(), text.size()) || !file.commit(platform::Durability::kUnsynced))
-    return kCannotWrite;
+  if (!file.write(text.data(), text.size()) || !file.commit(platform::Durability::kUnsynced)) return kCannotWrite;
   return code;
 }
 

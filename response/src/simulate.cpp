@@ -33,11 +33,11 @@ constexpr long long kShortestBlock = 8;
 
 // The rows of one end for a block of steps, kBlockSteps apart.
 struct EndBlock {
-  alignas(32) double in[2 * K][kBlockSteps];       // arriving waves (n), then EMFs (g)
-  alignas(32) double out[2 * K][kBlockSteps];      // outgoing waves (n), then next states (m)
-  alignas(32) double state[K][kBlockSteps];        // the states each step starts from
-  alignas(32) double rhs[K][kBlockSteps];          // nonlinear resistors: right sides from the inputs
-  alignas(32) double current[K][kBlockSteps];      // and their currents
+  alignas(32) double in[2 * K][kBlockSteps];   // arriving waves (n), then EMFs (g)
+  alignas(32) double out[2 * K][kBlockSteps];  // outgoing waves (n), then next states (m)
+  alignas(32) double state[K][kBlockSteps];    // the states each step starts from
+  alignas(32) double rhs[K][kBlockSteps];      // nonlinear resistors: right sides from the inputs
+  alignas(32) double current[K][kBlockSteps];  // and their currents
 };
 
 // The rows that a block reads before it writes them (beyond its steps, up
@@ -83,7 +83,8 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
     for (int e = 0; e < 2; ++e)
       for (int i = 0; i < 2 * n; ++i)
         if (!std::isfinite(seen[e][i])) {
-          error = "THE SOLUTION IS NOT A FINITE NUMBER AT t = " + textio::format_e4_plain(static_cast<double>(q) * h) + " s";
+          error = "THE SOLUTION IS NOT A FINITE NUMBER AT t = " + textio::format_e4_plain(static_cast<double>(q) * h) +
+                  " s";
           return false;
         }
     Sample s;
@@ -96,8 +97,8 @@ bool simulate(const Problem& p, const ModalLine& m, const StepPlan& plan,
     return true;
   };
   auto unsolved = [&](int e, long long q) {
-    error = "THE NONLINEAR RESISTORS OF NETWORK #" + std::to_string(e + 1) + " COULD NOT BE SOLVED AT t = " +
-            textio::format_e4_plain(static_cast<double>(q) * h) + " s";
+    error = "THE NONLINEAR RESISTORS OF NETWORK #" + std::to_string(e + 1) +
+            " COULD NOT BE SOLVED AT t = " + textio::format_e4_plain(static_cast<double>(q) * h) + " s";
     return false;
   };
 

@@ -39,8 +39,7 @@ bool history_fits(const Problem& p, const ModalLine& m, double substeps, const P
 
 }  // namespace
 
-bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::string& error,
-                const PlanRules& rules) {
+bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::string& error, const PlanRules& rules) {
   const int n = m.n;
   const double dt = p.time.step;
   const double steps = std::max(static_cast<double>(p.time.steps), 1.0);
@@ -102,8 +101,8 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
       time_constant = std::min(time_constant, e.l / (e.r + z));
     }
   }
-  const double base = std::max(
-      need, steps_for(dt, time_constant, jump ? rules.per_time_constant_after_jump : rules.per_time_constant));
+  const double base =
+      std::max(need, steps_for(dt, time_constant, jump ? rules.per_time_constant_after_jump : rules.per_time_constant));
   double wanted = std::max(base, steps_for(dt, corner, rules.per_corner));
   // A step on the way that makes every delay that arrives within the run
   // a whole number of steps needs no interpolation.

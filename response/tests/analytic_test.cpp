@@ -21,8 +21,8 @@ Line single(double length) { return Line{1, {2.5e-7}, {1e-10}, length}; }
 
 PlotData solve(const Line& line, double step, int steps, int interval, const std::vector<NetworkElement>& elements,
                std::string* report = nullptr) {
-  const response::Outcome out = response::compute_report(
-      modal_report(line), time_text(step, steps, interval), network_text(elements));
+  const response::Outcome out =
+      response::compute_report(modal_report(line), time_text(step, steps, interval), network_text(elements));
   EXPECT_EQ(out.code, response::kDone) << out.report;
   if (report) *report = out.report;
   PlotData d = read_as_plot_data(out.report);
@@ -36,21 +36,19 @@ double unit_ramp(double t, double rise) { return std::clamp(t / rise, 0.0, 1.0);
 
 // Line-end voltages of one uncoupled line between a source of reflection
 // gs with launched amplitude a0 and a load of reflection gl (bounce diagram).
-double bounce_near(double t, double tau, double a0, double gs, double gl,
-                   const std::function<double(double)>& r) {
+double bounce_near(double t, double tau, double a0, double gs, double gl, const std::function<double(double)>& r) {
   double v = a0 * r(t), f = a0 * (1 + gs) * gl;
   for (int k = 1; 2 * k * tau <= t; ++k, f *= gs * gl) v += f * r(t - 2 * k * tau);
   return v;
 }
-double bounce_far(double t, double tau, double a0, double gs, double gl,
-                  const std::function<double(double)>& r) {
+double bounce_far(double t, double tau, double a0, double gs, double gl, const std::function<double(double)>& r) {
   double v = 0, f = a0 * (1 + gl);
   for (int k = 0; (2 * k + 1) * tau <= t; ++k, f *= gs * gl) v += f * r(t - (2 * k + 1) * tau);
   return v;
 }
 
-void expect_near_all(const PlotData& d, int index, const std::function<double(double)>& exact,
-                     double tolerance, const char* what) {
+void expect_near_all(const PlotData& d, int index, const std::function<double(double)>& exact, double tolerance,
+                     const char* what) {
   for (std::size_t k = 0; k < d.blocks.size(); ++k) {
     const double t = d.time(k);
     ASSERT_NEAR(d.blocks[k][index], exact(t), tolerance) << what << " at t = " << t;
@@ -60,8 +58,10 @@ void expect_near_all(const PlotData& d, int index, const std::function<double(do
 TEST(Analytic, MatchedLineDelaysTheSourceRampAtHalfAmplitude) {
   const double tau = 5.15e-9, rise = 1e-9;  // a delay that is not a multiple of the step
   const PlotData d = solve(single(1.03), 2e-10, 200, 1, {generator(50, ramp(1, rise)), resistor(50)});
-  expect_near_all(d, 0, [&](double t) { return 0.5 * unit_ramp(t, rise); }, 1e-4, "end 1");
-  expect_near_all(d, 1, [&](double t) { return 0.5 * unit_ramp(t - tau, rise); }, 1.5e-3, "end 2");
+  expect_near_all(
+      d, 0, [&](double t) { return 0.5 * unit_ramp(t, rise); }, 1e-4, "end 1");
+  expect_near_all(
+      d, 1, [&](double t) { return 0.5 * unit_ramp(t - tau, rise); }, 1.5e-3, "end 2");
 }
 
 TEST(Analytic, OpenEndWithMismatchedSourceFollowsTheBounceDiagram) {
@@ -69,8 +69,10 @@ TEST(Analytic, OpenEndWithMismatchedSourceFollowsTheBounceDiagram) {
   auto r = [&](double t) { return unit_ramp(t, rise); };
   const PlotData d = solve(single(1.03), 2e-10, 300, 1, {generator(150, ramp(1, rise)), open_end()});
   // Source reflection (150 - 50) / 200, launched 1 V * 50 / 200.
-  expect_near_all(d, 0, [&](double t) { return bounce_near(t, tau, 0.25, 0.5, 1, r); }, 2e-3, "end 1");
-  expect_near_all(d, 1, [&](double t) { return bounce_far(t, tau, 0.25, 0.5, 1, r); }, 2e-3, "end 2");
+  expect_near_all(
+      d, 0, [&](double t) { return bounce_near(t, tau, 0.25, 0.5, 1, r); }, 2e-3, "end 1");
+  expect_near_all(
+      d, 1, [&](double t) { return bounce_far(t, tau, 0.25, 0.5, 1, r); }, 2e-3, "end 2");
   // Six arrivals by 60 ns: 0.5 (1 + 1/2 + ... + 1/32), on its way to the EMF.
   EXPECT_NEAR(d.blocks.back()[1], 0.984375, 1e-4);
 }
@@ -80,12 +82,12 @@ TEST(Analytic, CapacitiveLoadChargesWithTimeConstantZcC) {
   // Response of the load voltage to a unit ramp of the Thevenin source.
   auto ramp_response = [&](double t) { return t <= 0 ? 0 : (t - tc * (1 - std::exp(-t / tc))) / rise; };
   auto load = [&](double t) { return ramp_response(t - tau) - ramp_response(t - tau - rise); };
-  const PlotData d =
-      solve(single(1.0), 1e-10, 150, 1, {generator(50, ramp(1, rise)), capacitor(20e-12)});
+  const PlotData d = solve(single(1.0), 1e-10, 150, 1, {generator(50, ramp(1, rise)), capacitor(20e-12)});
   expect_near_all(d, 1, load, 1e-3, "end 2");
   // The reflection returns to the matched source and stops there.
-  expect_near_all(d, 0, [&](double t) { return 0.5 * unit_ramp(t, rise) + load(t - tau) - 0.5 * unit_ramp(t - 2 * tau, rise); },
-                  1e-3, "end 1");
+  expect_near_all(
+      d, 0, [&](double t) { return 0.5 * unit_ramp(t, rise) + load(t - tau) - 0.5 * unit_ramp(t - 2 * tau, rise); },
+      1e-3, "end 1");
   EXPECT_NEAR(d.blocks.back()[1], 1 - std::exp(-(15e-9 - tau) / tc), 1e-3);
 }
 
@@ -106,7 +108,11 @@ TEST(Analytic, FarElementTopologySetsTheArrivalValueTheSteadyStateAndTheTimeCons
   // Thevenin source behind 50 ohm from the arrival of the front on, and its
   // node voltage goes from v0 (reactances at rest) to vinf (DC) with one
   // time constant.  Only the right topology gives all three.
-  struct Case { const char* what; NetworkElement load; double v0, vinf, tc; };
+  struct Case {
+    const char* what;
+    NetworkElement load;
+    double v0, vinf, tc;
+  };
   const std::vector<Case> cases = {
       // R + L in series, G across both: at arrival G alone (100 ohm), at
       // DC R || 1/G, T = L / (R + 50 || 100).
@@ -144,8 +150,8 @@ TEST(Analytic, SymmetricCoupledPairSplitsIntoEvenAndOddModes) {
   const double te = std::sqrt(3.6e-7 * 1e-10), to = std::sqrt(2.4e-7 * 1.4e-10);
   const double rise = 5e-10, r0 = 50;
   auto r = [&](double t) { return unit_ramp(t, rise); };
-  const PlotData d = solve(pair, 1e-10, 400, 2,
-                           {generator(r0, ramp(1, rise)), resistor(r0), resistor(r0), resistor(r0)});
+  const PlotData d =
+      solve(pair, 1e-10, 400, 2, {generator(r0, ramp(1, rise)), resistor(r0), resistor(r0), resistor(r0)});
   // The drive (1, 0) is half even, half odd; each mode sees r0 at both ends.
   const double ge = (r0 - ze) / (r0 + ze), go = (r0 - zo) / (r0 + zo);
   const double ae = 0.5 * ze / (r0 + ze), ao = 0.5 * zo / (r0 + zo);
@@ -153,10 +159,14 @@ TEST(Analytic, SymmetricCoupledPairSplitsIntoEvenAndOddModes) {
   auto odd_near = [&](double t) { return bounce_near(t, to, ao, go, go, r); };
   auto even_far = [&](double t) { return bounce_far(t, te, ae, ge, ge, r); };
   auto odd_far = [&](double t) { return bounce_far(t, to, ao, go, go, r); };
-  expect_near_all(d, 0, [&](double t) { return even_near(t) + odd_near(t); }, 1e-3, "end 1, driven");
-  expect_near_all(d, 1, [&](double t) { return even_near(t) - odd_near(t); }, 1e-3, "end 1, near-end crosstalk");
-  expect_near_all(d, 2, [&](double t) { return even_far(t) + odd_far(t); }, 1e-3, "end 2, driven");
-  expect_near_all(d, 3, [&](double t) { return even_far(t) - odd_far(t); }, 1e-3, "end 2, far-end crosstalk");
+  expect_near_all(
+      d, 0, [&](double t) { return even_near(t) + odd_near(t); }, 1e-3, "end 1, driven");
+  expect_near_all(
+      d, 1, [&](double t) { return even_near(t) - odd_near(t); }, 1e-3, "end 1, near-end crosstalk");
+  expect_near_all(
+      d, 2, [&](double t) { return even_far(t) + odd_far(t); }, 1e-3, "end 2, driven");
+  expect_near_all(
+      d, 3, [&](double t) { return even_far(t) - odd_far(t); }, 1e-3, "end 2, far-end crosstalk");
   // Far-end crosstalk is there at all only because the modes travel at
   // different speeds: make sure the test sees it.
   float peak = 0;
@@ -183,13 +193,16 @@ double clamped(double thevenin) {
 
 TEST(Analytic, NonlinearClampLimitsTheFarEndVoltage) {
   const double tau = 5.15e-9, rise = 1e-9;
-  struct Case { double emf; double plateau; };
+  struct Case {
+    double emf;
+    double plateau;
+  };
   // Inside the curve, on its steep segment, and beyond its last point.
   for (const Case& c : {Case{1, 0.99502}, Case{8, 1.01396}, Case{1000, 2.99401}}) {
     SCOPED_TRACE("EMF " + std::to_string(c.emf));
-    const PlotData d = solve(single(1.03), 2e-10, 150, 1,
-                             {generator(50, ramp(c.emf, rise)),
-                              nonlinear({{-2, -10}, {-1, -1e-4}, {1, 1e-4}, {2, 10}})});
+    const PlotData d =
+        solve(single(1.03), 2e-10, 150, 1,
+              {generator(50, ramp(c.emf, rise)), nonlinear({{-2, -10}, {-1, -1e-4}, {1, 1e-4}, {2, 10}})});
     auto thevenin = [&](double t) { return c.emf * unit_ramp(t - tau, rise); };
     auto far = [&](double t) { return clamped(thevenin(t)); };
     expect_near_all(d, 1, far, 1.5e-3 * std::max(1.0, c.emf / 10), "end 2");
@@ -207,8 +220,10 @@ TEST(Analytic, TimeStepLongerThanTheDelayIsSubdivided) {
   auto r = [&](double t) { return unit_ramp(t, rise); };
   std::string report;
   const PlotData d = solve(single(0.01), 2e-10, 100, 1, {generator(150, ramp(1, rise)), open_end()}, &report);
-  expect_near_all(d, 0, [&](double t) { return bounce_near(t, tau, 0.25, 0.5, 1, r); }, 1e-3, "end 1");
-  expect_near_all(d, 1, [&](double t) { return bounce_far(t, tau, 0.25, 0.5, 1, r); }, 1e-3, "end 2");
+  expect_near_all(
+      d, 0, [&](double t) { return bounce_near(t, tau, 0.25, 0.5, 1, r); }, 1e-3, "end 1");
+  expect_near_all(
+      d, 1, [&](double t) { return bounce_far(t, tau, 0.25, 0.5, 1, r); }, 1e-3, "end 2");
   EXPECT_NE(report.find(" PER TIME STEP"), std::string::npos);
 }
 
@@ -233,11 +248,13 @@ TEST(Analytic, IdealGeneratorImposesItsEmfAndSwitchesOnAtTimeZero) {
 }
 
 TEST(Analytic, ShortsAndInterconnectionsOnEveryNode) {
-  Line three{3, {3e-7, 5e-8, 2e-8, 5e-8, 3e-7, 5e-8, 2e-8, 5e-8, 3e-7},
-             {1.2e-10, -1.5e-11, -5e-12, -1.5e-11, 1.2e-10, -1.5e-11, -5e-12, -1.5e-11, 1.2e-10}, 0.5};
-  const PlotData d = solve(three, 1e-10, 200, 5,
-                           {generator(10, ramp(1, 1e-9)), interconnection(1), interconnection(2),
-                            shorted(), shorted(), shorted()});
+  Line three{3,
+             {3e-7, 5e-8, 2e-8, 5e-8, 3e-7, 5e-8, 2e-8, 5e-8, 3e-7},
+             {1.2e-10, -1.5e-11, -5e-12, -1.5e-11, 1.2e-10, -1.5e-11, -5e-12, -1.5e-11, 1.2e-10},
+             0.5};
+  const PlotData d =
+      solve(three, 1e-10, 200, 5,
+            {generator(10, ramp(1, 1e-9)), interconnection(1), interconnection(2), shorted(), shorted(), shorted()});
   float top = 0;
   for (const auto& b : d.blocks) {
     EXPECT_EQ(b[0], b[1]);

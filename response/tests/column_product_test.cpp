@@ -1,6 +1,8 @@
 // The step products of every instruction set this processor runs: each
 // against a plain loop, and all of them against each other to the last
 // bit, so that a result does not depend on the machine that computed it.
+#include "response/column_product.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "response/column_product.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // Jacobi eigen-solver.  Properties with tolerances scaled by n, the
 // rounding unit and the size of the matrix, and a cross-check of the
 // eigenvalues against Eigen's self-adjoint solver.
+#include "response/dense.h"
+
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
-
 #include <cmath>
 #include <limits>
 #include <random>
 
-#include "response/dense.h"
 #include "response/modal.h"
 
 namespace response_test {
@@ -55,19 +55,22 @@ struct Spectrum {
 };
 
 const Spectrum kSpectra[] = {
-    {"spread over two decades", [](int n) {
+    {"spread over two decades",
+     [](int n) {
        std::vector<double> w(n);
        for (int i = 0; i < n; ++i) w[i] = std::pow(100.0, static_cast<double>(i) / std::max(n - 1, 1));
        return w;
      }},
     {"one eigenvalue repeated", [](int n) { return std::vector<double>(n, 3.0); }},
-    {"a cluster and an outlier", [](int n) {
+    {"a cluster and an outlier",
+     [](int n) {
        std::vector<double> w(n, 1.0);
        for (int i = 0; i < n; ++i) w[i] += 1e-9 * i;
        w[0] = 7;
        return w;
      }},
-    {"condition 1e8", [](int n) {
+    {"condition 1e8",
+     [](int n) {
        std::vector<double> w(n);
        for (int i = 0; i < n; ++i) w[i] = std::pow(1e8, static_cast<double>(i) / std::max(n - 1, 1));
        return w;
@@ -108,7 +111,12 @@ TEST(Cholesky, FactorsAndSolvesSymmetricPositiveDefiniteMatrices) {
 
 TEST(Cholesky, RefusesWhatIsNotPositiveDefinite) {
   std::mt19937 rng(12);
-  struct Case { const char* what; Matrix a; int n; double floor; };
+  struct Case {
+    const char* what;
+    Matrix a;
+    int n;
+    double floor;
+  };
   Matrix nan = with_spectrum({1, 2, 3}, 1, rng);
   nan[1 * K + 1] = std::nan("");
   // x x^T: singular, its last pivots are rounding noise.

@@ -35,8 +35,8 @@ TEST(Input, BadProblemFilesAreRefusedWithAClearMessage) {
       {"modal verdict", nonphysical, time, good, "NONPHYSICAL MATRIX [L] OR [C]"},
       {"empty report", "", time, good, "NOT A MODAL REPORT"},
       {"report without [C]", report.substr(0, report.find(" MATRIX [C]")), time, good, "MATRIX [C]"},
-      {"report cut before the propagation times", report.substr(0, report.find(" MODAL PROPAGATION")), time,
-       good, "INCOMPLETE"},
+      {"report cut before the propagation times", report.substr(0, report.find(" MODAL PROPAGATION")), time, good,
+       "INCOMPLETE"},
       {"row of [L] too short", replace(report, "  6.0000E-08\r\n", "\r\n"), time, good, "ROW 1 OF MATRIX [L]"},
       {"[C] not positive definite", replace(single, "  1.0000E-10", " -1.0000E-10"), time,
        network_text({resistor(50), resistor(50)}), "NOT POSITIVE DEFINITE"},
@@ -65,16 +65,16 @@ TEST(Input, BadProblemFilesAreRefusedWithAClearMessage) {
       {"negative resistance", report, time,
        network_text({generator(50, ramp(1, 1e-9)), open_end(), resistor(-50), shorted()}),
        "NETWORK #2 NODE 1: THE RESISTANCE (-5.0000E+01) MUST NOT BE NEGATIVE"},
-      {"huge capacitance", report, time,
-       network_text({capacitor(1e300), open_end(), resistor(50), resistor(50)}), "OUT OF THE RANGE"},
+      {"huge capacitance", report, time, network_text({capacitor(1e300), open_end(), resistor(50), resistor(50)}),
+       "OUT OF THE RANGE"},
       {"EMF times not increasing", report, time,
        network_text({generator(50, {{0, 0}, {1e-9, 1}, {1e-9, 2}}), open_end(), resistor(50), shorted()}),
        "TIMES OF THE EMF DO NOT INCREASE AT POINT 3"},
       {"curve currents not increasing", report, time,
        network_text({generator(50, ramp(1, 1e-9)), nonlinear({{-1, -1}, {0, 0}, {1, 0}}), resistor(50), shorted()}),
        "NETWORK #1 NODE 2: THE CURRENTS OF THE CURVE DO NOT INCREASE AT POINT 3"},
-      {"19 points", report, time,
-       replace(good, "3\r\n 2\r\n", "3\r\n19\r\n"), "NUMBER OF POINTS (1.9000E+01) MUST BE AN INTEGER FROM 2 TO 18"},
+      {"19 points", report, time, replace(good, "3\r\n 2\r\n", "3\r\n19\r\n"),
+       "NUMBER OF POINTS (1.9000E+01) MUST BE AN INTEGER FROM 2 TO 18"},
       {"node joined to itself", report, time,
        network_text({generator(50, ramp(1, 1e-9)), interconnection(2), resistor(50), shorted()}),
        "NETWORK #1 NODE 2: THE NODE IS CONNECTED TO ITSELF"},
@@ -94,9 +94,9 @@ TEST(Input, BadProblemFilesAreRefusedWithAClearMessage) {
 
 TEST(Input, TooMuchWorkForTheShortestDelayIsRefusedWithTheLargestUsableStep) {
   // A 1 mm line (5 ps) with a 1 us step for 30000 steps.
-  const response::Outcome out = response::compute_report(
-      modal_report(Line{1, {2.5e-7}, {1e-10}, 1e-3}), time_text(1e-6, 30000, 100),
-      network_text({resistor(50), resistor(50)}));
+  const response::Outcome out =
+      response::compute_report(modal_report(Line{1, {2.5e-7}, {1e-10}, 1e-3}), time_text(1e-6, 30000, 100),
+                               network_text({resistor(50), resistor(50)}));
   EXPECT_EQ(out.code, response::kBadInput);
   EXPECT_NE(out.report.find("THE SHORTEST MODAL DELAY (5.0000E-12 s)"), std::string::npos) << out.report;
   EXPECT_NE(out.report.find("USE A TIME STEP OF AT MOST"), std::string::npos);
@@ -109,8 +109,10 @@ namespace response_test {
 namespace {
 
 TEST(Input, MatrixFileRefinesTheReportOnlyWhenItDescribesTheSameLine) {
-  const Line precise{2, {2.53456789e-7, 5.0123456e-8, 5.0123456e-8, 3.1234567e-7},
-                     {1.0123456e-10, -2.0123456e-11, -2.0123456e-11, 1.1234567e-10}, 1.23456789};
+  const Line precise{2,
+                     {2.53456789e-7, 5.0123456e-8, 5.0123456e-8, 3.1234567e-7},
+                     {1.0123456e-10, -2.0123456e-11, -2.0123456e-11, 1.1234567e-10},
+                     1.23456789};
   response::LineData base;
   std::string error;
   ASSERT_TRUE(response::read_modal_report(modal_report(precise), base, error)) << error;
@@ -124,7 +126,10 @@ TEST(Input, MatrixFileRefinesTheReportOnlyWhenItDescribesTheSameLine) {
   EXPECT_DOUBLE_EQ(line.c[response::kMaxConductors], -2.0123456e-11);
   EXPECT_DOUBLE_EQ(line.length, 1.23456789);
 
-  struct Stale { const char* what; Line line; };
+  struct Stale {
+    const char* what;
+    Line line;
+  };
   Line other = precise;
   other.l[3] = 3.2e-7;
   Line longer = precise;

@@ -56,8 +56,10 @@ Ended run(const std::string& program, bool unnamed, int sig = 0, std::chrono::mi
   if (pid == 0) {
     // What the test runner ignores is not the program's to inherit.
     for (int s : platform::terminating_signals()) ::signal(s, SIG_DFL);
-    if (unnamed) ::unsetenv(platform::kUnnamedFilesVariable);
-    else ::setenv(platform::kUnnamedFilesVariable, "0", 1);
+    if (unnamed)
+      ::unsetenv(platform::kUnnamedFilesVariable);
+    else
+      ::setenv(platform::kUnnamedFilesVariable, "0", 1);
     ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -113,8 +115,7 @@ const Program kPrograms[] = {{"response", "lresout.dat", solver_problem}, {"moda
 
 class KilledRun : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
-INSTANTIATE_TEST_SUITE_P(Programs, KilledRun,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Programs, KilledRun, ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
                          [](const auto& test) {
                            return std::string(kPrograms[std::get<0>(test.param)].name) +
                                   (std::get<1>(test.param) ? "Unnamed" : "Named");

@@ -2,15 +2,14 @@
 // S u + I(u) = r against a brute-force search over every combination of
 // curve segments, from random starts and along a path of right sides that
 // sweeps the curves back and forth, through rest (r = 0) and tiny signals.
+#include "response/piecewise_linear.h"
+
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
-
 #include <cmath>
 #include <limits>
 #include <random>
-
-#include "response/piecewise_linear.h"
 
 namespace response_test {
 namespace {
@@ -123,8 +122,9 @@ TEST(PiecewiseLinear, SolvesExactlyFromAnyGuess) {
       for (double scale : {1.0, 1e-3, 1e-10, 0.0}) {
         double r[K], u[K];
         for (int k = 0; k < n; ++k) r[k] = side(rng) * scale, u[k] = guess(rng);
-        expect_solution(st, r, u, "n = " + std::to_string(n) + ", trial " + std::to_string(trial) +
-                                      ", scale " + std::to_string(scale));
+        expect_solution(
+            st, r, u,
+            "n = " + std::to_string(n) + ", trial " + std::to_string(trial) + ", scale " + std::to_string(scale));
       }
     }
 }

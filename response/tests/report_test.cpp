@@ -1,17 +1,17 @@
 // lresout.dat byte by byte where people and the plot-data program read it.
+#include "response/report.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
-#include "textio/number_format.h"
-
-#include "response/report.h"
 #include "response/run.h"
 #include "response/solver.h"
 #include "support/problem_files.h"
 #include "support/trcgen_reader.h"
+#include "textio/number_format.h"
 
 namespace response_test {
 namespace {
@@ -77,8 +77,8 @@ TEST(Report, HeaderFieldsAndBlocksSitInTheirColumns) {
   elements[0] = generator(0, ramp(-2, 5e-10));  // a negative EMF fixes node 1 of end 1
   elements[4] = interconnection(1);
   elements[17] = capacitor(1e-11);
-  const response::Outcome out = response::compute_report(modal_report(nine_conductors()),
-                                                         time_text(1e-10, 25, 5), network_text(elements));
+  const response::Outcome out =
+      response::compute_report(modal_report(nine_conductors()), time_text(1e-10, 25, 5), network_text(elements));
   ASSERT_EQ(out.code, response::kDone) << out.report;
   bool all_crlf = false;
   const auto lines = crlf_lines(out.report, all_crlf);
@@ -122,11 +122,14 @@ TEST(Report, HeaderFieldsAndBlocksSitInTheirColumns) {
 }
 
 TEST(Report, OneBlockAtTimeZeroAndOneAfterEveryPrintoutInterval) {
-  struct Case { int steps, interval; std::size_t blocks; };
+  struct Case {
+    int steps, interval;
+    std::size_t blocks;
+  };
   const std::string modal = modal_report(Line{1, {2.5e-7}, {1e-10}, 1.0});
   for (const Case& c : {Case{0, 1, 1}, Case{5, 10, 1}, Case{10, 3, 4}, Case{12, 4, 4}}) {
-    const response::Outcome out = response::compute_report(
-        modal, time_text(1e-10, c.steps, c.interval), network_text({generator(50, ramp(1, 1e-10)), resistor(50)}));
+    const response::Outcome out = response::compute_report(modal, time_text(1e-10, c.steps, c.interval),
+                                                           network_text({generator(50, ramp(1, 1e-10)), resistor(50)}));
     ASSERT_EQ(out.code, response::kDone) << out.report;
     std::size_t blocks = 0;
     for (std::size_t at = 0; (at = out.report.find("LINE VOLTAGES (V)", at)) != std::string::npos; ++at) ++blocks;
@@ -143,7 +146,8 @@ TEST(Report, BlockTimeMatchesPrintfForTimesOfEveryMagnitude) {
   const double zeros[response::kMaxConductors] = {};
   std::vector<double> times = {0, 1.234565, 9.999995e-9, 1.000005e-12, 999999.5, 2.5e-11, 1e-100, 3e120};
   for (double dt : {1e-11, 2.5e-12, 3.3e-9, 7e-3, 1.7})
-    for (long k : {1L, 3L, 7L, 99L, 999L, 12345L, 32767L, 32767L * 32767L}) times.push_back(static_cast<double>(k) * dt);
+    for (long k : {1L, 3L, 7L, 99L, 999L, 12345L, 32767L, 32767L * 32767L})
+      times.push_back(static_cast<double>(k) * dt);
   for (double t : times) {
     response::Sample s{t, zeros, zeros, zeros, zeros};
     std::string block;
@@ -158,9 +162,9 @@ TEST(Report, ACurrentThatIsZeroByTheNetworkPrintsAsZero) {
   // carry no current (an open circuit, a conductance of 0), and conductor
   // 1's far end is open too.  Rounding once printed 9.5E-21 there.
   const Line pair{2, {3e-7, 6e-8, 6e-8, 3e-7}, {1.2e-10, -2e-11, -2e-11, 1.2e-10}, 1.0};
-  const response::Outcome out = response::compute_report(
-      modal_report(pair), time_text(1e-10, 200, 5),
-      network_text({generator(50, ramp(1, 5e-10)), conductance(0), open_end(), open_end()}));
+  const response::Outcome out =
+      response::compute_report(modal_report(pair), time_text(1e-10, 200, 5),
+                               network_text({generator(50, ramp(1, 5e-10)), conductance(0), open_end(), open_end()}));
   ASSERT_EQ(out.code, response::kDone) << out.report;
   bool all_crlf = false;
   const auto lines = crlf_lines(out.report, all_crlf);
@@ -170,7 +174,7 @@ TEST(Report, ACurrentThatIsZeroByTheNetworkPrintsAsZero) {
     if (lines[i].find("LINE VOLTAGES (V)") == std::string::npos) continue;
     ++blocks;
     crosstalk = std::max(crosstalk, std::fabs(column_value(lines[i + 3], 13, 24)));
-    EXPECT_EQ(lines[i + 7].substr(12, 12), "  0.0000E+00") << lines[i + 1];  // end 1, conductor 2
+    EXPECT_EQ(lines[i + 7].substr(12, 12), "  0.0000E+00") << lines[i + 1];             // end 1, conductor 2
     EXPECT_EQ(lines[i + 8].substr(0, 24), "  0.0000E+00  0.0000E+00") << lines[i + 1];  // end 2
   }
   EXPECT_EQ(blocks, 41);
@@ -183,9 +187,9 @@ TEST(Report, AVoltageThatIsZeroInThePhysicsPrintsAsZero) {
   // reflections, which the sums once printed as -5.5511E-17.  Real
   // crosstalk, far smaller than the drive, keeps its digits.
   const Line pair{2, {2.5e-7, 5e-8, 5e-8, 2.5e-7}, {1e-10, -2e-11, -2e-11, 1e-10}, 1.5};
-  const response::Outcome out = response::compute_report(
-      modal_report(pair), time_text(1e-10, 500, 5),
-      network_text({generator(50, ramp(1, 1e-9)), resistor(50), open_end(), open_end()}));
+  const response::Outcome out =
+      response::compute_report(modal_report(pair), time_text(1e-10, 500, 5),
+                               network_text({generator(50, ramp(1, 1e-9)), resistor(50), open_end(), open_end()}));
   ASSERT_EQ(out.code, response::kDone) << out.report;
   bool all_crlf = false;
   const auto lines = crlf_lines(out.report, all_crlf);
@@ -205,9 +209,9 @@ TEST(Report, AVoltageThatIsZeroInThePhysicsPrintsAsZero) {
         }
       }
   }
-  EXPECT_GT(zeros, 20);         // the far end of conductor 2 at rest, and t = 0
-  EXPECT_GT(smallest, 1e-12);   // no rounding noise printed as a value
-  EXPECT_LT(smallest, 1e-2);    // while small crosstalk is printed
+  EXPECT_GT(zeros, 20);        // the far end of conductor 2 at rest, and t = 0
+  EXPECT_GT(smallest, 1e-12);  // no rounding noise printed as a value
+  EXPECT_LT(smallest, 1e-2);   // while small crosstalk is printed
 }
 
 TEST(PrintedValues, RoundingNoiseIsJudgedAgainstThePeakOfItsKind) {
@@ -217,10 +221,10 @@ TEST(PrintedValues, RoundingNoiseIsJudgedAgainstThePeakOfItsKind) {
     double v1, v2, i1, i2;
     double want_v2, want_i2;
   } cases[] = {
-      {1.0, -5.5511e-17, 1e-2, 1e-19, 0, 0},          // noise of both kinds
-      {1.0, 1e-12, 1e-2, 1e-15, 1e-12, 1e-15},        // small but resolved
-      {1.0, 3e-14, 1e-14, 1e-28, 0, 0},               // currents judged against 1e-14
-      {1.0, -0.0, 0.0, -0.0, 0, 0},                   // and -0 prints as 0
+      {1.0, -5.5511e-17, 1e-2, 1e-19, 0, 0},    // noise of both kinds
+      {1.0, 1e-12, 1e-2, 1e-15, 1e-12, 1e-15},  // small but resolved
+      {1.0, 3e-14, 1e-14, 1e-28, 0, 0},         // currents judged against 1e-14
+      {1.0, -0.0, 0.0, -0.0, 0, 0},             // and -0 prints as 0
   };
   for (const Case& c : cases) {
     response::Printed p;

@@ -78,8 +78,7 @@ ScopedWindow open_working_box(int row, int col) {
                           kWorkingTextAttr);
 }
 
-WorkingIndicator::WorkingIndicator(int row, int col, std::vector<std::string> lines,
-                                   std::optional<std::uint8_t> attr)
+WorkingIndicator::WorkingIndicator(int row, int col, std::vector<std::string> lines, std::optional<std::uint8_t> attr)
     : row_(row), col_(col), lines_(std::move(lines)), attr_(attr) {}
 
 void WorkingIndicator::start() {

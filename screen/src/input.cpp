@@ -177,7 +177,7 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
 
   // The pointer is shown while the menu waits and hidden while it redraws.
   m.hide();
-  int current = first < 1 ? 1 : first > count ? count : first;  // item number
+  int current = first < 1 ? 1 : first > count ? count : first;     // item number
   const int top_item = current > inner ? current - inner + 1 : 1;  // shown on the first inner row
   for (int i = top_item; i <= count && i - top_item < inner; ++i) print_at(i - top_item + 1, i, normal);
   int row = current - top_item + 1;  // its inner row
@@ -213,8 +213,7 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
     } else if (k == kLeftButton) {
       const int col = m.click.x / 8;
       const int r = m.click.y / 8;
-      if (r >= win->top && r <= win->top + win->height - 1 && col > win->left &&
-          col < win->left + win->width - 1) {
+      if (r >= win->top && r <= win->top + win->height - 1 && col > win->left && col < win->left + win->width - 1) {
         const int d = r - win->top;
         if (d == 0) {
           up();
@@ -250,9 +249,8 @@ Answer ask_yes_no(int row, int col, std::string_view question) {
 }
 
 Key edit_number(std::string& buf, int width) {
-  return edit_field(buf, width, true, [](std::uint8_t c) {
-    return c == '.' || c == '-' || c == '+' || (c >= '0' && c <= '9');
-  });
+  return edit_field(buf, width, true,
+                    [](std::uint8_t c) { return c == '.' || c == '-' || c == '+' || (c >= '0' && c <= '9'); });
 }
 
 Key edit_text(std::string& buf, int width) {
@@ -315,7 +313,7 @@ int input_real(std::string& buf, int width, float* value, double lo, double hi) 
       // A value beyond single precision becomes infinity, which is refused.
       constexpr float kInf = std::numeric_limits<float>::infinity();
       *value = std::fabs(typed) <= std::numeric_limits<float>::max() ? static_cast<float>(typed)
-                                                                      : (typed > 0 ? kInf : -kInf);
+                                                                     : (typed > 0 ? kInf : -kInf);
     } else {
       typed = *value;
     }

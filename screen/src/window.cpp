@@ -59,8 +59,8 @@ void teletype(std::uint8_t ch) {
 }
 
 void scroll_inner(const TextWindow* win, int lines) {
-  platform::scroll_area(win->top + 1, win->left + 1, win->top + win->height - 2,
-                        win->left + win->width - 2, lines, win->attribute);
+  platform::scroll_area(win->top + 1, win->left + 1, win->top + win->height - 2, win->left + win->width - 2, lines,
+                        win->attribute);
 }
 
 // Takes `win` out of the stack wherever it stands, so that no window keeps
@@ -82,8 +82,7 @@ void unlink(TextWindow* win) {
 }  // namespace
 
 TextWindow* open_window(int row, int col, int height, int width, std::uint8_t attr) {
-  if (height <= 0 || width <= 0 || height > 127 || width > 127 || row < -128 || row > 127 ||
-      col < -128 || col > 127)
+  if (height <= 0 || width <= 0 || height > 127 || width > 127 || row < -128 || row > 127 || col < -128 || col > 127)
     return nullptr;
   TextWindow* win = new (std::nothrow) TextWindow;
   if (!win) return nullptr;

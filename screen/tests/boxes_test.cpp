@@ -8,8 +8,8 @@
 
 #include "platform/keys.h"
 #include "screen/input.h"
-#include "testing/memory_console.h"
 #include "screen_test.h"
+#include "testing/memory_console.h"
 
 namespace {
 
@@ -120,10 +120,10 @@ TEST_F(BoxTest, ScopedWindowMovesAndAssignmentClosesTheOldOneFirst) {
 
 TEST_F(BoxTest, FramedLinesMakeTheAbandonAndWorkingBoxes) {
   const std::string lead(20, ' ');
-  const std::vector<std::string> abandon = screen::framed_lines(
-      {"   FILE LRESOUT.DAT CANNOT BE OPENED   ", "          PLOTTING ABANDONED           ",
-       "       PRESS ENTER TO CONTINUE         "},
-      39, 20);
+  const std::vector<std::string> abandon =
+      screen::framed_lines({"   FILE LRESOUT.DAT CANNOT BE OPENED   ", "          PLOTTING ABANDONED           ",
+                            "       PRESS ENTER TO CONTINUE         "},
+                           39, 20);
   ASSERT_EQ(abandon.size(), 5u);
   EXPECT_EQ(abandon[0], lead + "\xC9" + std::string(39, '\xCD') + "\xBB");
   EXPECT_EQ(abandon[1], lead + "\xBA   FILE LRESOUT.DAT CANNOT BE OPENED   \xBA");
@@ -133,15 +133,17 @@ TEST_F(BoxTest, FramedLinesMakeTheAbandonAndWorkingBoxes) {
 
   // Short texts are padded, long ones cut, to the inner width.
   const std::vector<std::string> small = screen::framed_lines({"ab", "abcdefgh"}, 5);
-  EXPECT_EQ(small[1], "\xBA" "ab   \xBA");
-  EXPECT_EQ(small[2], "\xBA" "abcde\xBA");
+  EXPECT_EQ(small[1],
+            "\xBA"
+            "ab   \xBA");
+  EXPECT_EQ(small[2],
+            "\xBA"
+            "abcde\xBA");
 
   const std::vector<std::string> working = screen::working_box_lines(1);
   const std::vector<std::string> expected = {
-      " \xC9" + std::string(28, '\xCD') + "\xBB",
-      " \xBA" + std::string(28, ' ') + "\xBA",
-      " \xBA          working ...       \xBA",
-      " \xBA" + std::string(28, ' ') + "\xBA",
+      " \xC9" + std::string(28, '\xCD') + "\xBB", " \xBA" + std::string(28, ' ') + "\xBA",
+      " \xBA          working ...       \xBA",    " \xBA" + std::string(28, ' ') + "\xBA",
       " \xC8" + std::string(28, '\xCD') + "\xBC",
   };
   EXPECT_EQ(working, expected);
@@ -153,7 +155,9 @@ TEST_F(BoxTest, ShownLinesKeepTheAttributesUnlessOneIsGiven) {
   const std::vector<std::string> lines = screen::framed_lines({"FAILED"}, 8, 2);
   screen::show_lines(13, 0, lines);
   EXPECT_EQ(con.text(13, 0, 12), "  \xC9" + std::string(8, '\xCD') + "\xBB");
-  EXPECT_EQ(con.text(14, 0, 12), "  \xBA" "FAILED  \xBA");
+  EXPECT_EQ(con.text(14, 0, 12),
+            "  \xBA"
+            "FAILED  \xBA");
   EXPECT_EQ(con.text(15, 0, 12), "  \xC8" + std::string(8, '\xCD') + "\xBC");
   EXPECT_EQ(con.ch(16, 0), before.cells[16][0].ch);
   for (int c = 0; c < 12; ++c) EXPECT_EQ(con.attr(14, c), before.cells[14][c].attr);
@@ -175,8 +179,12 @@ TEST_F(BoxTest, MessageBoxIsAFramedWindowWithItsLinesOnTheInnerRows) {
         screen::open_message_box(5, 10, 5, 12, 0x17, {"one", "two", "three", "four"}, 0x70);
     ASSERT_TRUE(box);
     EXPECT_EQ(con.text(5, 10, 12), "\xC9" + std::string(10, '\xCD') + "\xBB");
-    EXPECT_EQ(con.text(6, 10, 12), "\xBA" "one       \xBA");
-    EXPECT_EQ(con.text(8, 10, 12), "\xBA" "three     \xBA");  // "four" has no row
+    EXPECT_EQ(con.text(6, 10, 12),
+              "\xBA"
+              "one       \xBA");
+    EXPECT_EQ(con.text(8, 10, 12),
+              "\xBA"
+              "three     \xBA");  // "four" has no row
     EXPECT_EQ(con.text(9, 10, 12), "\xC8" + std::string(10, '\xCD') + "\xBC");
     EXPECT_EQ(con.attr(6, 11), 0x70);
     EXPECT_EQ(con.attr(6, 20), 0x70);  // the whole inner row

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "testing/memory_console.h"
 #include "screen/context.h"
 #include "screen/mouse.h"
 #include "screen_test.h"
+#include "testing/memory_console.h"
 #include "testing/snap_console.h"
 
 namespace {
@@ -344,7 +344,9 @@ TEST_F(FieldTest, ShowFieldCutsToTheWidthAndKeepsAttributes) {
   platform::set_cursor(4, 12);
   con.video().cells[4][10] = platform::Cell{'#', 0x07};
   screen::show_field("abcdefgh", 5);
-  EXPECT_EQ(con.text(4, 10, 8), "#\x20" "abcde ");
+  EXPECT_EQ(con.text(4, 10, 8),
+            "#\x20"
+            "abcde ");
   EXPECT_EQ(con.attr(4, 13), 0x70);
   screen::show_field("z", 5);
   EXPECT_EQ(con.text(4, 12, 6), "z     ");

@@ -85,11 +85,8 @@ TEST_F(WindowTest, TitleIsCentredInTheAttributeAlreadyThere) {
     int ret;
     int offset;  // from left, when written
   } cases[] = {
-      {26, "0123456789ABCDEF", 1, 5},
-      {14, "Is it OK?", 1, 3},
-      {14, "Exit?", 1, 5},
-      {14, "0123456789ABCDE", 1, 0},
-      {14, "0123456789ABCDEFG", 0, 0},
+      {26, "0123456789ABCDEF", 1, 5}, {14, "Is it OK?", 1, 3},         {14, "Exit?", 1, 5},
+      {14, "0123456789ABCDE", 1, 0},  {14, "0123456789ABCDEFG", 0, 0},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.title + " in width " + std::to_string(t.width));
@@ -154,7 +151,9 @@ TEST_F(WindowTest, ControlCharactersTabsAndLineEnds) {
       {"ab\ncd", "ab              ", 2, 1},
       {"ab\rcd", "ab              ", 2, 1},
       {std::string("a\0b", 3), "a               ", 1, 2},
-      {"a\x01\x08\x1b\xff" "b\xfe", "ab\xfe             ", 1, 4},
+      {"a\x01\x08\x1b\xff"
+       "b\xfe",
+       "ab\xfe             ", 1, 4},
       {"\n\n", "                ", 2, 1},
   };
   for (const Case& t : cases) {

@@ -12,7 +12,9 @@ namespace textio {
 namespace {
 
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_separator(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A token of the shape [sign] digits [. digits] [E|D [sign] digits]: its

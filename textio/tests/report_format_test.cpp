@@ -1,13 +1,13 @@
 #include "textio/report_format.h"
 
-#include "textio/number_format.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+
+#include "textio/number_format.h"
 
 namespace {
 
@@ -41,10 +41,12 @@ TEST(ReportFormat, TwelveCharacterField) {
 }
 
 TEST(ResultField, FieldsHoldFiveSignificantDigitsInTwelveColumns) {
-  struct Case { double value; const char* text; };
-  for (const Case& c : {Case{0, "  0.0000E+00"}, Case{-0.0, "  0.0000E+00"},
-                        Case{1.23456e-7, "  1.2346E-07"}, Case{-5, " -5.0000E+00"},
-                        Case{1e-120, "  0.0000E+00"}, Case{-1.5e150, " -1.500E+150"}})
+  struct Case {
+    double value;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "  0.0000E+00"}, Case{-0.0, "  0.0000E+00"}, Case{1.23456e-7, "  1.2346E-07"},
+                        Case{-5, " -5.0000E+00"}, Case{1e-120, "  0.0000E+00"}, Case{-1.5e150, " -1.500E+150"}})
     EXPECT_EQ(textio::result_field(c.value), c.text) << c.value;
 }
 
@@ -70,7 +72,8 @@ TEST(ReportFormat, ModalFieldIsPrintfForValuesOfEveryMagnitude) {
   std::uint64_t x = 2463534242ull;
   for (int i = 0; i < 20000; ++i) {
     x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-    const double v = (i % 2 ? -1 : 1) * std::pow(10.0, -120 + 240 * (static_cast<double>(x >> 11) / 9007199254740992.0));
+    const double v =
+        (i % 2 ? -1 : 1) * std::pow(10.0, -120 + 240 * (static_cast<double>(x >> 11) / 9007199254740992.0));
     char want[40];
     std::snprintf(want, sizeof want, "%12.4E", v);
     ASSERT_EQ(textio::format_e4(v), want) << v;

@@ -20,8 +20,7 @@ struct FileCloser {
 // The cursor shape the caller had; the viewer hides the cursor meanwhile.
 class CursorShapeKeeper {
  public:
-  CursorShapeKeeper()
-      : start_(platform::console().video().cursor_start), end_(platform::console().video().cursor_end) {
+  CursorShapeKeeper() : start_(platform::console().video().cursor_start), end_(platform::console().video().cursor_end) {
     screen::hide_cursor();
   }
   ~CursorShapeKeeper() { platform::set_cursor_shape(start_, end_); }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "testing/memory_console.h"
 #include "screen/window.h"
+#include "testing/memory_console.h"
 
 namespace viewer {
 namespace {
@@ -188,13 +188,20 @@ struct CellCase {
 
 TEST(MouseCells, MapFrameCellsToKeys) {
   const std::vector<CellCase> cases = {
-      {0, 0, keys::kHome, keys::kHome},   {0, 1, keys::kUp, keys::kPgUp},
-      {0, 78, keys::kUp, keys::kPgUp},    {0, 79, keys::kPgUp, keys::kPgUp},
-      {24, 0, keys::kEnd, 0},             {24, 1, keys::kDown, keys::kPgDn},
-      {24, 78, keys::kDown, keys::kPgDn}, {24, 79, keys::kPgDn, keys::kPgDn},
-      {1, 0, keys::kLeft, 0},             {23, 0, keys::kLeft, 0},
-      {1, 79, keys::kRight, 0},           {23, 79, keys::kRight, 0},
-      {1, 1, 0, 0},                       {12, 40, 0, 0},
+      {0, 0, keys::kHome, keys::kHome},
+      {0, 1, keys::kUp, keys::kPgUp},
+      {0, 78, keys::kUp, keys::kPgUp},
+      {0, 79, keys::kPgUp, keys::kPgUp},
+      {24, 0, keys::kEnd, 0},
+      {24, 1, keys::kDown, keys::kPgDn},
+      {24, 78, keys::kDown, keys::kPgDn},
+      {24, 79, keys::kPgDn, keys::kPgDn},
+      {1, 0, keys::kLeft, 0},
+      {23, 0, keys::kLeft, 0},
+      {1, 79, keys::kRight, 0},
+      {23, 79, keys::kRight, 0},
+      {1, 1, 0, 0},
+      {12, 40, 0, 0},
       {23, 78, 0, 0},
   };
   for (const CellCase& c : cases) {
@@ -207,8 +214,8 @@ TEST_F(PagerTest, KeyLoopTakesKeysAndMouseUntilEsc) {
   numbered(60);
   Pager& p = start();
   mouse.probe();
-  con.push_mouse(1, 24, 79);      // bottom-right corner: PgDn
-  con.push_mouse(1, 12, 40, 5);   // interior: nothing
+  con.push_mouse(1, 24, 79);     // bottom-right corner: PgDn
+  con.push_mouse(1, 12, 40, 5);  // interior: nothing
   con.push_key(keys::kEsc);
   key_loop(p, ViewerKind::kOutput, mouse);
   expect_page(24, 46);

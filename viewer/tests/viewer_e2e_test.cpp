@@ -57,7 +57,8 @@ TEST(ViewerEndToEnd, OutviewPagesThroughTenThousandLines) {
   for (std::size_t k = 1; k < tops.size(); ++k) {
     s.send_keys({"NPage"});
     ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return page_is(sc, f, tops[k]); }))
-        << "page " << k << " from line " << tops[k] << "\n" << s.screen().dump();
+        << "page " << k << " from line " << tops[k] << "\n"
+        << s.screen().dump();
   }
   s.send_keys({"NPage"});  // at the end: nothing changes
   s.send_keys({"Up"});
@@ -70,7 +71,8 @@ TEST(ViewerEndToEnd, OutviewPagesThroughTenThousandLines) {
     top = std::max(1, top - 23);
     s.send_keys({"PPage"});
     ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return page_is(sc, f, top); }))
-        << "back to line " << top << "\n" << s.screen().dump();
+        << "back to line " << top << "\n"
+        << s.screen().dump();
   }
 
   s.send_keys({"Escape"});

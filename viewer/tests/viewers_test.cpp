@@ -67,9 +67,7 @@ class ViewerRun : public ::testing::Test {
     platform::set_console(nullptr);
     work.reset();
   }
-  void write(const std::string& name, const std::string& content) {
-    std::ofstream(name, std::ios::binary) << content;
-  }
+  void write(const std::string& name, const std::string& content) { std::ofstream(name, std::ios::binary) << content; }
   static std::string numbered(int count, const char* eol = "\r\n") {
     std::string s;
     for (int i = 1; i <= count; ++i) s += "line " + std::to_string(i) + eol;
@@ -199,8 +197,14 @@ TEST_F(ViewerRun, HelpviewMissingFileShowsTheErrorBox) {
   ASSERT_EQ(con.shots.size(), 1u);
   const Shot& box = con.shots[0];
   EXPECT_EQ(text(box, 10, 20, 40), "\xC9" + std::string(38, '\xCD') + "\xBB");
-  EXPECT_EQ(text(box, 11, 20, 40), "\xBA" "ERROR: NO nohelp.dat  FILE" + std::string(12, ' ') + "\xBA");
-  EXPECT_EQ(text(box, 12, 20, 40), "\xBA" "Press any key to continue..." + std::string(10, ' ') + "\xBA");
+  EXPECT_EQ(text(box, 11, 20, 40),
+            "\xBA"
+            "ERROR: NO nohelp.dat  FILE" +
+                std::string(12, ' ') + "\xBA");
+  EXPECT_EQ(text(box, 12, 20, 40),
+            "\xBA"
+            "Press any key to continue..." +
+                std::string(10, ' ') + "\xBA");
   EXPECT_EQ(text(box, 13, 20, 40), "\xC8" + std::string(38, '\xCD') + "\xBC");
   EXPECT_EQ(box.cells[11][21].attr, 0x07);
   EXPECT_EQ(text(box, 9, 20, 40), text(before, 9, 20, 40));

@@ -57,11 +57,11 @@ inline constexpr UnitPrefix kNano{'n', 1e-9};
 inline constexpr UnitPrefix kPico{'p', 1e-12};
 
 inline constexpr std::array<UnitTable, kQuantities> kUnitTables = {{
-    {{kMicro, kNano, kPico}, 3, 2},        // inductance
-    {{kNano, kPico, kNoPrefix}, 2, 2},     // capacitance
-    {{kMicro, kNano, kPico}, 3, 2},        // time
-    {{kNoPrefix, kMilli, kMicro}, 3, 2},   // line length
-    {{kNoPrefix, kMilli, kMicro}, 3, 2},   // current
+    {{kMicro, kNano, kPico}, 3, 2},          // inductance
+    {{kNano, kPico, kNoPrefix}, 2, 2},       // capacitance
+    {{kMicro, kNano, kPico}, 3, 2},          // time
+    {{kNoPrefix, kMilli, kMicro}, 3, 2},     // line length
+    {{kNoPrefix, kMilli, kMicro}, 3, 2},     // current
     {{kNoPrefix, kMilli, kNoPrefix}, 2, 2},  // voltage
     {{kNoPrefix, kKilo, kNoPrefix}, 2, 1},   // resistance
     {{kNoPrefix, kMilli, kNoPrefix}, 2, 1},  // conductance

@@ -24,7 +24,7 @@ inline constexpr const char* kResultFile = "lresout.dat";  // written by respons
 inline constexpr const char* kHelpFile = "help.dat";
 
 // --- plot files, written by trcgen and trcpick ------------------------------
-inline constexpr const char* kPlotFile = "PLOT.DAT";        // every curve, with a count line
+inline constexpr const char* kPlotFile = "PLOT.DAT";         // every curve, with a count line
 inline constexpr const char* kPlotPointsFile = "LPLOT.DAT";  // the points to draw
 inline constexpr const char* kPlotHeaderFile = "SPLOT.DAT";  // counts and ranges of LPLOT.DAT
 

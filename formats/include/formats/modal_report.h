@@ -44,8 +44,8 @@ inline constexpr std::string_view kVerdict = "RESPONSE CANNOT BE EVALUATED";
 // Words that open or fill every message that says why: a reader that
 // refuses the report repeats the lines holding one of them.
 inline constexpr std::array<std::string_view, 7> kFailureWords = {
-    "NONPHYSICAL", "NONPOSITIVE", "SINGULAR", "OVERFLOW", "COULD NOT BE COMPUTED", "ERROR OR END OF FILE",
-    "CANNOT READ"};
+    "NONPHYSICAL",           "NONPOSITIVE",          "SINGULAR",   "OVERFLOW",
+    "COULD NOT BE COMPUTED", "ERROR OR END OF FILE", "CANNOT READ"};
 
 // A heading as a reader finds it: its text without the leading blank.
 constexpr std::string_view heading_text(std::string_view heading) {

@@ -16,10 +16,8 @@ namespace {
 
 namespace keys = platform::keys;
 
-constexpr std::string_view kNotice =
-    "SURGE - transient analysis of lossless multiconductor lines       Version 1.0";
-constexpr std::string_view kRelease =
-    "                                                  Release of 22 December 2026";
+constexpr std::string_view kNotice = "SURGE - transient analysis of lossless multiconductor lines       Version 1.0";
+constexpr std::string_view kRelease = "                                                  Release of 22 December 2026";
 constexpr std::string_view kCredits = "Written by the SURGE developers; free to use and to share.";
 static_assert(kNotice.size() == 77);
 static_assert(kRelease.size() == 77);
@@ -34,8 +32,8 @@ struct KeyLabel {
   std::string_view function;
 };
 constexpr KeyLabel kKeyBar[] = {
-    {" F1 ", "HELP"},          {"   F3 ", "COMPUTE"},  {"   F5 ", "OUTPUT"},
-    {"   F7 ", "PLOT"},        {"        F9 ", "CONFIGURE"}, {"   F10 ", "EXIT"},
+    {" F1 ", "HELP"},   {"   F3 ", "COMPUTE"},        {"   F5 ", "OUTPUT"},
+    {"   F7 ", "PLOT"}, {"        F9 ", "CONFIGURE"}, {"   F10 ", "EXIT"},
 };
 constexpr std::uint8_t kKeyAttr = 0x07;
 constexpr std::uint8_t kFunctionAttr = 0x1F;

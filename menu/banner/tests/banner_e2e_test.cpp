@@ -52,8 +52,8 @@ TEST(BannerProgram, BannerAbsentChildrenRepaintsAndExit) {
   // Under AddressSanitizer freed blocks are held back for a while, which
   // would look like growth; have them reused at once (ignored otherwise).
   const char* asan = std::getenv("ASAN_OPTIONS");
-  options.env.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") +
-                                             ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"});
+  options.env.push_back(
+      {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"});
   e2e::Session s(options);
   ASSERT_TRUE(s.wait_until(banner_shown)) << s.screen().dump();
 
@@ -72,8 +72,8 @@ TEST(BannerProgram, BannerAbsentChildrenRepaintsAndExit) {
   EXPECT_EQ(v.ch(12, 71), 0xBA);
   for (int c = 9; c <= 71; ++c) ASSERT_EQ(v.attr(12, c), 0x17) << c;
   for (int c = 0; c < 80; ++c) {
-    const bool function = (c >= 5 && c <= 8) || (c >= 15 && c <= 21) || (c >= 28 && c <= 33) ||
-                          (c >= 40 && c <= 43) || (c >= 55 && c <= 63) || (c >= 71 && c <= 74);
+    const bool function = (c >= 5 && c <= 8) || (c >= 15 && c <= 21) || (c >= 28 && c <= 33) || (c >= 40 && c <= 43) ||
+                          (c >= 55 && c <= 63) || (c >= 71 && c <= 74);
     ASSERT_EQ(v.attr(23, c), function ? 0x1F : 0x07) << c;
     ASSERT_EQ(v.attr(0, c), 0x07) << c;
   }
@@ -87,7 +87,8 @@ TEST(BannerProgram, BannerAbsentChildrenRepaintsAndExit) {
   s.send_keys({"F1", "F7", "F9"});
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
     return proc_value(pid, "io", "rchar:") >= read_before + 9 && sleeping(pid) && banner_shown(sc);
-  })) << s.screen().dump() << proc_value(pid, "io", "rchar:") << " " << read_before << " pid " << pid << " " << sleeping(pid);
+  })) << s.screen().dump()
+      << proc_value(pid, "io", "rchar:") << " " << read_before << " pid " << pid << " " << sleeping(pid);
   EXPECT_FALSE(s.ended());
 
   // Warm up, then a thousand other keys: each repaints, memory stays flat.
@@ -103,7 +104,7 @@ TEST(BannerProgram, BannerAbsentChildrenRepaintsAndExit) {
   for (int i = 0; i < 1000; ++i) keys.push_back("xyz 1.,"[i % 7]);
   s.type(keys);
   ASSERT_TRUE(s.wait_until(
-      [&](const e2e::Screen& sc) { 
+      [&](const e2e::Screen& sc) {
         return proc_value(pid, "io", "rchar:") >= read_before + 1000 && sleeping(pid) && banner_shown(sc);
       },
       std::chrono::seconds(120)))

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "testing/memory_console.h"
 #include "platform/process.h"
 #include "screen/window.h"
+#include "testing/memory_console.h"
 #include "testing/snap_console.h"
 
 namespace {
@@ -43,8 +43,7 @@ class BannerTest : public ::testing::Test {
     for (int r = 0; r < platform::kRows; ++r)
       for (int c = 0; c < platform::kCols; ++c)
         if (con.ch(r, c) != ' ' || con.attr(r, c) != 0x07) blank = false;
-    const bool lines = con.text(0, 1, 77) == menu::banner_notice() &&
-                       con.text(1, 1, 77) == menu::banner_release() &&
+    const bool lines = con.text(0, 1, 77) == menu::banner_notice() && con.text(1, 1, 77) == menu::banner_release() &&
                        con.text(5, 11, 58) == menu::banner_credits();
     return Started{what, lines, blank, screen::top_window() == nullptr, (con.video().cursor_start & 0x20) != 0};
   }
@@ -161,8 +160,10 @@ TEST_F(BannerTest, EachFunctionKeyStartsItsActionThenTheBannerComesBack) {
     std::string what;
     bool cleared;
   } cases[] = {
-      {keys::kF1, "helpview.exe|help.dat", false}, {keys::kF3, "compute", true},
-      {keys::kF5, "output", true},                 {keys::kF7, "graph.exe| ", true},
+      {keys::kF1, "helpview.exe|help.dat", false},
+      {keys::kF3, "compute", true},
+      {keys::kF5, "output", true},
+      {keys::kF7, "graph.exe| ", true},
       {keys::kF9, "config.exe| ", false},
   };
   for (const Case& t : cases) {
@@ -191,8 +192,7 @@ TEST_F(BannerTest, AnyOtherKeyRepaintsFromAFreshTextMode) {
     for (int c = 0; c < 80; ++c) platform::write_cell(12, c, platform::Cell{'#', 0x4E});
     return 0;
   };
-  con.push_keys({platform::key_for_char('a'), keys::kEsc, keys::kEnter, keys::kF2, keys::kUp, keys::kF7,
-                 keys::kF10});
+  con.push_keys({platform::key_for_char('a'), keys::kEsc, keys::kEnter, keys::kF2, keys::kUp, keys::kF7, keys::kF10});
   menu::main_menu(a);
   ASSERT_EQ(con.snaps().size(), 7u);
   for (std::size_t i = 1; i < con.snaps().size(); ++i) EXPECT_TRUE(same_cells(con.snaps()[0], con.snaps()[i])) << i;

@@ -78,8 +78,7 @@ int pick_file(int row, int col, std::uint8_t attr, const std::string& pattern, s
   return static_cast<int>(out_name.size());
 }
 
-int save_as(int row, int col, const std::string& source_file, const std::string& extension,
-            std::string* failure) {
+int save_as(int row, int col, const std::string& source_file, const std::string& extension, std::string* failure) {
   if (failure) failure->clear();
   screen::ScopedWindow win(row, col, 3, 26, 0x17);
   screen::draw_frame(win.get());
@@ -111,8 +110,7 @@ int save_as(int row, int col, const std::string& source_file, const std::string&
 
 int valid_file_name(const std::string& name) {
   for (char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' ||
-                    c == '_';
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '_';
     if (!ok) return 0;
   }
   return 1;

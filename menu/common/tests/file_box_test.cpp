@@ -1,3 +1,5 @@
+#include "menu/file_box.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -6,7 +8,6 @@
 #include <unistd.h>
 
 #include "dialog_fixture.h"
-#include "menu/file_box.h"
 #include "screen/window.h"
 #include "testing/run_program.h"
 
@@ -26,7 +27,7 @@ TEST(FileNames, ValidFileName) {
   const struct {
     const char* name;
     int valid;
-  } cases[] = {{"", 1},       {"LINE_2", 1}, {"A$B", 1},  {"abcXYZ019", 1}, {"a.b", 0},
+  } cases[] = {{"", 1},        {"LINE_2", 1}, {"A$B", 1}, {"abcXYZ019", 1}, {"a.b", 0},
                {"my file", 0}, {"x-1", 0},    {"a/b", 0}, {"\xE6", 0},      {"~x", 0}};
   for (const auto& c : cases) EXPECT_EQ(menu::valid_file_name(c.name), c.valid) << '"' << c.name << '"';
 }
@@ -163,8 +164,7 @@ TEST_F(DialogTest, PickFileScrollsElevenNamesInTenRows) {
   EXPECT_EQ(name, order[10]);
   // First picture: the 12-row window with the first ten names, first highlighted.
   const auto& first = con.snaps().front();
-  EXPECT_EQ(SnapConsole::row_text(first, 19, 33, 14),
-            "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
+  EXPECT_EQ(SnapConsole::row_text(first, 19, 33, 14), "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
   for (int i = 0; i < 10; ++i) EXPECT_EQ(SnapConsole::row_text(first, 9 + i, 34, 12), order[i]);
   EXPECT_EQ(first.cells[9][34].attr, 0x71);
   EXPECT_EQ(first.cells[10][34].attr, 0x17);
@@ -219,7 +219,8 @@ TEST_F(DialogTest, SaveAsEmptyNameWritesNoname) {
   EXPECT_EQ(read_file("noname.tim"), "1.00000000e-009\r\n");
   const auto& v = con.snaps().front();
   EXPECT_EQ(SnapConsole::row_text(v, 17, 27, 26),
-            "\xC9\xCD\xCD\xCD\xCD" "Enter file name:\xCD\xCD\xCD\xCD\xBB");
+            "\xC9\xCD\xCD\xCD\xCD"
+            "Enter file name:\xCD\xCD\xCD\xCD\xBB");
   EXPECT_EQ(v.cursor_row, 18);
   EXPECT_EQ(v.cursor_col, 28);
   EXPECT_EQ(con.beeps(), 0);

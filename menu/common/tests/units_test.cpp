@@ -1,7 +1,8 @@
+#include "menu/units.h"
+
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "menu/units.h"
 
 namespace {
 
@@ -20,23 +21,28 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {nullptr, "",
-     {{'n', 1e-9}, {'p', 1e-12}, {'n', 1e-9}, {'m', 1e-3}, {'m', 1e-3}, {'m', 1e-3}, {' ', 1}, {' ', 1}}},
-    {"config.dat", "1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n",
+    {nullptr, "", {{'n', 1e-9}, {'p', 1e-12}, {'n', 1e-9}, {'m', 1e-3}, {'m', 1e-3}, {'m', 1e-3}, {' ', 1}, {' ', 1}}},
+    {"config.dat",
+     "1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n",
      {{kMicro, 1e-6}, {'n', 1e-9}, {kMicro, 1e-6}, {' ', 1}, {' ', 1}, {' ', 1}, {' ', 1}, {' ', 1}}},
-    {"config.dat", "2 2 3 2 3 3 3 2 2 2",
+    {"config.dat",
+     "2 2 3 2 3 3 3 2 2 2",
      {{'p', 1e-12}, {'p', 1e-12}, {'p', 1e-12}, {kMicro, 1e-6}, {kMicro, 1e-6}, {'m', 1e-3}, {'k', 1e3}, {'m', 1e-3}}},
     // Found whatever the case of its name.
-    {"CONFIG.DAT", "0 0 1 1 1 1 1 1 1 1",
+    {"CONFIG.DAT",
+     "0 0 1 1 1 1 1 1 1 1",
      {{kMicro, 1e-6}, {'n', 1e-9}, {kMicro, 1e-6}, {' ', 1}, {' ', 1}, {' ', 1}, {' ', 1}, {' ', 1}}},
     // A file that ends early: the rest keep their defaults.
-    {"config.dat", "1 1 3 1",
+    {"config.dat",
+     "1 1 3 1",
      {{'p', 1e-12}, {'n', 1e-9}, {'n', 1e-9}, {'m', 1e-3}, {'m', 1e-3}, {'m', 1e-3}, {' ', 1}, {' ', 1}}},
     // Selectors outside the columns take the quantity's default.
-    {"config.dat", "1 1 0 3 -1 4 9 3 3 3",
+    {"config.dat",
+     "1 1 0 3 -1 4 9 3 3 3",
      {{'n', 1e-9}, {'p', 1e-12}, {'n', 1e-9}, {'m', 1e-3}, {'m', 1e-3}, {'m', 1e-3}, {' ', 1}, {' ', 1}}},
     // Reading stops at the first item that is not an integer.
-    {"config.dat", "1 1 3 x 1 1",
+    {"config.dat",
+     "1 1 3 x 1 1",
      {{'p', 1e-12}, {'p', 1e-12}, {'n', 1e-9}, {'m', 1e-3}, {'m', 1e-3}, {'m', 1e-3}, {' ', 1}, {' ', 1}}},
 };
 

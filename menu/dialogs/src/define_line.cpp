@@ -6,10 +6,10 @@
 #include "formats/file_names.h"
 #include "formats/matrix_file.h"
 #include "menu/compute_driver.h"
-#include "textio/number_format.h"
 #include "menu/file_box.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "textio/number_format.h"
 
 namespace menu {
 

@@ -103,9 +103,9 @@ int define_time(UnitChoice time_unit) {
     break;
   }
 
-  if (!detail::write_working_file(formats::kTimeFile,
-                                  formats::time_file_text(textio::float_decimal(t.step) * time_unit.scale, t.steps,
-                                                 t.interval))) {
+  if (!detail::write_working_file(
+          formats::kTimeFile,
+          formats::time_file_text(textio::float_decimal(t.step) * time_unit.scale, t.steps, t.interval))) {
     detail::file_failure(formats::kTimeFile);
     return 0;
   }

@@ -21,9 +21,9 @@ using screen::put_text;
 
 // What tells the two matrices apart on the screen and in their checks.
 struct MatrixKind {
-  double unit;        // display unit in SI: nH/m or pF/m
-  int row_offset;     // element (i, j) sits on screen row i + row_offset
-  double mutual_lo;   // bounds of a typed off-diagonal element
+  double unit;       // display unit in SI: nH/m or pF/m
+  int row_offset;    // element (i, j) sits on screen row i + row_offset
+  double mutual_lo;  // bounds of a typed off-diagonal element
   double mutual_hi;
   bool mutual_positive;  // sign a mutual element must have (else it becomes 0)
 };

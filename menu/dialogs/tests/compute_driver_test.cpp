@@ -1,10 +1,11 @@
 // The F3 and F5 dialogues on the memory console.  No solver, modal program
 // or viewer is in the test programs' folder, so each child is absent here
 // and returns at once; the end-to-end tests run the real ones.
+#include "menu/compute_driver.h"
+
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "menu/compute_driver.h"
 #include "networks/network_table.h"
 
 namespace {
@@ -13,7 +14,9 @@ using menu_testing::DialogTest;
 using menu_testing::SnapConsole;
 namespace keys = platform::keys;
 
-const char* const kExitBox = "\xC9\xCD\xCD\xCD\xCD" "Exit?";
+const char* const kExitBox =
+    "\xC9\xCD\xCD\xCD\xCD"
+    "Exit?";
 
 class ComputeTest : public DialogTest {
  protected:
@@ -135,7 +138,10 @@ TEST_F(ComputeTest, WorkingBox) {
   screen::ScopedWindow box = menu::open_working_box();
   EXPECT_EQ(con.text(20, 1, 30), "\xC9" + std::string(28, '\xCD') + "\xBB");
   EXPECT_EQ(con.text(21, 1, 30), "\xBA" + std::string(28, ' ') + "\xBA");
-  EXPECT_EQ(con.text(22, 1, 30), "\xBA" "          working ...       " "\xBA");
+  EXPECT_EQ(con.text(22, 1, 30),
+            "\xBA"
+            "          working ...       "
+            "\xBA");
   EXPECT_EQ(con.text(24, 1, 30), "\xC8" + std::string(28, '\xCD') + "\xBC");
   EXPECT_EQ(con.attr(20, 1), 0x97);
   EXPECT_EQ(con.attr(21, 2), 0x9F);
@@ -151,7 +157,7 @@ TEST_F(ComputeTest, WorkingBox) {
 
 TEST_F(ComputeTest, OutputListsThenSaves) {
   write_file("lresout.dat", "results\r\n");
-  con.enter();  // LIST (the viewer is absent)
+  con.enter();                                 // LIST (the viewer is absent)
   con.push_keys({keys::kDown, keys::kEnter});  // SAVE
   con.field("run");
   menu::output_menu();
@@ -160,13 +166,17 @@ TEST_F(ComputeTest, OutputListsThenSaves) {
   const auto& choice = con.snaps().front();
   EXPECT_EQ(SnapConsole::row_text(choice, 1, 32, 17), "** OUTPUT FILE **");
   EXPECT_EQ(SnapConsole::row_text(choice, 10, 33, 16),
-            "\xC9\xCD\xCD\xCD\xCD" "Choice:" "\xCD\xCD\xCD\xBB");
+            "\xC9\xCD\xCD\xCD\xCD"
+            "Choice:"
+            "\xCD\xCD\xCD\xBB");
   EXPECT_EQ(SnapConsole::row_text(choice, 11, 34, 14), "     LIST     ");
   EXPECT_EQ(SnapConsole::row_text(choice, 12, 34, 14), "     SAVE     ");
   EXPECT_EQ(choice.cells[11][34].attr, 0x71);
   // After LIST the same box again.
   EXPECT_EQ(SnapConsole::row_text(con.snaps()[1], 10, 33, 16), SnapConsole::row_text(choice, 10, 33, 16));
-  const auto* save = con.find(10, 27, "\xC9\xCD\xCD\xCD\xCD" "Enter file name:");
+  const auto* save = con.find(10, 27,
+                              "\xC9\xCD\xCD\xCD\xCD"
+                              "Enter file name:");
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(SnapConsole::row_text(*save, 1, 32, 18), "** SAVE LRESOUT **");
   EXPECT_EQ(SnapConsole::row_text(*save, 11, 33, 16), std::string(16, ' '));  // choice box gone
@@ -182,7 +192,9 @@ TEST_F(ComputeTest, OutputSaveRefusesAPointAndFailsWithoutResults) {
   EXPECT_EQ(con.beeps(), 3);  // the refused name, then the failed copy
   EXPECT_FALSE(exists("run.out"));
   const auto& again = con.snaps().back();  // the choice once more
-  EXPECT_EQ(SnapConsole::row_text(again, 10, 33, 12), "\xC9\xCD\xCD\xCD\xCD" "Choice:");
+  EXPECT_EQ(SnapConsole::row_text(again, 10, 33, 12),
+            "\xC9\xCD\xCD\xCD\xCD"
+            "Choice:");
   EXPECT_EQ(SnapConsole::row_text(again, 1, 24, 32), " ** CANNOT READ LRESOUT.DAT **  ");
 }
 

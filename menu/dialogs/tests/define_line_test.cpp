@@ -1,10 +1,11 @@
 // The line definition on the memory console.  The test programs' folder
 // holds no modan or outview, so both are absent here: what the dialogue
 // does around a real analysis is proven by the end-to-end tests.
+#include "menu/define_line.h"
+
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "menu/define_line.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ TEST_F(DialogTest, MatrixFileOfTheTwoConductorExample) {
   EXPECT_EQ(SnapConsole::row_text(*v, 7, 46, 9), "1.000000 ");
   // The analysis heading and the working box were up while modan ran;
   // afterwards "List?" stands over the erased length line.
-  const auto* list = con.find(10, 32, "\xC9\xCD\xCD\xCD\xCD" "List?");
+  const auto* list = con.find(10, 32,
+                              "\xC9\xCD\xCD\xCD\xCD"
+                              "List?");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(SnapConsole::row_text(*list, 1, 27, 25), "** EIGENVALUE ANALYSIS **");
   EXPECT_EQ(SnapConsole::row_text(*list, 7, 28, 38), std::string(38, ' '));
@@ -134,13 +137,17 @@ TEST_F(DialogTest, RejectedReportStartsTheLineDefinitionAgain) {
   con.esc();  // the very first Import? again
   EXPECT_EQ(menu::define_line(2, kMetre), 0);
   EXPECT_EQ(con.pending(), 0u);
-  const auto* ok = con.find(11, 32, "\xC9\xCD\xCD" "Is it OK?");
+  const auto* ok = con.find(11, 32,
+                            "\xC9\xCD\xCD"
+                            "Is it OK?");
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(SnapConsole::row_text(*ok, 0, 24, 32), "** DEFINING TRANSMISSION LINE **");
   EXPECT_EQ(SnapConsole::row_text(*ok, 1, 27, 25), "** EIGENVALUE ANALYSIS **");
   const auto& again = con.snaps().back();
   EXPECT_EQ(SnapConsole::row_text(again, 1, 24, 31), "** IMPORTING CHARACTERISTICS **");
-  EXPECT_EQ(SnapConsole::row_text(again, 10, 32, 14), "\xC9\xCD\xCD\xCD" "Import?\xCD\xCD\xBB");
+  EXPECT_EQ(SnapConsole::row_text(again, 10, 32, 14),
+            "\xC9\xCD\xCD\xCD"
+            "Import?\xCD\xCD\xBB");
 }
 
 TEST_F(DialogTest, SavingTheReportWithoutOneFails) {
@@ -195,7 +202,9 @@ TEST_F(DialogTest, ImportListedAndRejectedLeavesModanTmpAlone) {
   con.yes();  // accepted this time
   EXPECT_EQ(menu::define_line(2, kMetre), 1);
   EXPECT_EQ(read_file("modan.tmp"), "saved report\r\n");
-  const auto* ok = con.find(10, 32, "\xC9\xCD\xCD" "Is it OK?");
+  const auto* ok = con.find(10, 32,
+                            "\xC9\xCD\xCD"
+                            "Is it OK?");
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(SnapConsole::row_text(*ok, 1, 24, 31), "** IMPORTING CHARACTERISTICS **");
 }

@@ -1,7 +1,8 @@
+#include "menu/define_time.h"
+
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "menu/define_time.h"
 
 namespace {
 
@@ -60,15 +61,26 @@ TEST_F(DialogTest, TimeScreenShowsTheUnitAndStartingValues) {
   EXPECT_EQ(SnapConsole::row_text(ask, 10, 15, 15), "Time step (\xE6s):");
   EXPECT_EQ(SnapConsole::row_text(ask, 12, 15, 16), "Number of steps:");
   EXPECT_EQ(SnapConsole::row_text(ask, 14, 15, 45), "Number of steps after which printout is made:");
-  EXPECT_EQ(SnapConsole::row_text(ask, 8, 32, 14), "\xC9\xCD\xCD\xCD" "Import?\xCD\xCD\xBB");
+  EXPECT_EQ(SnapConsole::row_text(ask, 8, 32, 14),
+            "\xC9\xCD\xCD\xCD"
+            "Import?\xCD\xCD\xBB");
   const auto* step = con.at_cursor(10, 31);
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(SnapConsole::row_text(*step, 10, 31, 9), "1.000000 ");
   EXPECT_EQ(SnapConsole::row_text(*con.at_cursor(12, 32), 12, 32, 5), "100  ");
   EXPECT_EQ(SnapConsole::row_text(*con.at_cursor(14, 62), 14, 62, 5), "1    ");
-  EXPECT_NE(con.find(4, 33, "\xC9\xCD\xCD" "Is it OK?"), nullptr);
-  EXPECT_NE(con.find(12, 33, "\xC9\xCD\xCD\xCD\xCD" "Save?"), nullptr);
-  EXPECT_NE(con.find(17, 27, "\xC9\xCD\xCD\xCD\xCD" "Enter file name:"), nullptr);
+  EXPECT_NE(con.find(4, 33,
+                     "\xC9\xCD\xCD"
+                     "Is it OK?"),
+            nullptr);
+  EXPECT_NE(con.find(12, 33,
+                     "\xC9\xCD\xCD\xCD\xCD"
+                     "Save?"),
+            nullptr);
+  EXPECT_NE(con.find(17, 27,
+                     "\xC9\xCD\xCD\xCD\xCD"
+                     "Enter file name:"),
+            nullptr);
 }
 
 TEST_F(DialogTest, TimeFileThatCannotBeWrittenSaysSo) {

@@ -1,9 +1,10 @@
+#include "menu/line_matrices.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "dialog_fixture.h"
-#include "menu/line_matrices.h"
 #include "testing/fuzz.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(DialogTest, ConductorCountScreenAndBounds) {
     EXPECT_EQ(SnapConsole::row_text(first, 0, 24, 32), "** DEFINING TRANSMISSION LINE **");
     EXPECT_EQ(SnapConsole::row_text(first, 1, 23, 33), "** NUMBER OF SIGNAL CONDUCTORS **");
     EXPECT_EQ(SnapConsole::row_text(first, 7, 24, 32), "Number of conductors (MAX 9): 0 ");
-        EXPECT_EQ(first.cursor_row, 7);
+    EXPECT_EQ(first.cursor_row, 7);
     EXPECT_EQ(first.cursor_col, 54);
   }
   platform::set_console(&con);
@@ -109,7 +110,10 @@ TEST_F(DialogTest, TypedMatricesSavedAsLineFile) {
   EXPECT_EQ(read_file("lc.tmp"), kExampleLc);
   EXPECT_EQ(read_file("pair.lc2"), kExampleLc);
   // The save box stands at (7, 45).
-  EXPECT_NE(con.find(7, 45, "\xC9\xCD\xCD\xCD\xCD" "Enter file name:"), nullptr);
+  EXPECT_NE(con.find(7, 45,
+                     "\xC9\xCD\xCD\xCD\xCD"
+                     "Enter file name:"),
+            nullptr);
 }
 
 // Random and mutated line files: the reader takes at most the 2 n n
@@ -121,8 +125,8 @@ TEST_F(LineFileFuzz, AnyLineFileGivesValuesTheScreenCanShow) {
   for (surge_testing::FuzzCases cases(61, 400); cases.next();) {
     SCOPED_TRACE(cases.where());
     std::mt19937& rng = cases.rng();
-    const std::string text = rng() % 4 == 0 ? surge_testing::random_bytes(rng, 400)
-                                            : surge_testing::mutated(rng, kExampleLc);
+    const std::string text =
+        rng() % 4 == 0 ? surge_testing::random_bytes(rng, 400) : surge_testing::mutated(rng, kExampleLc);
     write_file("any.lc2", text);
     const int n = 1 + static_cast<int>(rng() % 3);
     menu::LineMatrices m;
@@ -152,13 +156,13 @@ TEST_F(DialogTest, OneConductorLineFile) {
 
 TEST_F(DialogTest, TypedBoundsBeepAndReedit) {
   const struct {
-    const char* l11;   // entries for L(1,1), separated by '|'
-    const char* l21;   // for L(2,1)
-    const char* c21;   // for C(2,1)
+    const char* l11;  // entries for L(1,1), separated by '|'
+    const char* l21;  // for L(2,1)
+    const char* c21;  // for C(2,1)
     int beeps;
     float l21_value, c21_value;
   } cases[] = {
-      {"0|1", "0", "0", 1, 0.0f, 0.0f},          // a zero diagonal beeps; zero mutuals pass
+      {"0|1", "0", "0", 1, 0.0f, 0.0f},  // a zero diagonal beeps; zero mutuals pass
       {"1000001|1000000", "-1|5", "1|-5", 3, 5e-9f, -5e-12f},
       {"0.00001", "1000000", "-999999", 0, 1e-3f, -999999e-12f},
   };
@@ -219,13 +223,13 @@ TEST_F(DialogTest, NotOkRepeatsTheEntryFromTheTypedValues) {
 
 TEST_F(DialogTest, EscAbandonsTheMatrixStep) {
   const std::vector<std::vector<platform::Key>> scripts = {
-      {keys::kEsc},                                          // Import?
-      {keys::kEnter, keys::kEsc},                            // first field
-      {keys::kEnter, keys::kEnter, keys::kEsc},              // Is it OK?
+      {keys::kEsc},                              // Import?
+      {keys::kEnter, keys::kEsc},                // first field
+      {keys::kEnter, keys::kEnter, keys::kEsc},  // Is it OK?
       {keys::kEnter, keys::kEnter, keys::kDown, keys::kEnter, keys::kEnter, keys::kDown, keys::kEnter,
-       keys::kEsc},                                          // Save?
-      {keys::kEnter, keys::kEnter, keys::kDown, keys::kEnter, keys::kEnter, keys::kDown, keys::kEnter,
-       keys::kDown, keys::kEnter, keys::kEsc},               // save box
+       keys::kEsc},  // Save?
+      {keys::kEnter, keys::kEnter, keys::kDown, keys::kEnter, keys::kEnter, keys::kDown, keys::kEnter, keys::kDown,
+       keys::kEnter, keys::kEsc},  // save box
   };
   for (std::size_t i = 0; i < scripts.size(); ++i) {
     SnapConsole fresh;
@@ -290,7 +294,10 @@ TEST_F(DialogTest, ImportEditedIsOfferedForSaving) {
   menu::LineMatrices m;
   ASSERT_EQ(menu::define_matrices(m, 1), 1);
   EXPECT_EQ(read_file("b.lc1"), " 4.50000000e-007\r\n\r\n 2.00000000e-010\r\n");
-  EXPECT_NE(con.find(5, 45, "\xC9\xCD\xCD\xCD\xCD" "Enter file name:"), nullptr);
+  EXPECT_NE(con.find(5, 45,
+                     "\xC9\xCD\xCD\xCD\xCD"
+                     "Enter file name:"),
+            nullptr);
 }
 
 TEST_F(DialogTest, ImportOfAShortFileKeepsTheOtherElements) {

@@ -50,23 +50,39 @@ struct FieldFormLayout {
 };
 
 const FieldFormLayout& field_form_layout(int kind) {
-  static const FieldFormLayout kResistorR{RESISTOR_R, 10, "RESISTOR",
+  static const FieldFormLayout kResistorR{
+      RESISTOR_R,
+      10,
+      "RESISTOR",
       {{10, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 12, 0.000001, true, 50.0f}}};
-  static const FieldFormLayout kResistorG{RESISTOR_G, 10, "RESISTOR",
+  static const FieldFormLayout kResistorG{
+      RESISTOR_G,
+      10,
+      "RESISTOR",
       {{10, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 12, 0.000001, true, 0.02f}}};
-  static const FieldFormLayout kInductor{INDUCTOR, 15, "INDUCTOR",
+  static const FieldFormLayout kInductor{
+      INDUCTOR,
+      15,
+      "INDUCTOR",
       {{11, 33, "Inductance ( H)", &NetworkUnits::inductance, "L:", 12, 0.000001, false, 1.0f},
        {14, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 15, 0.0, false, 0.0f},
        {17, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 18, 0.0, false, 0.0f}}};
-  static const FieldFormLayout kCapacitor{CAPACITOR, 15, "CAPACITOR",
+  static const FieldFormLayout kCapacitor{
+      CAPACITOR,
+      15,
+      "CAPACITOR",
       {{11, 32, "Capacitance ( F)", &NetworkUnits::capacitance, "C:", 12, 0.000001, false, 1.0f},
        {14, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 15, 0.0, false, 0.0f},
        {17, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 18, 0.0, false, 0.0f}}};
   switch (kind) {
-    case RESISTOR_G: return kResistorG;
-    case INDUCTOR: return kInductor;
-    case CAPACITOR: return kCapacitor;
-    default: return kResistorR;
+    case RESISTOR_G:
+      return kResistorG;
+    case INDUCTOR:
+      return kInductor;
+    case CAPACITOR:
+      return kCapacitor;
+    default:
+      return kResistorR;
   }
 }
 
@@ -189,7 +205,8 @@ int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const Netw
   screen::hide_cursor();
 
   const int row = conductor_row(node_of(slot, n));
-  put_text(row, network_of(slot, n) == 1 ? 1 : 61, "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1");
+  put_text(row, network_of(slot, n) == 1 ? 1 : 61,
+           "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1");
 
   std::vector<std::string> items;
   for (int kind = SHORT_CIRCUIT; kind <= INTERCONNECTION; ++kind) items.emplace_back(palette_text(kind));

@@ -135,8 +135,8 @@ int network_dialogue(int n, const NetworkUnits& units) {
 }
 
 int define_networks(int n, const menu::UnitConfig& u) {
-  return network_dialogue(n, NetworkUnits{u.capacitance, u.inductance, u.time, u.current, u.voltage, u.resistance,
-                                          u.conductance});
+  return network_dialogue(
+      n, NetworkUnits{u.capacitance, u.inductance, u.time, u.current, u.voltage, u.resistance, u.conductance});
 }
 
 }  // namespace networks

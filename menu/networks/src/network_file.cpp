@@ -1,10 +1,11 @@
 // The network file and the point files: writers with the fixed formats,
 // readers in free form that never store past a row.
+#include "formats/network_file.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 
-#include "formats/network_file.h"
 #include "networks/network_table.h"
 #include "platform/files.h"
 #include "textio/number_format.h"
@@ -32,9 +33,7 @@ bool next_float(textio::NumberReader& reader, float& out) {
   return true;
 }
 
-bool next_count(textio::NumberReader& reader, long& out) {
-  return reader.next_int(out) == textio::ReadStatus::kOk;
-}
+bool next_count(textio::NumberReader& reader, long& out) { return reader.next_int(out) == textio::ReadStatus::kOk; }
 
 // Reads `count` points of two numbers each into the row from index
 // `first` on (x at first + 2(j-1), y after it); points past 18 are read and

@@ -16,9 +16,12 @@ using screen::put_text;
 // A stored count or node number as "%d" in its 2-column field.
 std::string count_field_text(float stored) {
   long v = 0;
-  if (stored >= 99.0f) v = 99;
-  else if (stored <= -9.0f) v = -9;
-  else if (stored == stored) v = static_cast<long>(stored);
+  if (stored >= 99.0f)
+    v = 99;
+  else if (stored <= -9.0f)
+    v = -9;
+  else if (stored == stored)
+    v = static_cast<long>(stored);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%ld", v);
   std::string s = buf;

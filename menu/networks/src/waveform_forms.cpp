@@ -37,19 +37,43 @@ struct PointsForm {
   int y_col;
   menu::UnitChoice NetworkUnits::*x_unit;
   menu::UnitChoice NetworkUnits::*y_unit;
-  int first_index;     // row index of x_1; y_1 follows it
-  bool y_increasing;   // the y values must increase as well
-  double edited_lower; // lower bound of x_j when an imported curve is edited
+  int first_index;      // row index of x_1; y_1 follows it
+  bool y_increasing;    // the y values must increase as well
+  double edited_lower;  // lower bound of x_j when an imported curve is edited
   const char* scratch_file;
   const char* extension;
 };
 
-const PointsForm kGenerator{GENERATOR, 25, "GENERATOR", true, 3, 5, 31, 42,
-                            &NetworkUnits::time, &NetworkUnits::voltage, 3, false, -0.0000001,
-                            formats::kWaveformFile, formats::kWaveformExtension};
-const PointsForm kNonlinear{NONLINEAR_RESISTOR, 24, "NONLINEAR RESISTOR", false, 2, 4, 30, 41,
-                            &NetworkUnits::voltage, &NetworkUnits::current, 2, true, -kBound,
-                            formats::kCurveFile, formats::kCurveExtension};
+const PointsForm kGenerator{GENERATOR,
+                            25,
+                            "GENERATOR",
+                            true,
+                            3,
+                            5,
+                            31,
+                            42,
+                            &NetworkUnits::time,
+                            &NetworkUnits::voltage,
+                            3,
+                            false,
+                            -0.0000001,
+                            formats::kWaveformFile,
+                            formats::kWaveformExtension};
+const PointsForm kNonlinear{NONLINEAR_RESISTOR,
+                            24,
+                            "NONLINEAR RESISTOR",
+                            false,
+                            2,
+                            4,
+                            30,
+                            41,
+                            &NetworkUnits::voltage,
+                            &NetworkUnits::current,
+                            2,
+                            true,
+                            -kBound,
+                            formats::kCurveFile,
+                            formats::kCurveExtension};
 
 // The working copy of one run of a form, in display units; index 0 of the
 // points is the sentinel of the increasing checks.
@@ -129,8 +153,7 @@ bool edit_points(const PointsForm& form, Working& w, double x_lower) {
 
 // Reads a point file chosen in the list into the working copy; false when
 // it cannot be opened any more or does not hold a usable count.
-bool import_points(const PointsForm& form, const std::string& listed_name, Working& w,
-                   const NetworkUnits& units) {
+bool import_points(const PointsForm& form, const std::string& listed_name, Working& w, const NetworkUnits& units) {
   std::string name = listed_name;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   std::string text;

@@ -1,7 +1,8 @@
+#include "networks/network_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include "network_fixture.h"
-#include "networks/network_dialog.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ TEST_F(NetworkTest, ExampleDefinedNodeByNodeIsWrittenByteForByte) {
   EXPECT_EQ(con.text(9, 20, 40), std::string(40, ' '));
   EXPECT_EQ(con.text(5, 0, 80), " " + std::string("         GENERATOR") + " o" + std::string(38, '\xC4') + "o " +
                                     "RESISTOR (R)      " + " ");
-  EXPECT_EQ(con.text(6, 0, 80), " R=50.00000  \xEA, 2  points" + std::string(30, ' ') + "      R=50.00000  \xEA     " + " ");
+  EXPECT_EQ(con.text(6, 0, 80),
+            " R=50.00000  \xEA, 2  points" + std::string(30, ' ') + "      R=50.00000  \xEA     " + " ");
   EXPECT_EQ(con.text(7, 1, 18), "      OPEN CIRCUIT");
   EXPECT_EQ(con.text(8, 1, 24), std::string(24, ' '));
   EXPECT_EQ(con.text(7, 61, 18), "INTERCONNECTION   ");
@@ -158,8 +160,10 @@ TEST_F(NetworkTest, PaletteTitleAndPointerPattern) {
   con.no();
   EXPECT_EQ(run_dialogue(2, si_units()), 0);
   const auto& palette = con.snaps()[1];  // waiting in the palette of slot 1
-  EXPECT_EQ(SnapConsole::row_text(palette, 3, 29, 22), "\xC9\xCD\xCD\xCD\xCD\xCD\xB2\xB1\xB2\xB1\xB2 node:\xCD\xCD\xCD\xCD\xBB");
-  EXPECT_EQ(SnapConsole::row_text(palette, 5, 1, 18), "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1");
+  EXPECT_EQ(SnapConsole::row_text(palette, 3, 29, 22),
+            "\xC9\xCD\xCD\xCD\xCD\xCD\xB2\xB1\xB2\xB1\xB2 node:\xCD\xCD\xCD\xCD\xBB");
+  EXPECT_EQ(SnapConsole::row_text(palette, 5, 1, 18),
+            "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1");
   EXPECT_EQ(SnapConsole::row_text(palette, 4, 30, 20), "   SHORT CIRCUIT    ");
   EXPECT_EQ(palette.cells[4][30].attr, 0x71);  // highlighted
   EXPECT_EQ(SnapConsole::row_text(palette, 12, 30, 20), "  INTERCONNECTION   ");
@@ -355,11 +359,11 @@ TEST_F(NetworkTest, ModificationPassShowsMarkersAndRewritesTheImport) {
   write_file("saved.nw1", "2 50\n5\n");
   con.yes();
   con.enter();
-  con.no();  // Is it OK?  -> modify
-  con.no();  // Modify? node 1 of network #1
-  con.no();  // Modify? node 1 of network #2
-  con.yes(); // Is it OK?
-  con.yes(); // Save?
+  con.no();       // Is it OK?  -> modify
+  con.no();       // Modify? node 1 of network #1
+  con.no();       // Modify? node 1 of network #2
+  con.yes();      // Is it OK?
+  con.yes();      // Save?
   con.field("");  // noname
   EXPECT_EQ(run_dialogue(1, si_units()), 1);
   const std::string written = "2\r\n5.00000000e+001\r\n\r\n5\r\n\r\n";

@@ -17,7 +17,8 @@ const std::string kPattern = "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\x
 class NetworkScreenTest : public ::testing::Test {
  protected:
   void start(int n) {
-    session_ = std::make_unique<e2e::Session>(NETWORK_SCREEN_DRIVER, work_.path(), std::vector<std::string>{std::to_string(n)});
+    session_ = std::make_unique<e2e::Session>(NETWORK_SCREEN_DRIVER, work_.path(),
+                                              std::vector<std::string>{std::to_string(n)});
     ASSERT_TRUE(wait([](const e2e::Screen& sc) { return sc.text(10, 36, 7) == "Import?"; })) << dump();
   }
   bool wait(const std::function<bool(const e2e::Screen&)>& pred) { return session_->wait_until(pred, 60s); }
@@ -78,8 +79,7 @@ TEST_F(NetworkScreenTest, BothNetworksWithKiloOhmAndMillisiemens) {
   downs(8);
   ASSERT_TRUE(wait([](const e2e::Screen& sc) { return sc.attr(12, 30) == 0x71; })) << dump();
   s.send_keys({"Enter"});
-  ASSERT_TRUE(wait([](const e2e::Screen& sc) { return sc.attr(4, 30) == 0x71 && sc.attr(12, 30) == 0x17; }))
-      << dump();
+  ASSERT_TRUE(wait([](const e2e::Screen& sc) { return sc.attr(4, 30) == 0x71 && sc.attr(12, 30) == 0x17; })) << dump();
   EXPECT_NE(s.screen().text(10, 35, 12), "connected to");
   choose(1);  // SHORT CIRCUIT
   ASSERT_TRUE(wait([](const e2e::Screen& sc) { return sc.text(4, 36, 9) == "Is it OK?"; })) << dump();
@@ -100,7 +100,8 @@ TEST_F(NetworkScreenTest, BothNetworksWithKiloOhmAndMillisiemens) {
   // The modification pass: the markers go from node to node.
   no();
   ASSERT_TRUE(wait([](const e2e::Screen& v) {
-    return v.ch(5, 0) == 0x10 && v.text(1, 24, 32) == "    ** MODIFYING ELEMENTS **    " && v.text(4, 37, 7) == "Modify?";
+    return v.ch(5, 0) == 0x10 && v.text(1, 24, 32) == "    ** MODIFYING ELEMENTS **    " &&
+           v.text(4, 37, 7) == "Modify?";
   })) << dump();
   const int markers[][2] = {{7, 0}, {5, 79}, {7, 79}};
   const std::uint8_t marks[] = {0x10, 0x11, 0x11};

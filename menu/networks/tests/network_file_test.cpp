@@ -173,17 +173,17 @@ TEST(NetworkFile, ReaderNeverStoresPastTheRow) {
 TEST(NetworkFile, MalformedFilesLeaveTheRestCleared) {
   const struct {
     const char* text;
-    int complete;       // records read in full
-    std::int16_t kind2; // kind of slot 2 afterwards
+    int complete;        // records read in full
+    std::int16_t kind2;  // kind of slot 2 afterwards
   } cases[] = {
       {"", 0, 0},
-      {"2\n", 0, 0},                 // the value is missing
-      {"2\n50\n", 1, 0},             // a short file
-      {"2\n50\nx\n5\n", 1, 0},       // not a number: nothing more is read
-      {"12\n5\n", 2, OPEN_CIRCUIT},  // an unknown code reads nothing more
+      {"2\n", 0, 0},                        // the value is missing
+      {"2\n50\n", 1, 0},                    // a short file
+      {"2\n50\nx\n5\n", 1, 0},              // not a number: nothing more is read
+      {"12\n5\n", 2, OPEN_CIRCUIT},         // an unknown code reads nothing more
       {"3\n-4\n50\n5\n", 2, OPEN_CIRCUIT},  // a negative count reads no points
-      {"2\n1e99\n5\n", 0, 0},        // beyond single precision
-      {"9\n1.5\n5\n", 0, 0},         // a node number must be an integer
+      {"2\n1e99\n5\n", 0, 0},               // beyond single precision
+      {"9\n1.5\n5\n", 0, 0},                // a node number must be an integer
   };
   for (const auto& c : cases) {
     NetworkTable table;
@@ -215,8 +215,8 @@ TEST(PointFiles, CountOutsideTwoToEighteenIsRefused) {
     const char* text;
     bool ok;
     int count;
-  } cases[] = {{"2 0 0 1 1", true, 2},    {"18", true, 18},  {"1 0 0", false, 0}, {"19 1 2", false, 0},
-               {"-3", false, 0},          {"", false, 0},    {"two", false, 0},   {"99999999999999999999", false, 0},
+  } cases[] = {{"2 0 0 1 1", true, 2}, {"18", true, 18}, {"1 0 0", false, 0}, {"19 1 2", false, 0},
+               {"-3", false, 0},       {"", false, 0},   {"two", false, 0},   {"99999999999999999999", false, 0},
                {"2 1,2\n3,4", true, 2}};
   for (const auto& c : cases) {
     PointFile p;
@@ -256,10 +256,18 @@ TEST(NetworkFileFuzz, RandomAndMutatedFiles) {
       for (int e = 0; e < edits && !text.empty(); ++e) {
         std::size_t at = rng() % text.size();
         switch (rng() % 4) {
-          case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
-          case 1: text.erase(at, 1 + rng() % 6); break;
-          case 2: text.insert(at, std::to_string(static_cast<int>(rng() % 2000) - 1000)); break;
-          default: text[at] = static_cast<char>(rng() & 0xFF); break;
+          case 0:
+            text[at] = alphabet[rng() % alphabet.size()];
+            break;
+          case 1:
+            text.erase(at, 1 + rng() % 6);
+            break;
+          case 2:
+            text.insert(at, std::to_string(static_cast<int>(rng() % 2000) - 1000));
+            break;
+          default:
+            text[at] = static_cast<char>(rng() & 0xFF);
+            break;
         }
       }
     } else {

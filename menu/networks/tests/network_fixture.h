@@ -6,9 +6,9 @@
 
 #include "networks/element_editor.h"
 #include "platform/keys.h"
-#include "testing/memory_console.h"
 #include "screen/context.h"
 #include "screen/input.h"
+#include "testing/memory_console.h"
 #include "testing/snap_console.h"
 #include "testing/temp_folder_test.h"
 

@@ -40,7 +40,8 @@ TEST_F(WaveformTest, GeneratorFormLayoutAndDefaults) {
   EXPECT_EQ(generator(4, 3, EditMode::kNew, u), kElementAbandoned);
   EXPECT_EQ(table.slot(4).kind, NOT_DEFINED);
   const auto& f = con.snaps().front();
-  EXPECT_EQ(SnapConsole::row_text(f, 0, 27, 27), "\xC9" + std::string(8, '\xCD') + "GENERATOR" + std::string(8, '\xCD') + "\xBB");
+  EXPECT_EQ(SnapConsole::row_text(f, 0, 27, 27),
+            "\xC9" + std::string(8, '\xCD') + "GENERATOR" + std::string(8, '\xCD') + "\xBB");
   EXPECT_EQ(SnapConsole::row_text(f, 1, 31, 19), "Network #2, Node #1");
   EXPECT_EQ(SnapConsole::row_text(f, 2, 32, 14), "R: 0.050000 k\xEA");
   EXPECT_EQ(f.cells[2][35].attr, 0x17);
@@ -52,19 +53,19 @@ TEST_F(WaveformTest, GeneratorFormLayoutAndDefaults) {
 
 TEST_F(WaveformTest, TypedWaveformIsCheckedStoredAndSaved) {
   NetworkUnits u = default_units();  // ns and mV
-  con.field("75");      // R
-  con.no();             // Import?
-  con.field("3");       // points
-  con.field("-1000000");  // not above the sentinel: refused
+  con.field("75");                   // R
+  con.no();                          // Import?
+  con.field("3");                    // points
+  con.field("-1000000");             // not above the sentinel: refused
   con.field("-5");
-  con.field("-1000");   // mV
-  con.field("-5");      // equal time: refused at the second point
+  con.field("-1000");  // mV
+  con.field("-5");     // equal time: refused at the second point
   con.field("0");
   con.field("1000");
   con.field("2");
   con.field("-250.5");
-  con.yes();            // Is it OK?
-  con.yes();            // Save?
+  con.yes();  // Is it OK?
+  con.yes();  // Save?
   con.field("wave");
   ASSERT_EQ(generator(1, 1, EditMode::kNew, u), kElementStored);
   EXPECT_EQ(con.beeps(), 2);
@@ -117,8 +118,8 @@ TEST_F(WaveformTest, EditedImportKeepsTimesAboveAHairBelowZero) {
   con.enter();  // R
   con.yes();
   con.enter();
-  con.no();     // Is it OK?  -> edit
-  con.enter();  // 2 points
+  con.no();         // Is it OK?  -> edit
+  con.enter();      // 2 points
   con.field("-1");  // below -0.0000001: refused
   con.enter();      // keeps the refused -1: refused again
   con.field("0");
@@ -144,7 +145,7 @@ TEST_F(WaveformTest, UnusableWaveFilesGoBackToImport) {
   con.enter();  // big.emf (first in the list or not: both are refused)
   con.yes();
   con.push_keys({keys::kDown, keys::kEnter});  // the other file
-  con.esc();    // Import?
+  con.esc();                                   // Import?
   EXPECT_EQ(generator(1, 1, EditMode::kNew, si_units()), kElementAbandoned);
   EXPECT_EQ(con.beeps(), 2);
   EXPECT_EQ(table.slot(1).kind, NOT_DEFINED);

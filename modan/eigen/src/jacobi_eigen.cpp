@@ -11,8 +11,8 @@ namespace modan {
 namespace {
 
 // The single-precision constants of the threshold, used in double.
-constexpr double kRootTwo = static_cast<double>(1.414f);   // 1.4140000343322754
-constexpr double kRange = static_cast<double>(1.0e-12f);   // 9.999999960041972E-13
+constexpr double kRootTwo = static_cast<double>(1.414f);  // 1.4140000343322754
+constexpr double kRange = static_cast<double>(1.0e-12f);  // 9.999999960041972E-13
 
 // Sweeps at one threshold settle within a handful; beyond this many the
 // rotations are going round in circles (overflowing or denormal data).

@@ -5,13 +5,12 @@
 
 namespace modan {
 
-void multiply_matrices(const float* a, const float* b, float* c, int rows, int inner, int cols, int lda,
-                       int ldb, int ldc) {
+void multiply_matrices(const float* a, const float* b, float* c, int rows, int inner, int cols, int lda, int ldb,
+                       int ldc) {
   for (int i = 0; i < rows; ++i) {
     for (int j = 0; j < cols; ++j) {
       double sum = 0.0;
-      for (int m = 0; m < inner; ++m)
-        sum += static_cast<double>(a[m * lda + i]) * static_cast<double>(b[j * ldb + m]);
+      for (int m = 0; m < inner; ++m) sum += static_cast<double>(a[m * lda + i]) * static_cast<double>(b[j * ldb + m]);
       c[j * ldc + i] = static_cast<float>(sum);
     }
   }

@@ -26,11 +26,11 @@ inline constexpr int kCols = 80;
 // The video state of page 0, exactly what the BIOS keeps.  It lives in
 // shared memory so that a parent and its children see the same screen.
 struct VideoState {
-  std::uint32_t magic;           // kVideoMagic once initialised
-  std::uint8_t mode;             // 3 colour text, 7 monochrome text, else graphics
-  std::uint8_t cursor_row;       // 0..24
-  std::uint8_t cursor_col;       // 0..79
-  std::uint8_t cursor_start;     // scan line; bit 5 (0x20) set: cursor off
+  std::uint32_t magic;        // kVideoMagic once initialised
+  std::uint8_t mode;          // 3 colour text, 7 monochrome text, else graphics
+  std::uint8_t cursor_row;    // 0..24
+  std::uint8_t cursor_col;    // 0..79
+  std::uint8_t cursor_start;  // scan line; bit 5 (0x20) set: cursor off
   std::uint8_t cursor_end;
   std::uint8_t reserved[3];
   Cell cells[kRows][kCols];

@@ -51,8 +51,7 @@ enum class Durability {
 // so that a failed write never leaves a partial file under the name.  A
 // crash of the program at any point leaves either the old or the whole new
 // file; only a loss of power needs Durability::kSynced.
-bool write_whole_file(const std::string& name, const std::string& data,
-                      Durability durability = Durability::kSynced);
+bool write_whole_file(const std::string& name, const std::string& data, Durability durability = Durability::kSynced);
 
 // Setting: "0" writes every new file through a named hidden temporary,
 // as on a file system without unnamed files.

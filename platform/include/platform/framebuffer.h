@@ -77,7 +77,6 @@ void draw_line(Framebuffer& fb, const Viewport& vp, int x1, int y1, int x2, int 
 // 0.  A cell of 9 pixels repeats the 8th column for the line-drawing
 // characters 0xC0..0xDF and is blank there for the others, as the 9-dot
 // text of the monochrome adapters was.
-void draw_glyph(Framebuffer& fb, const Font& font, int cell_width, int x, int y, std::uint8_t ch,
-                std::uint8_t colour);
+void draw_glyph(Framebuffer& fb, const Font& font, int cell_width, int x, int y, std::uint8_t ch, std::uint8_t colour);
 
 }  // namespace platform

@@ -43,12 +43,12 @@ enum class GraphicsMode : std::uint8_t {
 struct ModeInfo {
   GraphicsMode mode;
   const char* name;
-  int width;        // pixels
+  int width;  // pixels
   int height;
-  int colours;      // 2 or 16
-  int text_rows;    // the text grid over the picture
+  int colours;    // 2 or 16
+  int text_rows;  // the text grid over the picture
   int text_cols;
-  int cell_width;   // pixels of one character cell
+  int cell_width;  // pixels of one character cell
   int cell_height;
   const Font* font;
   std::uint8_t video_mode;  // the mode byte of the video memory meanwhile

@@ -17,16 +17,15 @@ namespace platform {
 int run_program(const std::string& program, const std::string& argument);
 
 // run_program with the folder to look in given explicitly.
-int run_program_from(const std::string& folder, const std::string& program,
-                     const std::string& argument);
+int run_program_from(const std::string& folder, const std::string& program, const std::string& argument);
 
 // The error codes run_program returns, with their DOS numbers.
-inline constexpr int kErrFileNotFound = 2;   // no such program
-inline constexpr int kErrPathNotFound = 3;   // a name with a folder part or ".."
-inline constexpr int kErrAccessDenied = 5;   // not executable
-inline constexpr int kErrNoMemory = 8;       // no process could be made
-inline constexpr int kErrBadFormat = 11;     // not a program this system runs
-inline constexpr int kErrGeneral = 31;       // any other failure to start
+inline constexpr int kErrFileNotFound = 2;  // no such program
+inline constexpr int kErrPathNotFound = 3;  // a name with a folder part or ".."
+inline constexpr int kErrAccessDenied = 5;  // not executable
+inline constexpr int kErrNoMemory = 8;      // no process could be made
+inline constexpr int kErrBadFormat = 11;    // not a program this system runs
+inline constexpr int kErrGeneral = 31;      // any other failure to start
 
 // The command tail of `argument` as the program receives it: count byte,
 // characters, carriage return (for inspection in tests).

@@ -21,8 +21,8 @@
 namespace platform {
 
 // Settings read from the environment.
-inline constexpr const char* kMouseVariable = "SURGE_MOUSE";            // "0": no mouse driver
-inline constexpr const char* kHeadlessVariable = "SURGE_HEADLESS";      // "1": never the terminal
+inline constexpr const char* kMouseVariable = "SURGE_MOUSE";               // "0": no mouse driver
+inline constexpr const char* kHeadlessVariable = "SURGE_HEADLESS";         // "1": never the terminal
 inline constexpr const char* kScreenOwnerVariable = "SURGE_SCREEN_OWNER";  // set by the outermost program
 
 // Shared part: video memory, input decoding, key queue, mouse driver.

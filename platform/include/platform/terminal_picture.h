@@ -22,7 +22,7 @@ struct TerminalGraphics {
 struct TerminalGeometry {
   int rows = 0;
   int cols = 0;
-  int pixel_width = 0;   // 0 when the terminal does not say
+  int pixel_width = 0;  // 0 when the terminal does not say
   int pixel_height = 0;
   friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
 };
@@ -51,8 +51,8 @@ struct GraphicsReplies {
   bool complete = false;  // the device attributes answer has come
   bool sixel = false;
   bool kitty = false;
-  std::string other;      // bytes that are no answer (typed keys), in order
-  std::string pending;    // an answer cut at the end of the bytes
+  std::string other;    // bytes that are no answer (typed keys), in order
+  std::string pending;  // an answer cut at the end of the bytes
 };
 GraphicsReplies parse_graphics_replies(std::string_view bytes);
 

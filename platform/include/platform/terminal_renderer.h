@@ -45,9 +45,9 @@ class TerminalRenderer {
   bool too_small_ = false;
   int small_rows_ = 0;
   int small_cols_ = 0;
-  int cur_attr_ = -1;    // attribute the terminal writes with, -1 unknown
+  int cur_attr_ = -1;  // attribute the terminal writes with, -1 unknown
   int cur_mode_ = -1;
-  int cur_row_ = -1;     // terminal cursor, -1 unknown
+  int cur_row_ = -1;  // terminal cursor, -1 unknown
   int cur_col_ = -1;
   int shown_ = -1;       // hardware cursor visible: 1, hidden: 0, unknown: -1
   int shape_ = -1;       // 2 block, 4 underline

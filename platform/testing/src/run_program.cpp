@@ -1,13 +1,12 @@
 #include "testing/run_program.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,9 +23,9 @@ namespace {
 // Settings that must not leak from the test's own environment into the
 // programs under test.
 bool inherited_setting_to_drop(const char* entry) {
-  static const char* const kDrop[] = {"TMUX=", "TMUX_PANE=", "SURGE_SCREEN_OWNER=", "SURGE_VIDEO_FD=",
-                                      "SURGE_VIDEO_FILE=", "SURGE_HEADLESS=", "SURGE_ADAPTER=", "SURGE_DISPLAY=",
-                                      "SURGE_PNG_DIR=", "SURGE_RUN="};
+  static const char* const kDrop[] = {
+      "TMUX=",           "TMUX_PANE=",     "SURGE_SCREEN_OWNER=", "SURGE_VIDEO_FD=", "SURGE_VIDEO_FILE=",
+      "SURGE_HEADLESS=", "SURGE_ADAPTER=", "SURGE_DISPLAY=",      "SURGE_PNG_DIR=",  "SURGE_RUN="};
   for (const char* d : kDrop)
     if (std::strncmp(entry, d, std::strlen(d)) == 0) return true;
   return false;

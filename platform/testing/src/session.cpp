@@ -119,9 +119,23 @@ void Session::start(const Options& o) {
                  "set -g remain-on-exit on\n"
                  "set -g default-terminal xterm-256color\n"
                  "set -s escape-time 0\n");
-  std::vector<std::string> args = {"tmux", "-S", socket_, "-f", control_.file("tmux.conf"), "new-session", "-d",
-                                    "-s", kSessionName, "-x", std::to_string(o.cols), "-y", std::to_string(o.rows),
-                                    "-c", workdir_, "-e", "SURGE_VIDEO_FILE=" + video_file_};
+  std::vector<std::string> args = {"tmux",
+                                   "-S",
+                                   socket_,
+                                   "-f",
+                                   control_.file("tmux.conf"),
+                                   "new-session",
+                                   "-d",
+                                   "-s",
+                                   kSessionName,
+                                   "-x",
+                                   std::to_string(o.cols),
+                                   "-y",
+                                   std::to_string(o.rows),
+                                   "-c",
+                                   workdir_,
+                                   "-e",
+                                   "SURGE_VIDEO_FILE=" + video_file_};
   for (const auto& [name, value] : o.env) {
     args.push_back("-e");
     args.push_back(name + "=" + value);
@@ -131,7 +145,8 @@ void Session::start(const Options& o) {
   std::string line = "exec " + shell_quote(o.command);
   for (const auto& a : o.args) line += " " + shell_quote(a);
   args.push_back(line);
-  if (surge_testing::run(args, tmux_options()).status != 0) throw std::runtime_error("tmux could not start " + o.command);
+  if (surge_testing::run(args, tmux_options()).status != 0)
+    throw std::runtime_error("tmux could not start " + o.command);
 }
 
 // The guard waits on a pipe that only this process holds open: its end
@@ -261,8 +276,8 @@ bool Session::wait_for_terminal_text(const std::string& text, std::chrono::milli
 // records the status when it reaps the process, but now and then leaves it
 // a zombie: then the kernel still has the status of the zombie.
 bool Session::query_end(int& status) const {
-  const std::string q =
-      tmux({"display-message", "-p", "-t", kSessionName, "#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}|#{pane_pid}"});
+  const std::string q = tmux({"display-message", "-p", "-t", kSessionName,
+                              "#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}|#{pane_pid}"});
   std::vector<std::string> f;
   std::string cur;
   for (char c : q) {

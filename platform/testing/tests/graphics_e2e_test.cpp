@@ -38,7 +38,8 @@ bool demo_text_shown(const std::string& capture, int rows, int cols, int mode_ro
   const std::u32string line = e2e::capture_row(capture, row);
   for (std::size_t from = 0; from < text.size();) {
     const std::size_t to = std::min(text.find(' ', from), text.size());
-    const std::u32string word(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(to));
+    const std::u32string word(text.begin() + static_cast<std::ptrdiff_t>(from),
+                              text.begin() + static_cast<std::ptrdiff_t>(to));
     const std::size_t at = line.find(word);
     if (at == std::u32string::npos) return false;
     const double middle = (surge_testing::kDemoTextCol + (from + to) / 2.0) * cols / 80;
@@ -61,7 +62,8 @@ TEST(GraphicsInTmux, SymbolsWithTheTextCellsAtTheirPlacesAndTheFrameAsPng) {
   ASSERT_TRUE(s.wait_for_terminal_text(surge_testing::kDemoText)) << s.capture();
   std::string shown = s.capture();
   EXPECT_TRUE(demo_text_shown(shown, 30, 80, 30, surge_testing::kDemoTextRow, surge_testing::kDemoText)) << shown;
-  EXPECT_TRUE(demo_text_shown(shown, 30, 80, 30, 29, "") && e2e::capture_row(shown, 29).find(U"LAST ROW") == 70) << shown;
+  EXPECT_TRUE(demo_text_shown(shown, 30, 80, 30, 29, "") && e2e::capture_row(shown, 29).find(U"LAST ROW") == 70)
+      << shown;
   // The frame's top line, one pixel high, is drawn unbroken along the whole row.
   int symbols = 0;
   for (char32_t c : e2e::capture_row(shown, 0)) symbols += c != U' ';
@@ -152,7 +154,10 @@ TEST(GraphicsInTmux, SettingsItCannotFollowAreSaidAtTheEndAndTheDefaultsServe) {
   o.command = GRAPHICS_DEMO;
   o.args = {"cga"};
   o.workdir = work.path();
-  o.env = {{"SURGE_DISPLAY", "window"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SURGE_ADAPTER", "svga"},
+  o.env = {{"SURGE_DISPLAY", "window"},
+           {"DISPLAY", ""},
+           {"WAYLAND_DISPLAY", ""},
+           {"SURGE_ADAPTER", "svga"},
            {"SURGE_PNG_DIR", work.file("not-a-folder") + "/png"}};
   work.write("not-a-folder", "a file");
   e2e::Session s(o);
@@ -220,7 +225,9 @@ class AnsweringTerminal {
       }
       if (out_.find(needle, from) != std::string::npos) return true;
       if (std::chrono::steady_clock::now() > until) return false;
-      struct pollfd p {fd_, POLLIN, 0};
+      struct pollfd p {
+        fd_, POLLIN, 0
+      };
       if (::poll(&p, 1, 100) <= 0) continue;
       char buf[65536];
       const ssize_t n = ::read(fd_, buf, sizeof buf);
@@ -233,7 +240,9 @@ class AnsweringTerminal {
     const auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until) {
       char buf[4096];
-      struct pollfd p {fd_, POLLIN, 0};
+      struct pollfd p {
+        fd_, POLLIN, 0
+      };
       if (::poll(&p, 1, 50) > 0 && ::read(fd_, buf, sizeof buf) > 0) continue;
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {

@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
     }
     const platform::MouseState m = con.mouse_state();
     if (m.buttons & ~last.buttons)
-      put(6, 0, "PRESS " + std::to_string(m.buttons) + " AT " + std::to_string(m.x) + " " + std::to_string(m.y) + " #" +
-                    std::to_string(++presses) + "     ",
+      put(6, 0,
+          "PRESS " + std::to_string(m.buttons) + " AT " + std::to_string(m.x) + " " + std::to_string(m.y) + " #" +
+              std::to_string(++presses) + "     ",
           0x07);
     if (m.buttons != last.buttons || m.x != last.x || m.y != last.y) {
       put(4, 0, "MOUSE " + std::to_string(m.buttons) + " " + std::to_string(m.x) + " " + std::to_string(m.y) + "     ",

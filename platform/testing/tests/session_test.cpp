@@ -1,7 +1,6 @@
 // The terminal console, shared video memory and child programs, driven in
 // a real terminal through the harness.
 #include "e2e/session.h"
-#include "testing/run_program.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -17,6 +16,8 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+
+#include "testing/run_program.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ TEST_F(DemoTest, KeysArriveAsBiosCodes) {
     const char* shown;
   };
   const Case cases[] = {
-      {"F1", "KEY 3B00"},  {"F10", "KEY 4400"},  {"Enter", "KEY 1C0D"}, {"Up", "KEY 4800"},
-      {"NPage", "KEY 5100"}, {"Home", "KEY 4700"}, {"DC", "KEY 5300"},  {"BSpace", "KEY 0E08"},
-      {"Tab", "KEY 0F09"}, {"C-a", "KEY 1E01"},   {"F5", "KEY 3F00"},
+      {"F1", "KEY 3B00"},    {"F10", "KEY 4400"},  {"Enter", "KEY 1C0D"}, {"Up", "KEY 4800"},
+      {"NPage", "KEY 5100"}, {"Home", "KEY 4700"}, {"DC", "KEY 5300"},    {"BSpace", "KEY 0E08"},
+      {"Tab", "KEY 0F09"},   {"C-a", "KEY 1E01"},  {"F5", "KEY 3F00"},
   };
   for (const Case& c : cases) {
     s().send_keys({c.key});
@@ -184,8 +185,8 @@ TEST(Headless, PipedKeysDriveTheProgramAndTheEndOfInputEndsIt) {
     const char* shown;
   };
   const Case cases[] = {
-      {"\\033OP\\033", "KEY 3B00"},   // F1, then Esc ends it
-      {"\\033[21~", "KEY 4400"},      // F10, then the input ends
+      {"\\033OP\\033", "KEY 3B00"},  // F1, then Esc ends it
+      {"\\033[21~", "KEY 4400"},     // F10, then the input ends
   };
   for (const Case& c : cases) {
     const std::string video = dir.file("video.bin");

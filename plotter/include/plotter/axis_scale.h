@@ -30,18 +30,18 @@ inline constexpr int kValueWidth = 7;
 inline constexpr std::uint8_t kMicro = 230;
 
 struct AxisScale {
-  float lower = 0;       // the limits rounded onto grid lines
+  float lower = 0;  // the limits rounded onto grid lines
   float upper = 0;
-  float span = 0;        // upper - lower (rounded)
-  int e = 0;             // decade exponent E of the larger magnitude
-  int e3 = 0;            // engineering exponent: 3 x floor(E / 3)
-  float unit = 1;        // 10^E3: axis values are shown divided by it
-  float f = 1;           // 10^(E - E3): 1, 10 or 100
-  float s = 1;           // 10^floor(log10 span) before rounding
-  float step = 0;        // grid step
-  int divisions = 0;     // whole steps from lower to upper
+  float span = 0;     // upper - lower (rounded)
+  int e = 0;          // decade exponent E of the larger magnitude
+  int e3 = 0;         // engineering exponent: 3 x floor(E / 3)
+  float unit = 1;     // 10^E3: axis values are shown divided by it
+  float f = 1;        // 10^(E - E3): 1, 10 or 100
+  float s = 1;        // 10^floor(log10 span) before rounding
+  float step = 0;     // grid step
+  int divisions = 0;  // whole steps from lower to upper
   std::uint8_t prefix = ' ';
-  int decimals = 3;      // of the 7-character number format
+  int decimals = 3;  // of the 7-character number format
 };
 
 struct PlotScale {

@@ -20,9 +20,9 @@ namespace plotter::mono {
 // The display types of CONFIG.DAT's first value.
 struct DisplayType {
   platform::GraphicsMode graphics_mode;
-  int px_max;         // largest pixel column the mapping uses
-  int py_max;         // largest pixel row
-  int text_mode;      // the video mode after the plot: 7 or 3
+  int px_max;     // largest pixel column the mapping uses
+  int py_max;     // largest pixel row
+  int text_mode;  // the video mode after the plot: 7 or 3
 };
 // 3: Hercules 720 x 348 and monochrome text; 1 or 2: the two-colour
 // 640 x 200 mode, mapped onto pixel columns 0 to 619, and colour text.

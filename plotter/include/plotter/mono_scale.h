@@ -21,7 +21,7 @@ double round_down(double x);
 // the lower and the upper limit (0 when that limit is exactly 0); for
 // limits far from 0 they can be very large, and are held as doubles.
 struct MonoAxis {
-  double lower = 0;         // after the margins
+  double lower = 0;  // after the margins
   double upper = 0;
   int e = 0;                // decade exponent of the span
   int e3 = 0;               // engineering exponent, a multiple of 3

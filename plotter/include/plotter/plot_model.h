@@ -64,8 +64,8 @@ struct PlotterSettings {
 };
 
 struct PlotSetup {
-  PlotHeader header;        // after the point budget
-  PlotLimits file_limits;   // after the corrections; kept for the whole run
+  PlotHeader header;       // after the point budget
+  PlotLimits file_limits;  // after the corrections; kept for the whole run
   PlotterSettings settings;
 };
 
@@ -120,7 +120,8 @@ class PointStore {
   float time(std::size_t i) const { return times_[i]; }
   float value(std::size_t i) const { return values_[i]; }
   std::size_t index(int curve, int point) const {
-    return static_cast<std::size_t>(curve - 1) * static_cast<std::size_t>(points_) + static_cast<std::size_t>(point - 1);
+    return static_cast<std::size_t>(curve - 1) * static_cast<std::size_t>(points_) +
+           static_cast<std::size_t>(point - 1);
   }
 
  private:

@@ -19,7 +19,7 @@ namespace plotter {
 // (and 8, 15, ...) and of the other curves.
 struct ScreenGeometry {
   const char* name;
-  bool graphics;               // false: the character plot on the text screen
+  bool graphics;                // false: the character plot on the text screen
   platform::GraphicsMode mode;  // when graphics
   int rows;
   int xm;

@@ -165,14 +165,30 @@ void block_product(const double* a, int rows, int cols, int lda, const double* x
     const double* xa = x + at;
     double* ya = y + at;
     switch (vectors) {
-      case 1: block_rows<V, 1, Add>(a, rows, cols, lda, xa, ya); break;
-      case 2: block_rows<V, 2, Add>(a, rows, cols, lda, xa, ya); break;
-      case 3: block_rows<V, 3, Add>(a, rows, cols, lda, xa, ya); break;
-      case 4: block_rows<V, 4, Add>(a, rows, cols, lda, xa, ya); break;
-      case 5: block_rows<V, 5, Add>(a, rows, cols, lda, xa, ya); break;
-      case 6: block_rows<V, 6, Add>(a, rows, cols, lda, xa, ya); break;
-      case 7: block_rows<V, 7, Add>(a, rows, cols, lda, xa, ya); break;
-      default: block_rows<V, 8, Add>(a, rows, cols, lda, xa, ya); break;
+      case 1:
+        block_rows<V, 1, Add>(a, rows, cols, lda, xa, ya);
+        break;
+      case 2:
+        block_rows<V, 2, Add>(a, rows, cols, lda, xa, ya);
+        break;
+      case 3:
+        block_rows<V, 3, Add>(a, rows, cols, lda, xa, ya);
+        break;
+      case 4:
+        block_rows<V, 4, Add>(a, rows, cols, lda, xa, ya);
+        break;
+      case 5:
+        block_rows<V, 5, Add>(a, rows, cols, lda, xa, ya);
+        break;
+      case 6:
+        block_rows<V, 6, Add>(a, rows, cols, lda, xa, ya);
+        break;
+      case 7:
+        block_rows<V, 7, Add>(a, rows, cols, lda, xa, ya);
+        break;
+      default:
+        block_rows<V, 8, Add>(a, rows, cols, lda, xa, ya);
+        break;
     }
   }
 }
@@ -198,16 +214,19 @@ void column_product(const double* a, int cols, const double* x, double* y) {
 }
 
 template <typename V, int Rows>
-void gather_product(const double* a, int rows, int cols, const double* x, const double* p, double* y,
-                    double* record) {
+void gather_product(const double* a, int rows, int cols, const double* x, const double* p, double* y, double* record) {
   sum_columns<V, Rows, true, true>(a, cols, x, y, p, rows, record);
 }
 
 // V for the products of one step, W for those of a block.
 template <typename V, typename W, int... Quarter>
 constexpr ColumnProducts make_column_products() {
-  return {{column_product<V, 4 * Quarter, false>...}, {column_product<V, 4 * Quarter, true>...},
-          {gather_product<V, 4 * Quarter>...}, block_product<W, false>, block_product<W, true>, interpolate<W>};
+  return {{column_product<V, 4 * Quarter, false>...},
+          {column_product<V, 4 * Quarter, true>...},
+          {gather_product<V, 4 * Quarter>...},
+          block_product<W, false>,
+          block_product<W, true>,
+          interpolate<W>};
 }
 
 }  // namespace

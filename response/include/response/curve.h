@@ -31,8 +31,7 @@ struct Curve {
   // (a curve continued to large voltages) costs no digits near the others.
   double at(double v) const {
     const int j = segment(v);
-    return std::fabs(v - x[j]) <= std::fabs(v - x[j + 1]) ? y[j] + s[j] * (v - x[j])
-                                                           : y[j + 1] + s[j] * (v - x[j + 1]);
+    return std::fabs(v - x[j]) <= std::fabs(v - x[j + 1]) ? y[j] + s[j] * (v - x[j]) : y[j + 1] + s[j] * (v - x[j + 1]);
   }
   // EMF form: held at the first and last values outside the points.
   double held(double t) const {

@@ -24,7 +24,6 @@ void cholesky_solve(const Matrix& u, int n, double* b);
 // symmetric matrix, by cyclic Jacobi rotations, in no particular order.
 // False when the rotations do not reduce the off-diagonal part to rounding
 // level within the sweep limit (a matrix holding an infinity or NaN).
-[[nodiscard]] bool symmetric_eigen(const Matrix& a, int n, std::array<double, kMaxConductors>& w,
-                                   Matrix& q);
+[[nodiscard]] bool symmetric_eigen(const Matrix& a, int n, std::array<double, kMaxConductors>& w, Matrix& q);
 
 }  // namespace response

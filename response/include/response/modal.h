@@ -16,11 +16,11 @@ namespace response {
 
 struct ModalLine {
   int n = 0;
-  Matrix tv{};      // V = Tv Vm
-  Matrix tv_inv{};  // Vm = Tv^-1 V  (= Q^T U^T)
-  Matrix ti{};      // I = Ti Im     (= U Q)
-  Matrix yc{};      // characteristic admittance matrix, S
-  Matrix zc{};      // characteristic impedance matrix, ohm
+  Matrix tv{};                                    // V = Tv Vm
+  Matrix tv_inv{};                                // Vm = Tv^-1 V  (= Q^T U^T)
+  Matrix ti{};                                    // I = Ti Im     (= U Q)
+  Matrix yc{};                                    // characteristic admittance matrix, S
+  Matrix zc{};                                    // characteristic impedance matrix, ohm
   std::array<double, kMaxConductors> z{};         // modal impedances, scaled
   std::array<double, kMaxConductors> velocity{};  // m/s, slowest mode first
   std::array<double, kMaxConductors> delay{};     // s

@@ -17,20 +17,20 @@
 namespace response {
 
 // The limits and kind codes of the problem files.
+using formats::ElementKind;
 using formats::kMaxConductors;
 using formats::kMaxCount;
-using formats::kMinPoints;
 using formats::kMaxPoints;
-using formats::ElementKind;
+using formats::kMinPoints;
 using enum formats::ElementKind;
 
 using Matrix = std::array<double, kMaxConductors * kMaxConductors>;
 
 struct LineData {
-  int n = 0;          // signal conductors, 1..9
-  Matrix l{};         // [L], H/m
-  Matrix c{};         // [C], F/m
-  double length = 0;  // m
+  int n = 0;             // signal conductors, 1..9
+  Matrix l{};            // [L], H/m
+  Matrix c{};            // [C], F/m
+  double length = 0;     // m
   bool refined = false;  // [L] and [C] taken from matrix.tmp
 };
 
@@ -42,10 +42,10 @@ struct TimeData {
 
 struct Element {
   int kind = 0;
-  double r = 0;  // ohm: RESISTOR_R, GENERATOR, INDUCTOR (series), CAPACITOR (series)
-  double g = 0;  // S: RESISTOR_G, INDUCTOR (across the branch), CAPACITOR (parallel to C)
-  double l = 0;  // H: INDUCTOR
-  double c = 0;  // F: CAPACITOR
+  double r = 0;    // ohm: RESISTOR_R, GENERATOR, INDUCTOR (series), CAPACITOR (series)
+  double g = 0;    // S: RESISTOR_G, INDUCTOR (across the branch), CAPACITOR (parallel to C)
+  double l = 0;    // H: INDUCTOR
+  double c = 0;    // F: CAPACITOR
   int target = 0;  // INTERCONNECTION: node 1..N of the same network
   // GENERATOR: times (s) and EMF (V); NONLINEAR_RESISTOR: voltages (V)
   // and currents (A).
@@ -78,8 +78,7 @@ bool refine_from_matrix_file(std::string_view text, LineData& line);
 bool read_time_file(std::string_view text, TimeData& time, std::string& error);
 
 // network.tmp: 2n element records, checked for values the solver cannot use.
-bool read_network_file(std::string_view text, int n, std::vector<Element>& elements,
-                       std::string& error);
+bool read_network_file(std::string_view text, int n, std::vector<Element>& elements, std::string& error);
 
 // "NETWORK #e NODE k" for element index `slot` (0-based) of an n-conductor line.
 std::string node_name(int slot, int n);

@@ -30,13 +30,13 @@
 namespace response {
 
 struct StepPlan {
-  long substeps = 1;   // internal steps per time step
-  double h = 0;        // internal step, s
-  long least = 1;      // substeps that the delay condition needs
-  long wanted = 1;     // substeps that accuracy alone would ask for
+  long substeps = 1;     // internal steps per time step
+  double h = 0;          // internal step, s
+  long least = 1;        // substeps that the delay condition needs
+  long wanted = 1;       // substeps that accuracy alone would ask for
   bool limited = false;  // substeps held below `wanted` by the work or memory budget
-  bool whole = false;  // every modal delay is a whole number of internal steps
-  bool exact = false;  // ... and no inductors or capacitors: the results are exact
+  bool whole = false;    // every modal delay is a whole number of internal steps
+  bool exact = false;    // ... and no inductors or capacitors: the results are exact
   // After solve_to_resolution: the largest difference from the run with
   // half as many internal steps, as a share of the peak (0 where exact,
   // -1 where no such run was possible).
@@ -105,8 +105,7 @@ struct SimulationMemory {
 // Runs the transient and calls `sink` at t = 0 and after every printout
 // interval.  False with a message when the computation cannot go on.
 bool simulate(const Problem& problem, const ModalLine& modes, const StepPlan& plan,
-              const std::function<void(const Sample&)>& sink, std::string& error,
-              SimulationMemory* memory = nullptr);
+              const std::function<void(const Sample&)>& sink, std::string& error, SimulationMemory* memory = nullptr);
 
 // What a run prints, block by block: the voltages of ends 1 and 2, then
 // the currents of ends 1 and 2, 4 n values a block.

@@ -63,13 +63,9 @@ std::string network_text(const std::vector<NetworkElement>& elements) {
   return textio::dos_lines(s);
 }
 
-std::string time_text(double step, int steps, int interval) {
-  return formats::time_file_text(step, steps, interval);
-}
+std::string time_text(double step, int steps, int interval) { return formats::time_file_text(step, steps, interval); }
 
-std::string matrix_text(const Line& ln) {
-  return formats::matrix_file_text(ln.n, ln.l.data(), ln.c.data(), ln.length);
-}
+std::string matrix_text(const Line& ln) { return formats::matrix_file_text(ln.n, ln.l.data(), ln.c.data(), ln.length); }
 
 void write_file(const std::string& name, const std::string& text) {
   std::ofstream f(name, std::ios::binary);

@@ -1,7 +1,6 @@
 #include "spice.h"
 
 #include <Eigen/Dense>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -78,8 +77,7 @@ std::string spice_netlist(const Line& ln, const std::vector<NetworkElement>& ele
     }
   }
   for (int k = 0; k < n; ++k)
-    s << "T" << k + 1 << " t1_" << k + 1 << " 0 t2_" << k + 1 << " 0 Z0=" << num(z(k)) << " TD=" << num(tau(k))
-      << "\n";
+    s << "T" << k + 1 << " t1_" << k + 1 << " 0 t2_" << k + 1 << " 0 Z0=" << num(z(k)) << " TD=" << num(tau(k)) << "\n";
   for (int slot = 0; slot < 2 * n; ++slot) {
     const NetworkElement& e = elements[slot];
     const std::string nd = node[slot], id = std::to_string(slot + 1);

@@ -74,8 +74,7 @@ ScopedWindow open_working_box(int row, int col);
 //   working.stop();                  // blanked
 class WorkingIndicator {
  public:
-  WorkingIndicator(int row, int col, std::vector<std::string> lines,
-                   std::optional<std::uint8_t> attr = std::nullopt);
+  WorkingIndicator(int row, int col, std::vector<std::string> lines, std::optional<std::uint8_t> attr = std::nullopt);
 
   // w = 1: the first tick shows the box.
   void start();

@@ -21,8 +21,8 @@ struct TextWindow {
   std::int8_t height = 0;  // rows including both frame lines
   std::int8_t width = 0;   // columns including both frame columns
   std::uint8_t attribute = 0;
-  std::uint8_t cursor_row = 1;  // relative to top; 0 asks the next print to scroll down first
-  std::uint8_t cursor_col = 1;  // relative to left
+  std::uint8_t cursor_row = 1;        // relative to top; 0 asks the next print to scroll down first
+  std::uint8_t cursor_col = 1;        // relative to left
   std::vector<platform::Cell> saved;  // height x width cells, row by row
   TextWindow* below = nullptr;
 };

@@ -24,7 +24,8 @@ inline const std::array<double, 261> kPowers = [] {
 // "000102...99": the two digits of 0..99.
 inline constexpr std::array<char, 200> kDigitPairs = [] {
   std::array<char, 200> d{};
-  for (int k = 0; k < 100; ++k) d[2 * k] = static_cast<char>('0' + k / 10), d[2 * k + 1] = static_cast<char>('0' + k % 10);
+  for (int k = 0; k < 100; ++k)
+    d[2 * k] = static_cast<char>('0' + k / 10), d[2 * k + 1] = static_cast<char>('0' + k % 10);
   return d;
 }();
 
@@ -43,7 +44,7 @@ bool round_to_digits(double a, long& r, int& e) {
   std::uint64_t bits;
   std::memcpy(&bits, &a, sizeof bits);
   const int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1023;  // a = 1.f * 2^e2
-  e = (e2 * 78913) >> 18;  // floor(e2 log10(2)), one too low at most
+  e = (e2 * 78913) >> 18;                                        // floor(e2 log10(2)), one too low at most
   double scaled = a * kPowers[static_cast<std::size_t>(digits - 1 - e + 130)];
   if (scaled >= high) scaled = a * kPowers[static_cast<std::size_t>(digits - 1 - ++e + 130)];
   if (scaled < low) scaled = a * kPowers[static_cast<std::size_t>(digits - 1 - --e + 130)];

@@ -32,8 +32,8 @@ int invert_matrix(float* a, int n, int lda, int* pivots, float tolerance = 0.0f)
 // c = a b, with a rows x inner, b inner x cols, c rows x cols; c must not
 // share storage with a or b.  Sums are accumulated in double precision
 // and stored once.
-void multiply_matrices(const float* a, const float* b, float* c, int rows, int inner, int cols, int lda,
-                       int ldb, int ldc);
+void multiply_matrices(const float* a, const float* b, float* c, int rows, int inner, int cols, int lda, int ldb,
+                       int ldc);
 
 // Mode of jacobi_eigen.
 inline constexpr int kEigenvectors = 0;

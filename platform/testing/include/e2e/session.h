@@ -74,17 +74,16 @@ class Screen {
 class Session {
  public:
   struct Options {
-    std::string command;                  // program path
-    std::vector<std::string> args;        // its arguments
-    std::string workdir;                  // current folder of the program
+    std::string command;                                   // program path
+    std::vector<std::string> args;                         // its arguments
+    std::string workdir;                                   // current folder of the program
     std::vector<std::pair<std::string, std::string>> env;  // extra settings
     int rows = platform::kRows;
     int cols = platform::kCols;
   };
 
   // Starts `command` (a program path, no shell) in `workdir`.
-  Session(const std::string& command, const std::string& workdir,
-          std::vector<std::string> args = {});
+  Session(const std::string& command, const std::string& workdir, std::vector<std::string> args = {});
   explicit Session(const Options& options);
   ~Session();
   Session(const Session&) = delete;
@@ -105,8 +104,7 @@ class Session {
   // The video memory now.
   Screen screen() const;
   // Polls until `pred` holds on the video memory; false on time-out.
-  bool wait_until(const std::function<bool(const Screen&)>& pred,
-                  std::chrono::milliseconds timeout = 30s) const;
+  bool wait_until(const std::function<bool(const Screen&)>& pred, std::chrono::milliseconds timeout = 30s) const;
   bool wait_for_text(const std::string& text, std::chrono::milliseconds timeout = 30s) const;
   // Polls until the terminal's own text (capture-pane) holds `text`.
   bool wait_for_terminal_text(const std::string& text, std::chrono::milliseconds timeout = 30s) const;

@@ -39,10 +39,11 @@ struct FrameLabel {
   const char* text;
 };
 inline constexpr FrameLabel kFrameLabels[] = {
-    {1, 0, "v [V]"},     {2, 0, "  1.000"},   {-9, 0, "  0.100"},   {-8, 0, "   /div"},
-    {-4, 0, "  0.000"},  {-3, 3, "   0.00"},  {-3, 14, "5.00/div"}, {-3, 73, "  50.00"},
-    {-2, 74, "t [ns]"},
-    {-1, 0, "F1:Help      F3:Scale      F5:Title      F7:Plotter                     F10:Exit"},
+    {1, 0, "v [V]"},      {2, 0, "  1.000"},
+    {-9, 0, "  0.100"},   {-8, 0, "   /div"},
+    {-4, 0, "  0.000"},   {-3, 3, "   0.00"},
+    {-3, 14, "5.00/div"}, {-3, 73, "  50.00"},
+    {-2, 74, "t [ns]"},   {-1, 0, "F1:Help      F3:Scale      F5:Title      F7:Plotter                     F10:Exit"},
 };
 inline int frame_label_row(const FrameLabel& l, const platform::ModeInfo& m) {
   return l.row < 0 ? m.text_rows + l.row : l.row;

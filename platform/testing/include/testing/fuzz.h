@@ -37,7 +37,8 @@ class FuzzCases {
   // `cases` cases from `seed`, within `limit` by default.
   FuzzCases(std::uint32_t seed, long cases, std::chrono::seconds limit = std::chrono::seconds(20))
       : seed_(seed), cases_(cases), limit_(limit), start_(std::chrono::steady_clock::now()) {
-    if (const char* s = std::getenv(kFuzzSeedVariable)) seed_ = static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10));
+    if (const char* s = std::getenv(kFuzzSeedVariable))
+      seed_ = static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10));
     if (const char* s = std::getenv(kFuzzSecondsVariable)) {
       const long seconds = std::strtol(s, nullptr, 10);
       if (seconds > 0) {
@@ -62,8 +63,8 @@ class FuzzCases {
   long long done() const { return done_; }
   // For failure messages: how to run this case again.
   std::string where() const {
-    return "fuzz case " + std::to_string(number_) + " of seed " + std::to_string(seed_) + " (" +
-           kFuzzSeedVariable + "=" + std::to_string(seed_) + ")";
+    return "fuzz case " + std::to_string(number_) + " of seed " + std::to_string(seed_) + " (" + kFuzzSeedVariable +
+           "=" + std::to_string(seed_) + ")";
   }
 
  private:
@@ -79,9 +80,9 @@ class FuzzCases {
 // A number of any magnitude a problem file can hold, or a special
 // spelling that is one only in part or not at all.
 inline std::string wild_number(std::mt19937& rng) {
-  static const char* const kSpecial[] = {"0", "-0", "1e-45", "-1e-45", "3.4e38", "-3.4e38", "3.5e38",
-                                         "1e308", "1e-320", "NaN", "Inf", "-Infinity", "1.#INF", "1e",
-                                         ".", "-", "+5", "1,5", "2.5D-7", "9", "10"};
+  static const char* const kSpecial[] = {"0",     "-0",     "1e-45", "-1e-45", "3.4e38",    "-3.4e38", "3.5e38",
+                                         "1e308", "1e-320", "NaN",   "Inf",    "-Infinity", "1.#INF",  "1e",
+                                         ".",     "-",      "+5",    "1,5",    "2.5D-7",    "9",       "10"};
   std::uniform_int_distribution<int> pick(0, 9);
   if (pick(rng) == 0) return kSpecial[std::uniform_int_distribution<std::size_t>(0, std::size(kSpecial) - 1)(rng)];
   std::uniform_real_distribution<double> mant(-9.99, 9.99);
