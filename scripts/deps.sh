@@ -5,7 +5,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           libeigen3-dev tmux ngspice pkg-config zlib1g-dev libpng-dev libsdl2-dev
           libchafa-dev console-setup-linux xvfb libx11-dev libxtst-dev
-          hp2xx dpkg-dev clang-format)
+          hp2xx dpkg-dev clang-format
+          libcairo2-dev fonts-dejavu-core libcli11-dev libtomlplusplus-dev
+          librsvg2-bin poppler-utils parallel atlc python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
