@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the package and runs every test.  SURGE_SANITIZE=1 builds into
-# build-asan with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build-asan with AddressSanitizer and UndefinedBehaviorSanitizer;
+# SURGE_JOBS=N builds and tests N at a time (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -13,5 +14,6 @@ if [ "${SURGE_SANITIZE:-0}" = 1 ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
-cmake --build "$dir" --parallel
-ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+jobs=${SURGE_JOBS:-$(nproc)}
+cmake --build "$dir" --parallel "$jobs"
+ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 600
