@@ -1,7 +1,8 @@
 // What a new user meets first, through the real programs in a real
 // terminal: keys typed ahead reach the program that reads next, one right
 // click answers one question, and a folder that cannot be written is named
-// on the banner, on the status line of F3 and of F5, and by the launcher.
+// on the banner and on the status line of F3 and of F5 (the launcher
+// is tested with the surge command).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,34 +166,6 @@ TEST_F(FirstUse, AFolderThatCannotBeWrittenIsNamedOnTheBannerAndWhereAStepFails)
   back_to_banner();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_.path()), std::filesystem::directory_iterator()), 1)
       << "only coupled.ev2";
-}
-
-// The launcher says the same before it starts menu (here a stand-in that
-// reports where it runs).
-TEST(Launcher, SaysWhenTheWorkFolderCannotBeWritten) {
-  surge_testing::TempFolder package;
-  std::filesystem::create_directories(package.file("bin"));
-  std::filesystem::create_directories(package.file("lib/surge"));
-  std::filesystem::copy_file(SURGE_SOURCE_DIR "/scripts/surge", package.file("bin/surge"));
-  package.write("lib/surge/menu", "#!/bin/sh\necho \"menu started in $(pwd)\"\n");
-  ::chmod(package.file("lib/surge/menu").c_str(), 0755);
-
-  for (const bool writable : {true, false}) {
-    SCOPED_TRACE(writable ? "writable" : "not writable");
-    surge_testing::TempFolder work;
-    ModeGuard guard{work.path()};
-    if (!writable) ::chmod(work.path().c_str(), 0555);
-    const surge_testing::RunResult run = surge_testing::run(
-        {"/bin/sh", "-c",
-         "cd \"$1\" && " + (writable ? std::string() : unwritable_prefix()) + "exec /bin/sh \"$2\" 2>&1", "sh",
-         work.path(), package.file("bin/surge")});
-    const std::string& out = run.output;
-    EXPECT_EQ(run.status, 0) << out;
-    EXPECT_NE(out.find("menu started in " + work.path()), std::string::npos) << out;
-    EXPECT_EQ(out.find("surge: the work folder cannot be written") != std::string::npos, !writable) << out;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path()), std::filesystem::directory_iterator()), 0)
-        << "the probe is gone";
-  }
 }
 
 }  // namespace

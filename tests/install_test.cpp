@@ -1,5 +1,5 @@
-// The Debian package made by cpack from the install: the launcher on PATH,
-// the programs in one package folder, the data in the share folder, and
+// The Debian package made by cpack from the install: the surge command on
+// PATH as a link to it in the package folder beside the other programs, the data in the share folder, and
 // the shared libraries the programs need named as its dependencies.
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ TEST(DebianPackage, HoldsTheInstallUnderUsr) {
 
   const surge_testing::RunResult contents = surge_testing::run({"dpkg-deb", "--contents", deb}, with_errors());
   ASSERT_EQ(contents.status, 0) << contents.output;
-  for (const char* path :
-       {"./usr/bin/surge", "./usr/lib/surge/menu", "./usr/lib/surge/graph", "./usr/lib/surge/config",
-        "./usr/lib/surge/trcview", "./usr/share/surge/help.dat", "./usr/share/surge/examples/ribbon.ev3"})
+  for (const char* path : {"./usr/bin/surge -> ../lib/surge/surge", "./usr/lib/surge/surge", "./usr/lib/surge/menu",
+                           "./usr/lib/surge/graph", "./usr/lib/surge/config", "./usr/lib/surge/trcview",
+                           "./usr/share/surge/help.dat", "./usr/share/surge/examples/ribbon.ev3"})
     EXPECT_NE(contents.output.find(std::string(path) + "\n"), std::string::npos) << path << "\n" << contents.output;
 
   const surge_testing::RunResult info =

@@ -432,4 +432,9 @@ bool write_whole_file(const std::string& name, const std::string& data, Durabili
   return file.write(data.data(), data.size()) && file.commit(durability);
 }
 
+bool current_folder_writable() {
+  FileReplacement probe(".surge-probe");
+  return probe.write("x", 1);
+}
+
 }  // namespace platform

@@ -114,23 +114,45 @@ int spawn_and_wait(const std::string& path, const std::string& name, const std::
 
 }  // namespace
 
-int run_program_from(const std::string& folder, const std::string& program, const std::string& argument) {
+int find_program(const std::string& folder, const std::string& program, std::string& path) {
   std::string name = program;
   if (ends_with_exe(name)) name.resize(name.size() - 4);
   // Only a bare program name of the package is started.
   if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) return kErrPathNotFound;
   if (name.empty() || name[0] == '.' || folder.empty()) return kErrFileNotFound;
-  const std::string path = resolve_name(folder + "/" + name);
+  path = resolve_name(folder + "/" + name);
   if (path.empty()) return kErrFileNotFound;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return kErrFileNotFound;
   if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return kErrAccessDenied;
+  return 0;
+}
+
+int run_program_from(const std::string& folder, const std::string& program, const std::string& argument) {
+  std::string path;
+  if (const int e = find_program(folder, program, path); e != 0) return e;
+  std::string name = program;
+  if (ends_with_exe(name)) name.resize(name.size() - 4);
 
   const bool with_console = has_console();
   if (with_console) console().suspend();
   const int result = spawn_and_wait(path, name, argument);
   if (with_console) console().resume();
   return result;
+}
+
+int exec_program(const std::string& program, const std::vector<std::string>& args) {
+  std::string path;
+  if (const int e = find_program(executable_dir(), program, path); e != 0) return e;
+  std::vector<std::string> words = args;
+  std::string name = program;
+  if (ends_with_exe(name)) name.resize(name.size() - 4);
+  std::vector<char*> argv;
+  argv.push_back(name.data());
+  for (auto& a : words) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(path.c_str(), argv.data());
+  return error_for_errno(errno);
 }
 
 int run_program(const std::string& program, const std::string& argument) {

@@ -164,9 +164,6 @@ void report_file_failure(const std::string& status) {
   screen::beep();
 }
 
-bool work_folder_writable() {
-  platform::FileReplacement probe(".surge-probe");
-  return probe.write("x", 1);
-}
+bool work_folder_writable() { return platform::current_folder_writable(); }
 
 }  // namespace menu

@@ -53,6 +53,11 @@ enum class Durability {
 // file; only a loss of power needs Durability::kSynced.
 bool write_whole_file(const std::string& name, const std::string& data, Durability durability = Durability::kSynced);
 
+// True when a file can be written in the current directory (a full disk
+// or no right to write says no).  The probe is never given a name, so
+// nothing is left behind.
+bool current_folder_writable();
+
 // Setting: "0" writes every new file through a named hidden temporary,
 // as on a file system without unnamed files.
 inline constexpr const char* kUnnamedFilesVariable = "SURGE_UNNAMED_FILES";

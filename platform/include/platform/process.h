@@ -19,6 +19,18 @@ int run_program(const std::string& program, const std::string& argument);
 // run_program with the folder to look in given explicitly.
 int run_program_from(const std::string& folder, const std::string& program, const std::string& argument);
 
+// The path of the package's program `program` in `folder`, found as
+// run_program finds it (a bare name, ".exe" dropped, the case of the name
+// not minding, an ordinary executable file), into `path`; 0 when found,
+// else one of the error codes below.
+int find_program(const std::string& folder, const std::string& program, std::string& path);
+
+// Replaces the running process by the package's program `program` from
+// the running executable's own folder, found as run_program finds it,
+// with `args` as its arguments; the environment and the current
+// directory stay.  Returns only when it cannot, with the error code.
+int exec_program(const std::string& program, const std::vector<std::string>& args);
+
 // The error codes run_program returns, with their DOS numbers.
 inline constexpr int kErrFileNotFound = 2;  // no such program
 inline constexpr int kErrPathNotFound = 3;  // a name with a folder part or ".."
