@@ -17,8 +17,8 @@
 
 #include "e2e/session.h"
 #include "formats/file_names.h"
+#include "formats/plot_files.h"
 #include "picture.h"
-#include "plotdata/plot_files.h"
 #include "plotter/axis_scale.h"
 #include "plotter/mono_scale.h"
 #include "plotter/plot_drawing.h"
@@ -181,13 +181,13 @@ void NewUser::expect_mono_plot(const std::string& png) {
   ASSERT_EQ(pic.width, 640u);
   ASSERT_EQ(pic.height, 200u);
   surge_testing::InFolder in(work_);
-  plotdata::PlotHeader h;
-  ASSERT_EQ(plotdata::read_plot_header(formats::kPlotHeaderFile, h), plotdata::ReadStatus::kOk);
+  formats::PlotHeader h;
+  ASSERT_EQ(formats::read_plot_header(formats::kPlotHeaderFile, h), formats::ReadStatus::kOk);
   ASSERT_EQ(h.curves, 6);
   const plotter::mono::MonoAxis time = plotter::mono::scale_axis(h.tmin, h.tmax);
   const plotter::mono::MonoAxis value = plotter::mono::scale_axis(h.vmin, h.vmax);
   const plotter::mono::PixelMapping m{plotter::mono::screen_window(time, value), 619, 199};
-  plotdata::PlotFileReader points(formats::kPlotPointsFile);
+  formats::PlotFileReader points(formats::kPlotPointsFile);
   int count = 0, off = 0;
   float t, v;
   while (points.read_point(t, v)) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "graphics/framebuffer.h"
 
 namespace surge_testing {
 
@@ -16,14 +16,14 @@ struct Picture {
   std::vector<std::uint8_t> rgb;
 
   // The pixel at column x, row y counted from the top.
-  platform::Rgb at(int x, int y) const {
+  graphics::Rgb at(int x, int y) const {
     const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return platform::Rgb{p[0], p[1], p[2]};
+    return graphics::Rgb{p[0], p[1], p[2]};
   }
   // True when the pixel is not black.
   bool lit(int x, int y) const {
     if (x < 0 || y < 0 || x >= static_cast<int>(width) || y >= static_cast<int>(height)) return false;
-    const platform::Rgb c = at(x, y);
+    const graphics::Rgb c = at(x, y);
     return c.r | c.g | c.b;
   }
   // The same with the row counted from the bottom, as the monochrome

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "plotdata/plot_files.h"
+#include "formats/plot_files.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
@@ -49,8 +49,8 @@ TEST(PlotLauncherProgram, AGoodResultIsPlotted) {
   const surge_testing::RunResult r = graph(work, "\r\r\x1b[21~");
   EXPECT_EQ(r.status, 0);
   surge_testing::InFolder in(work.path());
-  plotdata::PlotHeader h;
-  ASSERT_EQ(plotdata::read_plot_header(formats::kPlotHeaderFile, h), plotdata::ReadStatus::kOk);
+  formats::PlotHeader h;
+  ASSERT_EQ(formats::read_plot_header(formats::kPlotHeaderFile, h), formats::ReadStatus::kOk);
   EXPECT_EQ(h.curves, 4);
   EXPECT_TRUE(work.exists("PLOT.DAT"));
   // trcview drew and waited for its key once.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "formats/file_names.h"
+#include "formats/plot_files.h"
 #include "formats/result_file.h"
-#include "plotdata/plot_files.h"
 #include "support/problem_files.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -48,7 +48,7 @@ void expect_plot_matches_result(int n, std::size_t points) {
   }
   ASSERT_EQ(fields.size(), points);
 
-  plotdata::PlotFileReader plot(formats::kPlotFile);
+  formats::PlotFileReader plot(formats::kPlotFile);
   int curves = 0, count = 0;
   ASSERT_TRUE(plot.read_int16(curves) && plot.read_int16(count));
   ASSERT_EQ(curves, 2 * n);
@@ -101,8 +101,8 @@ TEST(SolverThenTrcgen, NineConductorsTruncatedToTheBudget) {
   ASSERT_EQ(surge_testing::run_headless("trcgen"), 0);
   // 9 x 1001 points are more than 8000: 8000 / 9 rounds to 889.
   expect_plot_matches_result(9, 889);
-  plotdata::PlotHeader h;
-  ASSERT_EQ(plotdata::read_plot_header(formats::kPlotHeaderFile, h), plotdata::ReadStatus::kOk);
+  formats::PlotHeader h;
+  ASSERT_EQ(formats::read_plot_header(formats::kPlotHeaderFile, h), formats::ReadStatus::kOk);
   EXPECT_GT(h.vmax, 0.3f);  // the pulse has arrived at the far end
   EXPECT_EQ(h.tmax, 888 * 1e-10f);
 }

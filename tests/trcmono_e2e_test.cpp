@@ -11,8 +11,8 @@
 
 #include "e2e/session.h"
 #include "formats/file_names.h"
+#include "formats/plot_files.h"
 #include "picture.h"
-#include "plotdata/plot_files.h"
 #include "plotter/mono_scale.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -48,8 +48,8 @@ class TrcmonoEndToEnd : public ::testing::Test {
   plotter::mono::PixelMapping mapping(int px_max, int py_max) {
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(work.path());
-    plotdata::PlotHeader h;
-    EXPECT_EQ(plotdata::read_plot_header(formats::kPlotHeaderFile, h), plotdata::ReadStatus::kOk);
+    formats::PlotHeader h;
+    EXPECT_EQ(formats::read_plot_header(formats::kPlotHeaderFile, h), formats::ReadStatus::kOk);
     std::filesystem::current_path(here);
     header = h;
     time = plotter::mono::scale_axis(h.tmin, h.tmax);
@@ -62,7 +62,7 @@ class TrcmonoEndToEnd : public ::testing::Test {
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(work.path());
     std::vector<std::pair<float, float>> out;
-    plotdata::PlotFileReader in(formats::kPlotPointsFile);
+    formats::PlotFileReader in(formats::kPlotPointsFile);
     float t, v;
     while (in.read_point(t, v)) out.emplace_back(t, v);
     std::filesystem::current_path(here);
@@ -70,7 +70,7 @@ class TrcmonoEndToEnd : public ::testing::Test {
   }
 
   surge_testing::TempFolder work;
-  plotdata::PlotHeader header;
+  formats::PlotHeader header;
   plotter::mono::MonoAxis time, value;
 };
 

@@ -292,8 +292,8 @@ TEST_F(PlotFilesOfTheWorkedExample, GraphicsInTheTerminalAndAsPng) {
   ASSERT_TRUE(surge_testing::read_png(work.read("png/trcview-0001.png"), pic));
   ASSERT_EQ(pic.width, 640u);
   ASSERT_EQ(pic.height, 350u);
-  const platform::Rgb black{0, 0, 0}, blue = platform::kEgaPalette[1], green = platform::kEgaPalette[2],
-                                      cyan = platform::kEgaPalette[3];
+  const graphics::Rgb black{0, 0, 0}, blue = graphics::kEgaPalette[1], green = graphics::kEgaPalette[2],
+                                      cyan = graphics::kEgaPalette[3];
   const PlotArea a = plot_area(kGeometries[2]);
   for (int x = a.left - 1; x <= a.right + 1; ++x) {
     EXPECT_EQ(pic.at(x, a.top - 1), blue) << x;
@@ -306,7 +306,7 @@ TEST_F(PlotFilesOfTheWorkedExample, GraphicsInTheTerminalAndAsPng) {
   const int gx = a.left + static_cast<int>(std::lround(m.x(scale.time.lower + scale.time.step)));
   int matches = 0, checked = 0;
   for (int k = 0; k <= a.bottom - a.top; ++k) {
-    const platform::Rgb c = pic.at(gx, a.bottom - k);
+    const graphics::Rgb c = pic.at(gx, a.bottom - k);
     if (c == green || c == cyan) continue;
     ++checked;
     matches += c == ((0x3030 >> (15 - k % 16)) & 1 ? blue : black);
@@ -320,7 +320,7 @@ TEST_F(PlotFilesOfTheWorkedExample, GraphicsInTheTerminalAndAsPng) {
     const std::size_t i = store.index(1, j);
     const int x = a.left + static_cast<int>(std::lround(m.x(store.time(i))));
     const int y = a.top + static_cast<int>(std::lround(m.y(store.value(i))));
-    const platform::Rgb c = pic.at(x, y);
+    const graphics::Rgb c = pic.at(x, y);
     off += !(c == green || c == cyan);
     green_points += c == green;
   }

@@ -9,10 +9,10 @@
 
 #include "formats/file_names.h"
 #include "formats/limits.h"
+#include "formats/plot_files.h"
 #include "formats/result_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "plotdata/plot_files.h"
 #include "plotdata/status_screen.h"
 #include "screen/input.h"
 #include "screen/window.h"
@@ -100,7 +100,7 @@ std::string time_text(double t) {
   return buf;
 }
 
-std::string summary(const plotdata::PlotHeader& h) {
+std::string summary(const formats::PlotHeader& h) {
   return std::to_string(h.curves) + " curves of " + std::to_string(h.points) + " points, " + time_text(h.tmin) +
          " to " + time_text(h.tmax);
 }
@@ -110,7 +110,7 @@ std::string summary(const plotdata::PlotHeader& h) {
 // why.  trcgen keeps about kMaxPlotPoints points per line end and says so
 // only for the moment it works; the launcher says it before the user
 // chooses.  Nothing when all are there or the header cannot be read.
-std::vector<std::string> cut_note(const plotdata::PlotHeader& h) {
+std::vector<std::string> cut_note(const formats::PlotHeader& h) {
   formats::ResultHeader r;
   {
     formats::FileLines result(formats::kResultFile);
@@ -127,7 +127,7 @@ std::vector<std::string> cut_note(const plotdata::PlotHeader& h) {
   return {line + "were read", "lresout.dat ends early or a line of it cannot be read"};
 }
 
-void paint_screen(const plotdata::PlotHeader& h, const std::vector<std::string>& note) {
+void paint_screen(const formats::PlotHeader& h, const std::vector<std::string>& note) {
   screen::set_text_mode();
   screen::hide_cursor();
   screen::write_over(1, (platform::kCols - static_cast<int>(kTitle.size())) / 2, kTitle);
@@ -148,7 +148,7 @@ struct Choice {
 
 // The two menus: the curves, then the plotter; Esc in the second goes
 // back to the first.
-Choice choose(const plotdata::PlotHeader& h, const std::vector<std::string>& note) {
+Choice choose(const formats::PlotHeader& h, const std::vector<std::string>& note) {
   paint_screen(h, note);
   Choice c;
   int curves = kAllCurves;
@@ -177,8 +177,8 @@ PlotOutcome chain(const ProgramRunner& run) {
   using formats::kPlotPointsFile;
   if (!remove_old({kPlotHeaderFile, kPlotPointsFile, kPlotFile}) || !run_step(run, "trcgen"))
     return PlotOutcome::kCannotRun;
-  plotdata::PlotHeader header;
-  plotdata::read_plot_header(kPlotHeaderFile, header);
+  formats::PlotHeader header;
+  formats::read_plot_header(kPlotHeaderFile, header);
   if (!something_to_plot()) return PlotOutcome::kNothingToPlot;
 
   const Choice c = choose(header, cut_note(header));
@@ -194,8 +194,8 @@ PlotOutcome chain(const ProgramRunner& run) {
 }  // namespace
 
 bool something_to_plot() {
-  plotdata::PlotHeader h;
-  return plotdata::read_plot_header(formats::kPlotHeaderFile, h) != plotdata::ReadStatus::kCannotOpen && h.curves >= 1;
+  formats::PlotHeader h;
+  return formats::read_plot_header(formats::kPlotHeaderFile, h) != formats::ReadStatus::kCannotOpen && h.curves >= 1;
 }
 
 PlotOutcome run_plot_chain(const ProgramRunner& run) {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "formats/file_names.h"
+#include "formats/plot_files.h"
 #include "formats/result_file.h"
 #include "platform/console.h"
-#include "plotdata/plot_files.h"
 #include "plotdata/programs.h"
 #include "plotdata/status_screen.h"
 #include "screen/window.h"
@@ -18,11 +18,11 @@ namespace {
 
 // The point lines of every curve, for e = 1..2, j = 1..N, k = 1..P, and
 // the range of their voltages; false when a value cannot be written.
-bool point_lines(const formats::ResultData& d, std::string& lines, ValueRange& range) {
+bool point_lines(const formats::ResultData& d, std::string& lines, formats::ValueRange& range) {
   const std::size_t points = d.blocks.size();
   std::vector<float> t(points), v(points);
   for (std::size_t k = 0; k < points; ++k) t[k] = d.time(k);
-  const CurveLines curves(t.data(), points);
+  const formats::CurveLines curves(t.data(), points);
   lines.reserve(static_cast<std::size_t>(2 * d.n) * points * 24);
   for (int curve = 0; curve < 2 * d.n; ++curve) {
     for (std::size_t k = 0; k < points; ++k) v[k] = d.blocks[k][static_cast<std::size_t>(curve)];
@@ -35,28 +35,28 @@ bool point_lines(const formats::ResultData& d, std::string& lines, ValueRange& r
 // whole; false at the first that cannot be written (those before stay).
 bool write_plot_files(const formats::ResultData& d, WorkingIndicator& working) {
   std::string lines;
-  ValueRange range;
+  formats::ValueRange range;
   if (!point_lines(d, lines, range)) return false;
   working.poll();
   const int curves = 2 * d.n;
   const int points = static_cast<int>(d.blocks.size());
 
-  PointFileWriter all(formats::kPlotPointsFile);
+  formats::PointFileWriter all(formats::kPlotPointsFile);
   all.lines(lines, range);
   if (!all.commit()) return false;
   working.poll();
 
-  PlotHeader h;
+  formats::PlotHeader h;
   h.curves = curves;
   h.points = points;
   h.tmin = 0;
   h.tmax = d.time(d.blocks.size() - 1);
   h.vmin = range.vmin;
   h.vmax = range.vmax;
-  if (!write_plot_header(formats::kPlotHeaderFile, h)) return false;
+  if (!formats::write_plot_header(formats::kPlotHeaderFile, h)) return false;
   working.poll();
 
-  PointFileWriter plot(formats::kPlotFile);
+  formats::PointFileWriter plot(formats::kPlotFile);
   plot.counts(curves, points);
   plot.lines(lines, range);
   return plot.commit();
@@ -67,7 +67,7 @@ bool write_plot_files(const formats::ResultData& d, WorkingIndicator& working) {
 // the terminal gone) still leaves no plot data of an earlier result.
 void abandon_input(WorkingIndicator& working, std::string_view reason) {
   working.stop();
-  write_nothing_to_plot(formats::kPlotHeaderFile);
+  formats::write_nothing_to_plot(formats::kPlotHeaderFile);
   abandon_box(reason);
   close_status_screen();
 }

@@ -7,9 +7,9 @@
 
 #include "formats/file_names.h"
 #include "formats/limits.h"
+#include "formats/plot_files.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "plotdata/plot_files.h"
 #include "plotdata/programs.h"
 #include "plotdata/status_screen.h"
 #include "screen/context.h"
@@ -51,7 +51,7 @@ struct Curves {
 enum class Read { kOk, kCannotOpen, kInError };
 
 Read read_plot_file(Curves& c, WorkingIndicator& working) {
-  PlotFileReader in(formats::kPlotFile);
+  formats::PlotFileReader in(formats::kPlotFile);
   if (!in.is_open()) return Read::kCannotOpen;
   int count = 0;
   if (!in.read_int16(count) || !in.read_int16(c.points)) return Read::kInError;
@@ -220,9 +220,9 @@ Choice select_curves(Selection& sel) {
 }
 
 bool write_selection(const Curves& c, const Selection& sel, WorkingIndicator& working) {
-  const CurveLines lines(c.t.data(), c.t.size());
+  const formats::CurveLines lines(c.t.data(), c.t.size());
   std::string text;
-  ValueRange range;
+  formats::ValueRange range;
   for (int e = 1; e <= 2; ++e) {
     for (int j = 1; j <= c.n; ++j) {
       if (!sel.selected(e, j)) continue;
@@ -230,17 +230,17 @@ bool write_selection(const Curves& c, const Selection& sel, WorkingIndicator& wo
       working.poll();
     }
   }
-  PointFileWriter out(formats::kPlotPointsFile);
+  formats::PointFileWriter out(formats::kPlotPointsFile);
   out.lines(text, range);
   if (!out.commit()) return false;
-  PlotHeader h;
+  formats::PlotHeader h;
   h.curves = sel.count();
   h.points = c.points;
   h.tmin = c.t.front();
   h.tmax = c.t.back();
   h.vmin = range.vmin;
   h.vmax = range.vmax;
-  return write_plot_header(formats::kPlotHeaderFile, h);
+  return formats::write_plot_header(formats::kPlotHeaderFile, h);
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ void run_trcpick() {
   if (select_curves(sel) == Choice::kAbort) {
     // An abort that cannot leave the nothing-to-plot file would let the
     // plotter draw the curves of the file before: it is said.
-    if (!write_nothing_to_plot(formats::kPlotHeaderFile)) abandon_box(kOutputCannotBeOpened);
+    if (!formats::write_nothing_to_plot(formats::kPlotHeaderFile)) abandon_box(kOutputCannotBeOpened);
     return close_status_screen();
   }
   sel.blank_cursor();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "formats/file_names.h"
-#include "plotdata/plot_files.h"
+#include "formats/plot_files.h"
 
 namespace plotdata_test {
 
@@ -31,15 +31,15 @@ inline std::string check_plot_files(bool all_curves) {
     if (t.find("NAN") != std::string::npos || t.find("INF") != std::string::npos)
       return std::string(name) + " holds NaN or Inf";
   }
-  plotdata::PlotHeader h;
-  if (plotdata::read_plot_header(formats::kPlotHeaderFile, h) != plotdata::ReadStatus::kOk)
+  formats::PlotHeader h;
+  if (formats::read_plot_header(formats::kPlotHeaderFile, h) != formats::ReadStatus::kOk)
     return "SPLOT.DAT cannot be read: " + header_text;
   if (h.curves < 0 || h.points < 1) return "SPLOT.DAT counts: " + header_text;
   if (!(h.vmin <= 0 && h.vmax >= 0 && h.tmin <= h.tmax)) return "SPLOT.DAT ranges: " + header_text;
   if (all_curves && (h.tmin != 0 || h.curves % 2 != 0)) return "SPLOT.DAT of trcgen: " + header_text;
 
-  plotdata::PlotFileReader points(formats::kPlotPointsFile);
-  plotdata::PlotFileReader plot(formats::kPlotFile);
+  formats::PlotFileReader points(formats::kPlotPointsFile);
+  formats::PlotFileReader plot(formats::kPlotFile);
   if (all_curves) {
     int c = 0, p = 0;
     if (!plot.read_int16(c) || !plot.read_int16(p) || c != h.curves || p != h.points) return "PLOT.DAT counts";

@@ -153,8 +153,9 @@ TEST_F(Robustness, NumbersBeyondSinglePrecisionAreNeverWritten) {
     run(run_trcgen, {});
     ASSERT_EQ(check_plot_files(true), "");
   }
-  PlotHeader h2;
-  ASSERT_EQ(read_plot_header(formats::kPlotHeaderFile, h2), ReadStatus::kBad);  // the last: nothing to plot
+  formats::PlotHeader h2;
+  ASSERT_EQ(formats::read_plot_header(formats::kPlotHeaderFile, h2),
+            formats::ReadStatus::kBad);  // the last: nothing to plot
 }
 
 }  // namespace

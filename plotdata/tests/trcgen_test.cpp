@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "formats/file_names.h"
+#include "formats/plot_files.h"
 #include "lresout_text.h"
 #include "platform/keys.h"
-#include "plotdata/plot_files.h"
 #include "plotdata/programs.h"
 #include "screen/context.h"
 #include "testing/temp_folder_test.h"

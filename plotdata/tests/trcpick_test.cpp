@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "formats/file_names.h"
+#include "formats/plot_files.h"
 #include "platform/keys.h"
-#include "plotdata/plot_files.h"
 #include "plotdata/programs.h"
 #include "screen/context.h"
 #include "testing/temp_folder_test.h"
@@ -24,12 +24,12 @@ std::string plot_file(int n, int p, std::string* curve_lines = nullptr) {
   std::string s = " " + std::to_string(2 * n) + "  " + std::to_string(p) + " \r\n";
   std::vector<float> t, v(static_cast<std::size_t>(p));
   for (int k = 1; k <= p; ++k) t.push_back(static_cast<float>(k - 1) * 1e-9f);
-  const CurveLines curves(t.data(), t.size());
+  const formats::CurveLines curves(t.data(), t.size());
   for (int c = 1; c <= 2 * n; ++c) {
     for (int k = 1; k <= p; ++k)
       v[k - 1] = (c % 2 ? 1.0f : -1.0f) * (static_cast<float>(c) + static_cast<float>(k) / 1000);
     std::string lines;
-    ValueRange range;
+    formats::ValueRange range;
     curves.append(lines, v.data(), range);
     if (curve_lines) curve_lines[c] = lines;
     s += lines;

@@ -8,9 +8,12 @@
 
 #include <cstdint>
 
+namespace graphics {
+class GraphicsDevice;  // graphics/graphics.h
+}
+
 namespace platform {
 
-class GraphicsDevice;   // graphics.h
 class TerminalPicture;  // terminal_picture.h
 
 // A text cell: code page 437 character byte, then the attribute byte
@@ -85,9 +88,9 @@ class Console {
   virtual void suspend() {}
   virtual void resume() {}
 
-  // The graphics side of the display adapter (graphics.h); none for a
-  // console of text only.
-  virtual GraphicsDevice* graphics() { return nullptr; }
+  // The graphics side of the display adapter (graphics/graphics.h); none
+  // for a console of text only.
+  virtual graphics::GraphicsDevice* graphics() { return nullptr; }
   // A terminal shows `picture` in place of the text video memory from the
   // next present() on, until it is given null; false from a console that
   // has no terminal to show it on.

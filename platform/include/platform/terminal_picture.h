@@ -1,15 +1,17 @@
 // A picture that a terminal shows in place of the text screen while a
-// graphics mode is set (graphics_console.h makes one, terminal_console.h
-// shows it), and what the terminal says it can show besides text.
+// graphics mode is set (graphics/graphics_console.h makes one,
+// terminal_console.h shows it), and what the terminal says it can show besides text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace graphics {
+struct GraphicsFrame;  // graphics/graphics.h
+}
 
-struct GraphicsFrame;
+namespace platform {
 
 // What the terminal answered to the graphics query, and what its
 // environment says (the colour depth).
@@ -31,7 +33,7 @@ class TerminalPicture {
  public:
   virtual ~TerminalPicture() = default;
   // The frame to show; null shows nothing.
-  virtual void set_frame(const GraphicsFrame* frame) = 0;
+  virtual void set_frame(const graphics::GraphicsFrame* frame) = 0;
   // Output that brings the terminal from what this picture last wrote to
   // the frame as it is now; with `full`, the terminal's contents are
   // unknown and everything is written.  Empty when nothing changed.
