@@ -28,16 +28,16 @@ void ColumnMatrix::set(const double* src, int rows, int cols) {
 }
 
 bool LineEnd::build(const Problem& p, const ModalLine& modes, int end, double h, std::string& error) {
-  n_ = p.line.n;
+  conductors_ = p.line.n;
   end_ = end;
-  const Element* elements = &p.elements[end * n_];
-  groups_ = make_groups(elements, n_);
+  const Element* elements = &p.elements[end * conductors_];
+  groups_ = make_groups(elements, conductors_);
   line_ = group_admittance(modes, groups_);
-  m_ = 0;
+  states_ = 0;
   emf_.clear();
-  for (int j = 0; j < n_; ++j) {
+  for (int j = 0; j < conductors_; ++j) {
     elements_[j] = make_companion(elements[j], h);
-    state_of_[j] = elements_[j].reactive ? m_++ : -1;
+    state_of_[j] = elements_[j].reactive ? states_++ : -1;
     emf_of_[j] = -1;
     if (elements[j].kind == GENERATOR) {
       emf_of_[j] = static_cast<int>(emf_.size());
@@ -46,27 +46,44 @@ bool LineEnd::build(const Problem& p, const ModalLine& modes, int end, double h,
     }
     if (elements[j].kind == NONLINEAR_RESISTOR) curve_[j].set(elements[j].x, elements[j].y);
   }
-  nz_ = n_ + m_ + static_cast<int>(emf_.size());
+  inputs_ = conductors_ + states_ + static_cast<int>(emf_.size());
   return fold(modes, true, start_, error) && fold(modes, false, run_, error);
 }
 
+std::string LineEnd::network() const { return "NETWORK #" + std::to_string(end_ + 1); }
+
 bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string& error) {
-  const std::string network = "NETWORK #" + std::to_string(end_ + 1);
   NodalSystem sys;
   if (!build_nodal_system(line_, groups_, elements_, start, sys)) {
-    error = "THE NODAL EQUATIONS OF " + network +
+    error = "THE NODAL EQUATIONS OF " + network() +
             " ARE SINGULAR TO WORKING PRECISION: ITS ELEMENT VALUES SPAN TOO WIDE A RANGE";
     return false;
   }
-  nn_ = static_cast<int>(sys.nonlinear.size());
-  const int n = n_, m = m_, nz = nz_, nn = nn_;
+  nonlinear_ = static_cast<int>(sys.nonlinear.size());
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_;
   const int rows = n + m, cols = nz + nn;
-  int nonlinear_of_group[K];
-  for (int g = 0; g < K; ++g) nonlinear_of_group[g] = -1;
-  for (int q = 0; q < nn; ++q) nonlinear_of_group[sys.free_group[sys.nonlinear[q].first]] = q;
-  // A node that is a group of its own whose element neither conducts nor
-  // drives in this kind of step sends exactly no current into the line.
-  bool open[K];
+  UnitResponses r;
+  unit_responses(modes, sys, start, r);
+  // [node voltages; currents] by columns.
+  std::vector<double> seen(static_cast<std::size_t>(2 * n) * cols);
+  for (int c = 0; c < cols; ++c)
+    for (int j = 0; j < n; ++j) {
+      seen[static_cast<std::size_t>(c) * 2 * n + j] = r.volts[static_cast<std::size_t>(c) * n + j];
+      seen[static_cast<std::size_t>(c) * 2 * n + n + j] = r.amps[static_cast<std::size_t>(c) * n + j];
+    }
+  map.step.set(r.out.data(), rows, nz);
+  map.step_i.set(r.out.data() + static_cast<std::size_t>(rows) * nz, rows, nn);
+  map.observe.set(seen.data(), 2 * n, nz);
+  map.observe_i.set(seen.data() + static_cast<std::size_t>(2 * n) * nz, 2 * n, nn);
+  if (!start) split_for_blocks(r.out);
+  if (nn == 0) return true;
+  return condense_nonlinear(sys, start, r.at_nonlinear, map, error);
+}
+
+// A node that is a group of its own whose element neither conducts nor
+// drives in this kind of step sends exactly no current into the line.
+void LineEnd::open_nodes(bool start, bool* open) const {
+  const int n = conductors_;
   int group_size[K] = {};
   for (int j = 0; j < n; ++j) ++group_size[groups_.of_node[j]];
   for (int j = 0; j < n; ++j) {
@@ -77,13 +94,24 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
     open[j] = !c.fixes(start) && c.conductance(start) == 0 && c.kind != GENERATOR && c.kind != NONLINEAR_RESISTOR &&
               !(c.reactive && !start);
   }
+}
 
-  std::vector<double> volts(static_cast<std::size_t>(n) * cols), amps(volts.size());
-  std::vector<double> out(static_cast<std::size_t>(rows) * cols), at_nonlinear(static_cast<std::size_t>(nn) * cols);
-  // Column `col` is the response to a unit input `col`.  At t = 0 the
-  // line and the reactive elements are at rest: the step then takes only
-  // EMFs and nonlinear currents, and the columns of the arriving waves and
-  // the states stay 0.
+// Column `col` is the response to a unit input `col`.  At t = 0 the line
+// and the reactive elements are at rest: the step then takes only EMFs and
+// nonlinear currents, and the columns of the arriving waves and the states
+// stay 0.
+void LineEnd::unit_responses(const ModalLine& modes, const NodalSystem& sys, bool start, UnitResponses& r) const {
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_;
+  const int rows = n + m, cols = nz + nn;
+  int nonlinear_of_group[K];
+  for (int g = 0; g < K; ++g) nonlinear_of_group[g] = -1;
+  for (int q = 0; q < nn; ++q) nonlinear_of_group[sys.free_group[sys.nonlinear[q].first]] = q;
+  bool open[K];
+  open_nodes(start, open);
+  r.volts.assign(static_cast<std::size_t>(n) * cols, 0.0);
+  r.amps.assign(r.volts.size(), 0.0);
+  r.out.assign(static_cast<std::size_t>(rows) * cols, 0.0);
+  r.at_nonlinear.assign(static_cast<std::size_t>(nn) * cols, 0.0);
   for (int col = start ? n + m : 0; col < cols; ++col) {
     double in[3 * K] = {};
     in[col] = 1;
@@ -92,6 +120,8 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
     const double* e = in + n + m;
     const double* i = in + nz;
     const int arriving = col < n ? col : -1;  // the mode of a unit arriving wave
+    // The sources of the groups (b), the known voltages of the fixed ones
+    // and then the solved voltages of the free ones (gv).
     double b[K] = {}, gv[K] = {};
     if (arriving >= 0)
       for (int j = 0; j < n; ++j) b[groups_.of_node[j]] += modes.ti[j * K + arriving];
@@ -121,6 +151,7 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
       for (int k = 0; k < sys.nf; ++k) x += sys.inverse[f * K + k] * rhs[k];
       gv[sys.free_group[f]] = x;
     }
+    // Node voltages, currents into the line, outgoing waves, next states.
     double v[K], cur[K];
     for (int j = 0; j < n; ++j) v[j] = gv[groups_.of_node[j]];
     for (int j = 0; j < n; ++j) {
@@ -129,7 +160,7 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
       if (arriving >= 0) x -= modes.ti[j * K + arriving];
       cur[j] = open[j] ? 0 : x;
     }
-    double* o = &out[static_cast<std::size_t>(col) * rows];
+    double* o = &r.out[static_cast<std::size_t>(col) * rows];
     for (int k = 0; k < n; ++k) {
       double vm = 0;
       for (int j = 0; j < n; ++j) vm += modes.tv_inv[k * K + j] * v[j];
@@ -149,58 +180,55 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
       }
     }
     for (int j = 0; j < n; ++j) {
-      volts[static_cast<std::size_t>(col) * n + j] = v[j];
-      amps[static_cast<std::size_t>(col) * n + j] = cur[j];
+      r.volts[static_cast<std::size_t>(col) * n + j] = v[j];
+      r.amps[static_cast<std::size_t>(col) * n + j] = cur[j];
     }
     for (int q = 0; q < nn; ++q)
-      at_nonlinear[static_cast<std::size_t>(col) * nn + q] = gv[sys.free_group[sys.nonlinear[q].first]];
+      r.at_nonlinear[static_cast<std::size_t>(col) * nn + q] = gv[sys.free_group[sys.nonlinear[q].first]];
   }
-  // [node voltages; currents] by columns.
-  std::vector<double> seen(static_cast<std::size_t>(2 * n) * cols);
-  for (int c = 0; c < cols; ++c)
-    for (int j = 0; j < n; ++j) {
-      seen[static_cast<std::size_t>(c) * 2 * n + j] = volts[static_cast<std::size_t>(c) * n + j];
-      seen[static_cast<std::size_t>(c) * 2 * n + n + j] = amps[static_cast<std::size_t>(c) * n + j];
-    }
-  map.step.set(out.data(), rows, nz);
-  map.step_i.set(out.data() + static_cast<std::size_t>(rows) * nz, rows, nn);
-  map.observe.set(seen.data(), 2 * n, nz);
-  map.observe_i.set(seen.data() + static_cast<std::size_t>(2 * n) * nz, 2 * n, nn);
-  // Inputs of a step: [arriving waves (n); states (m); EMFs (g)], then the
-  // nonlinear currents; a block takes the first and third parts together.
-  const int g = nz - n - m;
-  auto input_column = [&](int c) { return c < n ? c : n + m + (c - n); };
-  if (!start) {
-    BlockMap& b = block_;
-    b.rows = rows;
-    b.inputs = n + g;
-    b.states = m;
-    b.nonlinear = nn;
-    b.by_input.assign(static_cast<std::size_t>(rows) * b.inputs, 0.0);
-    b.by_state.assign(static_cast<std::size_t>(rows) * m, 0.0);
-    b.by_current.assign(static_cast<std::size_t>(rows) * nn, 0.0);
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < b.inputs; ++c)
-        b.by_input[static_cast<std::size_t>(r) * b.inputs + c] =
-            out[static_cast<std::size_t>(input_column(c)) * rows + r];
-      for (int c = 0; c < m; ++c)
-        b.by_state[static_cast<std::size_t>(r) * m + c] = out[static_cast<std::size_t>(n + c) * rows + r];
-      for (int c = 0; c < nn; ++c)
-        b.by_current[static_cast<std::size_t>(r) * nn + c] = out[static_cast<std::size_t>(nz + c) * rows + r];
-    }
-    // The state rows of the state and current columns, by columns.
-    std::vector<double> next(static_cast<std::size_t>(m) * (m + nn));
-    for (int c = 0; c < m + nn; ++c)
-      for (int k = 0; k < m; ++k)
-        next[static_cast<std::size_t>(c) * m + k] =
-            out[static_cast<std::size_t>(c < m ? n + c : nz + c - m) * rows + n + k];
-    b.next_by_state.set(next.data(), m, m);
-    b.next_by_current.set(next.data() + static_cast<std::size_t>(m) * m, m, nn);
-  }
-  if (nn == 0) return true;
+}
 
-  // u = P z - X i with X = -P_i the nonlinear block of the inverse nodal
-  // matrix (symmetric positive definite); S = X^-1 and R = S P.
+// The block inputs of a step: of [arriving waves (n); states (m); EMFs
+// (g)], the first and third parts together.
+int LineEnd::input_column(int c) const { return c < conductors_ ? c : conductors_ + states_ + (c - conductors_); }
+
+// The map of the steps after t = 0 by its inputs and outputs, for blocks.
+void LineEnd::split_for_blocks(const std::vector<double>& out) {
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_;
+  const int rows = n + m, g = nz - n - m;
+  BlockMap& b = block_;
+  b.rows = rows;
+  b.inputs = n + g;
+  b.states = m;
+  b.nonlinear = nn;
+  b.by_input.assign(static_cast<std::size_t>(rows) * b.inputs, 0.0);
+  b.by_state.assign(static_cast<std::size_t>(rows) * m, 0.0);
+  b.by_current.assign(static_cast<std::size_t>(rows) * nn, 0.0);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < b.inputs; ++c)
+      b.by_input[static_cast<std::size_t>(r) * b.inputs + c] =
+          out[static_cast<std::size_t>(input_column(c)) * rows + r];
+    for (int c = 0; c < m; ++c)
+      b.by_state[static_cast<std::size_t>(r) * m + c] = out[static_cast<std::size_t>(n + c) * rows + r];
+    for (int c = 0; c < nn; ++c)
+      b.by_current[static_cast<std::size_t>(r) * nn + c] = out[static_cast<std::size_t>(nz + c) * rows + r];
+  }
+  // The state rows of the state and current columns, by columns.
+  std::vector<double> next(static_cast<std::size_t>(m) * (m + nn));
+  for (int c = 0; c < m + nn; ++c)
+    for (int k = 0; k < m; ++k)
+      next[static_cast<std::size_t>(c) * m + k] =
+          out[static_cast<std::size_t>(c < m ? n + c : nz + c - m) * rows + n + k];
+  b.next_by_state.set(next.data(), m, m);
+  b.next_by_current.set(next.data() + static_cast<std::size_t>(m) * m, m, nn);
+}
+
+// The nodal equations condensed onto the nonlinear resistors' nodes:
+// u = P z - X i with X = -P_i the nonlinear block of the inverse nodal
+// matrix (symmetric positive definite); S = X^-1 and R = S P.
+bool LineEnd::condense_nonlinear(const NodalSystem& sys, bool start, const std::vector<double>& at_nonlinear,
+                                 EndMap& map, std::string& error) {
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_;
   Matrix x{}, xl, schur{};
   for (int q = 0; q < nn; ++q)
     for (int r = 0; r < nn; ++r) {
@@ -209,7 +237,7 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
       x[q * K + r] = (a + b) / 2;
     }
   if (!cholesky(x, nn, xl, 0)) {
-    error = "THE NODAL EQUATIONS OF " + network + " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
+    error = "THE NODAL EQUATIONS OF " + network() + " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
     return false;
   }
   for (int c = 0; c < nn; ++c) {
@@ -240,7 +268,7 @@ bool LineEnd::fold(const ModalLine& modes, bool start, EndMap& map, std::string&
   std::vector<const Curve*> curves;
   for (int q = 0; q < nn; ++q) curves.push_back(&curve_[sys.nonlinear[q].second]);
   if (!map.nonlinear.init(schur, nn, curves)) {
-    error = "THE NODAL EQUATIONS OF " + network + " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
+    error = "THE NODAL EQUATIONS OF " + network() + " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
     return false;
   }
   return true;

@@ -90,11 +90,11 @@ class LineEnd {
   // with a message when its equations cannot be solved.
   bool build(const Problem& p, const ModalLine& modes, int end, double h, std::string& error);
 
-  int conductors() const { return n_; }
-  int states() const { return m_; }
+  int conductors() const { return conductors_; }
+  int states() const { return states_; }
   int generators() const { return static_cast<int>(emf_.size()); }
-  int inputs() const { return nz_; }
-  int nonlinear() const { return nn_; }
+  int inputs() const { return inputs_; }
+  int nonlinear() const { return nonlinear_; }
   const Curve& emf(int k) const { return emf_[k]; }
 
   // One step: z holds the inputs; writes out = [outgoing waves; next
@@ -104,7 +104,7 @@ class LineEnd {
   bool step(bool start, const double* z, double* out, double* u, double* i) {
     EndMap& map = start ? start_ : run_;
     map.step.multiply(z, out);
-    if (nn_ == 0) return true;
+    if (nonlinear_ == 0) return true;
     double r[kMostPaddedRows];
     map.rhs.multiply(z, r);
     if (!map.nonlinear.solve(r, u, i)) return false;
@@ -123,13 +123,27 @@ class LineEnd {
   void observe(bool start, const double* z, const double* i, double* seen) const {
     const EndMap& map = start ? start_ : run_;
     map.observe.multiply(z, seen);
-    if (nn_ > 0) map.observe_i.add(i, seen);
+    if (nonlinear_ > 0) map.observe_i.add(i, seen);
   }
 
  private:
+  // The responses of one kind of step to each unit input, by columns:
+  // node voltages, currents into the line, [outgoing waves; next states]
+  // and the voltages at the nonlinear resistors.
+  struct UnitResponses {
+    std::vector<double> volts, amps, out, at_nonlinear;
+  };
+  // The maps of one kind of step from its nodal equations.
   bool fold(const ModalLine& modes, bool start, EndMap& map, std::string& error);
+  void open_nodes(bool start, bool* open) const;
+  void unit_responses(const ModalLine& modes, const NodalSystem& sys, bool start, UnitResponses& r) const;
+  int input_column(int c) const;
+  void split_for_blocks(const std::vector<double>& out);
+  bool condense_nonlinear(const NodalSystem& sys, bool start, const std::vector<double>& at_nonlinear, EndMap& map,
+                          std::string& error);
+  std::string network() const;
 
-  int n_ = 0, end_ = 0, m_ = 0, nz_ = 0, nn_ = 0;
+  int conductors_ = 0, end_ = 0, states_ = 0, inputs_ = 0, nonlinear_ = 0;
   Groups groups_;
   Matrix line_{};
   Companion elements_[kMaxConductors];
