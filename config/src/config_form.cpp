@@ -14,7 +14,6 @@ namespace config {
 namespace {
 
 using formats::kConfigValues;
-using formats::kQuantities;
 using formats::Quantity;
 
 // What each line configures, in file order.
@@ -30,10 +29,6 @@ constexpr std::string_view kLineNames[kConfigValues] = {
     "Resistance",
     "Conductance",
 };
-
-// The unit symbols of the eight quantities as the forms write them
-// (0xEA the ohm sign).
-constexpr char kUnitSymbols[kQuantities] = {'H', 'F', 's', 'm', 'A', 'V', '\xEA', 'S'};
 
 constexpr int kTwoColour = 1;  // 2 means the same to the monochrome plotter
 constexpr int kHercules = 3;
@@ -61,7 +56,8 @@ const formats::UnitTable& table_of(int index) { return formats::kUnitTables[stat
 
 std::string unit_label(int index, int selector) {
   const formats::UnitPrefix p = table_of(index).columns[static_cast<std::size_t>(selector - 1)];
-  return std::string("(") + static_cast<char>(p.character) + kUnitSymbols[index - 2] + ")";
+  return std::string("(") + static_cast<char>(p.character) +
+         formats::kUnitSymbols[static_cast<std::size_t>(index - 2)] + ")";
 }
 
 std::string padded(std::string_view text, int width) {

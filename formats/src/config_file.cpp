@@ -18,6 +18,12 @@ UnitPrefix ConfigRecord::unit(Quantity q) const {
   return kUnitTables[static_cast<std::size_t>(q)].columns[static_cast<std::size_t>(selector(q) - 1)];
 }
 
+Units ConfigRecord::units() const {
+  Units u;
+  for (int q = 0; q < kQuantities; ++q) u.prefixes[static_cast<std::size_t>(q)] = unit(static_cast<Quantity>(q));
+  return u;
+}
+
 ConfigRecord parse_config(std::string_view text) {
   ConfigRecord r;
   r.found = true;

@@ -11,6 +11,7 @@
 #include "formats/limits.h"
 #include "formats/plot_files.h"
 #include "formats/result_file.h"
+#include "formats/units.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "plotdata/status_screen.h"
@@ -76,27 +77,23 @@ bool remove_old(std::initializer_list<const char*> names) {
   return true;
 }
 
-// A time with the prefix that keeps its number between 1 and 1000 (code
-// page 437: 0xE6 the micro sign), "40 ns".
+// A time with the prefix of seconds to picoseconds that keeps its number
+// between 1 and 1000, "40 ns".
 std::string time_text(double t) {
-  struct Prefix {
-    double factor;
-    const char* name;
-  };
-  static constexpr Prefix kPrefixes[] = {{1, ""}, {1e-3, "m"}, {1e-6, "\xE6"}, {1e-9, "n"}, {1e-12, "p"}};
   // The prefix is chosen on the four digits shown, so that a time just
   // below 1 us in single precision shows as 1 us and not as 1000 ns.
   char digits[40];
   std::snprintf(digits, sizeof digits, "%.3e", t);
   const double shown = std::strtod(digits, nullptr);
-  const Prefix* p = &kPrefixes[0];
+  const formats::UnitPrefix* p = formats::si_prefix(0);
   if (shown != 0)
-    for (const Prefix& q : kPrefixes) {
-      p = &q;
-      if (std::fabs(shown) >= q.factor) break;
+    for (int e = 0; e >= -12; e -= 3) {
+      p = formats::si_prefix(e);
+      if (std::fabs(shown) >= p->scale) break;
     }
+  const std::string prefix = p->exponent == 0 ? "" : std::string(1, static_cast<char>(p->character));
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.4g %ss", t / p->factor, p->name);
+  std::snprintf(buf, sizeof buf, "%.4g %ss", t / p->scale, prefix.c_str());
   return buf;
 }
 

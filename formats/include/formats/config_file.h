@@ -5,7 +5,7 @@
 //      640 x 200, 3 Hercules)
 //   2  pen-plotter flag (2: a pen plotter is connected)
 //   3..10  the unit selectors of eight quantities, 1 for the first column
-//      of kUnitTables, 2 for the second, 3 for the third
+//      of kUnitTables (units.h), 2 for the second, 3 for the third
 //
 // Each reader takes only what it needs and decides for itself what a
 // missing file or a short one means, so the record says how many values
@@ -17,55 +17,9 @@
 #include <string>
 #include <string_view>
 
+#include "formats/units.h"
+
 namespace formats {
-
-// The quantities of the unit selectors, in file order (values 3..10).
-enum class Quantity {
-  kInductance,   // a lumped inductor: uH, nH, pH
-  kCapacitance,  // a lumped capacitor: nF, pF
-  kTime,         // time step, generator times: us, ns, ps
-  kLength,       // line length: m, mm, um
-  kCurrent,      // nonlinear-resistor currents: A, mA, uA
-  kVoltage,      // generator and nonlinear-resistor voltages: V, mV
-  kResistance,   // ohm, kohm
-  kConductance,  // S, mS
-};
-inline constexpr int kQuantities = 8;
-
-// A decimal unit prefix: the character the forms write in front of the
-// unit symbol (code page 437: ' ', 'm', 'k', 0xE6 micro, 'n', 'p') and the
-// exact factor from a typed value to SI units.
-struct UnitPrefix {
-  std::uint8_t character;
-  double scale;
-};
-
-// The prefixes a quantity offers (selectors 1..count) and the selector
-// taken when the file gives none or one outside them.
-struct UnitTable {
-  std::array<UnitPrefix, 3> columns;
-  int count;
-  int default_selector;
-};
-
-inline constexpr std::uint8_t kMicroSign = 0xE6;
-inline constexpr UnitPrefix kNoPrefix{' ', 1.0};
-inline constexpr UnitPrefix kMilli{'m', 1e-3};
-inline constexpr UnitPrefix kKilo{'k', 1e3};
-inline constexpr UnitPrefix kMicro{kMicroSign, 1e-6};
-inline constexpr UnitPrefix kNano{'n', 1e-9};
-inline constexpr UnitPrefix kPico{'p', 1e-12};
-
-inline constexpr std::array<UnitTable, kQuantities> kUnitTables = {{
-    {{kMicro, kNano, kPico}, 3, 2},          // inductance
-    {{kNano, kPico, kNoPrefix}, 2, 2},       // capacitance
-    {{kMicro, kNano, kPico}, 3, 2},          // time
-    {{kNoPrefix, kMilli, kMicro}, 3, 2},     // line length
-    {{kNoPrefix, kMilli, kMicro}, 3, 2},     // current
-    {{kNoPrefix, kMilli, kNoPrefix}, 2, 2},  // voltage
-    {{kNoPrefix, kKilo, kNoPrefix}, 2, 1},   // resistance
-    {{kNoPrefix, kMilli, kNoPrefix}, 2, 1},  // conductance
-}};
 
 inline constexpr int kConfigValues = 10;
 // The display type and plotter flag a record starts with.
@@ -85,6 +39,8 @@ struct ConfigRecord {
   // when the file did not give one or gave one outside its columns.
   int selector(Quantity q) const;
   UnitPrefix unit(Quantity q) const;
+  // The prefix of every quantity.
+  Units units() const;
 };
 
 // The values of `text` read one after the other as free-form integers;

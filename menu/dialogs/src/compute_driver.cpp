@@ -2,11 +2,11 @@
 
 #include "dialog_support.h"
 #include "formats/file_names.h"
+#include "formats/units.h"
 #include "menu/define_line.h"
 #include "menu/define_time.h"
 #include "menu/file_box.h"
 #include "menu/line_matrices.h"
-#include "menu/units.h"
 #include "networks/network_dialog.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -49,11 +49,11 @@ void run_solver() {
 }  // namespace
 
 void compute_driver() {
-  const UnitConfig u = read_unit_config();
+  const formats::Units u = formats::read_units();
   int n = 0;
   if (!ask_conductor_count(n)) return;
-  if (!until_done([&] { return define_line(n, u.length) == 1; })) return;
-  if (!until_done([&] { return define_time(u.time) == 1; })) return;
+  if (!until_done([&] { return define_line(n, u[formats::Quantity::kLength]) == 1; })) return;
+  if (!until_done([&] { return define_time(u[formats::Quantity::kTime]) == 1; })) return;
   if (!until_done([&] { return networks::define_networks(n, u) == 1; })) return;
   run_solver();
 }

@@ -50,13 +50,13 @@ Outcome import_characteristics(int n) {
 }
 
 // Line length in the configured unit: 1 done (length in metres), 0 Esc.
-int ask_length(float& length, UnitChoice unit) {
+int ask_length(float& length, const formats::UnitPrefix& unit) {
   screen::clear_screen();
   screen::block_cursor();
   put_text(0, 24, kTitle);
   put_text(1, 31, "** LINE LENGTH **");
   put_text(7, 28, "Line length ( m):");
-  put_text(7, 41, std::string(1, static_cast<char>(unit.prefix)));
+  put_text(7, 41, std::string(1, static_cast<char>(unit.character)));
   float shown = static_cast<float>(length / unit.scale);
   screen::move_cursor(7, 46);
   if (screen::input_real(screen::field_buffer(2), 8, &shown, 1e-6, 1e7) == 0) return 0;
@@ -88,7 +88,7 @@ std::string matrix_file_text(const LineMatrices& m, int n, float length) {
                                    textio::float_decimal(length));
 }
 
-int define_line(int n, UnitChoice length_unit) {
+int define_line(int n, const formats::UnitPrefix& length_unit) {
   LineMatrices m;
   float length = static_cast<float>(length_unit.scale);  // one displayed unit
   for (;;) {

@@ -54,7 +54,7 @@ int type_parameters(TimeParameters& t) {
 bool fits_16_bits(long v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 // Reads a saved time file; values not found keep what the fields held.
-void read_time_file(const std::string& name, TimeParameters& t, UnitChoice unit) {
+void read_time_file(const std::string& name, TimeParameters& t, const formats::UnitPrefix& unit) {
   std::string text;
   if (!platform::read_whole_file(name, text)) return;
   textio::NumberReader reader(text);
@@ -70,12 +70,12 @@ void read_time_file(const std::string& name, TimeParameters& t, UnitChoice unit)
 
 }  // namespace
 
-int define_time(UnitChoice time_unit) {
+int define_time(const formats::UnitPrefix& time_unit) {
   TimeParameters t;
   screen::clear_screen();
   put_text(0, 25, "** DEFINING TIME PARAMETERS **");
   put_text(10, 15, "Time step ( s):");
-  put_text(10, 26, std::string(1, static_cast<char>(time_unit.prefix)));
+  put_text(10, 26, std::string(1, static_cast<char>(time_unit.character)));
   put_text(12, 15, "Number of steps:");
   put_text(14, 15, "Number of steps after which printout is made:");
 

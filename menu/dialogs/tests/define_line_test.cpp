@@ -13,9 +13,9 @@ using menu_testing::DialogTest;
 using menu_testing::SnapConsole;
 namespace keys = platform::keys;
 
-constexpr menu::UnitChoice kMetre{' ', 1.0};
-constexpr menu::UnitChoice kMillimetre{'m', 1e-3};
-constexpr menu::UnitChoice kMicrometre{0xE6, 1e-6};
+constexpr formats::UnitPrefix kMetre = formats::kNoPrefix;
+constexpr formats::UnitPrefix kMillimetre = formats::kMilli;
+constexpr formats::UnitPrefix kMicrometre = formats::kMicro;
 
 void type_example_matrices(SnapConsole& con) {
   con.no();  // Import? (characteristics)
@@ -62,7 +62,7 @@ TEST_F(DialogTest, MatrixFileOfTheTwoConductorExample) {
 
 TEST_F(DialogTest, LengthTakesTheConfiguredUnit) {
   const struct {
-    menu::UnitChoice unit;
+    formats::UnitPrefix unit;
     const char* typed;
     const char* label;
     const char* written;

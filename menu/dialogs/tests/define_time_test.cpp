@@ -10,12 +10,12 @@ using menu_testing::DialogTest;
 using menu_testing::SnapConsole;
 namespace keys = platform::keys;
 
-constexpr menu::UnitChoice kNano{'n', 1e-9};
-constexpr menu::UnitChoice kMicro{0xE6, 1e-6};
+constexpr formats::UnitPrefix kNano = formats::kNano;
+constexpr formats::UnitPrefix kMicro = formats::kMicro;
 
 TEST_F(DialogTest, TypedTimeParameters) {
   const struct {
-    menu::UnitChoice unit;
+    formats::UnitPrefix unit;
     std::vector<std::string> step, steps, interval;  // entries, refused ones first
     int beeps;
     const char* file;

@@ -10,6 +10,8 @@
 
 namespace networks {
 
+using formats::Quantity;
+
 namespace {
 
 constexpr std::uint8_t kFormAttr = 0x17;
@@ -34,7 +36,7 @@ struct FormField {
   int label_row;
   int label_col;
   std::string_view label;  // with a blank for the prefix at column 45
-  menu::UnitChoice NetworkUnits::*unit;
+  formats::Quantity quantity;
   std::string_view letter;  // at (field_row, 34); the field at (field_row, 37)
   int field_row;
   double lower;
@@ -54,26 +56,26 @@ const FieldFormLayout& field_form_layout(int kind) {
       RESISTOR_R,
       10,
       "RESISTOR",
-      {{10, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 12, 0.000001, true, 50.0f}}};
+      {{10, 33, "Resistance ( \xEA)", Quantity::kResistance, "R:", 12, 0.000001, true, 50.0f}}};
   static const FieldFormLayout kResistorG{
       RESISTOR_G,
       10,
       "RESISTOR",
-      {{10, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 12, 0.000001, true, 0.02f}}};
+      {{10, 32, "Conductance ( S)", Quantity::kConductance, "G:", 12, 0.000001, true, 0.02f}}};
   static const FieldFormLayout kInductor{
       INDUCTOR,
       15,
       "INDUCTOR",
-      {{11, 33, "Inductance ( H)", &NetworkUnits::inductance, "L:", 12, 0.000001, false, 1.0f},
-       {14, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 15, 0.0, false, 0.0f},
-       {17, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 18, 0.0, false, 0.0f}}};
+      {{11, 33, "Inductance ( H)", Quantity::kInductance, "L:", 12, 0.000001, false, 1.0f},
+       {14, 33, "Resistance ( \xEA)", Quantity::kResistance, "R:", 15, 0.0, false, 0.0f},
+       {17, 32, "Conductance ( S)", Quantity::kConductance, "G:", 18, 0.0, false, 0.0f}}};
   static const FieldFormLayout kCapacitor{
       CAPACITOR,
       15,
       "CAPACITOR",
-      {{11, 32, "Capacitance ( F)", &NetworkUnits::capacitance, "C:", 12, 0.000001, false, 1.0f},
-       {14, 32, "Conductance ( S)", &NetworkUnits::conductance, "G:", 15, 0.0, false, 0.0f},
-       {17, 33, "Resistance ( \xEA)", &NetworkUnits::resistance, "R:", 18, 0.0, false, 0.0f}}};
+      {{11, 32, "Capacitance ( F)", Quantity::kCapacitance, "C:", 12, 0.000001, false, 1.0f},
+       {14, 32, "Conductance ( S)", Quantity::kConductance, "G:", 15, 0.0, false, 0.0f},
+       {17, 33, "Resistance ( \xEA)", Quantity::kResistance, "R:", 18, 0.0, false, 0.0f}}};
   switch (kind) {
     case RESISTOR_G:
       return kResistorG;
@@ -86,7 +88,7 @@ const FieldFormLayout& field_form_layout(int kind) {
   }
 }
 
-int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   const FieldFormLayout& layout = field_form_layout(kind);
   NetworkSlot& s = table.slot(slot);
   const bool from_stored = mode == EditMode::kModify && s.kind == kind;
@@ -94,7 +96,7 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
   float values[3] = {0.0f, 0.0f, 0.0f};
   for (std::size_t f = 0; f < layout.fields.size(); ++f) {
     const FormField& field = layout.fields[f];
-    const double scale = (units.*field.unit).scale;
+    const double scale = units[field.quantity].scale;
     if (from_stored)
       values[f] = s.value(static_cast<int>(f) + 1) / scale;
     else
@@ -108,7 +110,7 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
   write_network_and_node(slot, n);
   for (const FormField& field : layout.fields) {
     put_text(field.label_row, field.label_col, field.label);
-    char_at(field.label_row, 45, (units.*field.unit).prefix);
+    char_at(field.label_row, 45, units[field.quantity].character);
     put_text(field.field_row, 34, field.letter);
   }
 
@@ -128,7 +130,7 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
 
   s.kind = static_cast<std::int16_t>(kind);
   for (std::size_t f = 0; f < layout.fields.size(); ++f)
-    s.value(static_cast<int>(f) + 1) = values[f] * (units.*layout.fields[f].unit).scale;
+    s.value(static_cast<int>(f) + 1) = values[f] * units[layout.fields[f].quantity].scale;
   show_summary(slot, n, table, units);
   return kElementStored;
 }
@@ -141,7 +143,7 @@ int stored_node(const NetworkSlot& s) {
   return static_cast<int>(v);
 }
 
-int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   const int k = node_of(slot, n);
   const int first_slot = network_of(slot, n) == 1 ? 1 : n + 1;
 
@@ -197,7 +199,7 @@ int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, co
 
 }  // namespace
 
-int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   screen::ScopedWindow palette(3, 29, 11, 22, kFormAttr);
   if (!palette) return kElementAbandoned;
   screen::draw_frame(palette.get());

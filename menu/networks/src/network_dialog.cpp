@@ -24,7 +24,7 @@ void status(std::string_view text) { menu::show_status(text); }
 
 // The element editor on one slot until an element is stored (true) or the
 // user declines "Repeat?" after an Esc (false).
-bool define_slot(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+bool define_slot(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   for (;;) {
     screen::hide_cursor();
     const int result = edit_element(slot, n, table, mode, units);
@@ -48,7 +48,7 @@ void show_marker(int slot, int n, std::string_view mark) {
 
 // Reads the chosen import file into a cleared table and shows what it
 // holds; false when it can no longer be read.
-bool import_networks(const std::string& name, int n, NetworkTable& table, const NetworkUnits& units) {
+bool import_networks(const std::string& name, int n, NetworkTable& table, const formats::Units& units) {
   std::string text;
   if (name.empty() || !platform::read_whole_file(name, text)) return false;
   table.clear();
@@ -78,7 +78,7 @@ int write_networks(int n, const NetworkTable& table) {
   return 0;
 }
 
-int network_dialogue(int n, const NetworkUnits& units) {
+int network_dialogue(int n, const formats::Units& units) {
   if (n < 1 || n > kMaxConductors) {
     screen::beep();
     return 0;
@@ -134,9 +134,6 @@ int network_dialogue(int n, const NetworkUnits& units) {
   }
 }
 
-int define_networks(int n, const menu::UnitConfig& u) {
-  return network_dialogue(
-      n, NetworkUnits{u.capacitance, u.inductance, u.time, u.current, u.voltage, u.resistance, u.conductance});
-}
+int define_networks(int n, const formats::Units& units) { return network_dialogue(n, units); }
 
 }  // namespace networks

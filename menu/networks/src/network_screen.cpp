@@ -7,6 +7,8 @@
 
 namespace networks {
 
+using formats::Quantity;
+
 namespace {
 
 constexpr char kLine = '\xC4';
@@ -29,7 +31,7 @@ std::string count_field_text(float stored) {
   return s;
 }
 
-std::string prefix_text(const menu::UnitChoice& u) { return std::string(1, static_cast<char>(u.prefix)); }
+std::string prefix_text(const formats::UnitPrefix& u) { return std::string(1, static_cast<char>(u.character)); }
 
 struct SummaryText {
   std::string_view name1, name2;    // 18 columns each
@@ -69,7 +71,7 @@ void draw_network_layout(int n) {
   for (int k = 1; k <= n; ++k) put_text(conductor_row(k), 20, conductor);
 }
 
-void show_summary(int slot, int n, const NetworkTable& table, const NetworkUnits& units) {
+void show_summary(int slot, int n, const NetworkTable& table, const formats::Units& units) {
   const NetworkSlot& s = table.slot(slot);
   if (!is_element_kind(s.kind)) return;
   const bool first = network_of(slot, n) == 1;
@@ -79,26 +81,26 @@ void show_summary(int slot, int n, const NetworkTable& table, const NetworkUnits
   put_text(row + 1, first ? 1 : 55, first ? t.value1 : t.value2);
 
   // One value field and its unit prefix at the columns of the usual layout.
-  auto value = [&](float v, const menu::UnitChoice& u) {
+  auto value = [&](float v, const formats::UnitPrefix& u) {
     put_text(row + 1, first ? 8 : 63, value_field_text(v / u.scale));
     put_text(row + 1, first ? 17 : 72, prefix_text(u));
   };
   switch (s.kind) {
     case RESISTOR_R:
-      value(s.value(1), units.resistance);
+      value(s.value(1), units[Quantity::kResistance]);
       break;
     case RESISTOR_G:
-      value(s.value(1), units.conductance);
+      value(s.value(1), units[Quantity::kConductance]);
       break;
     case INDUCTOR:
-      value(s.value(1), units.inductance);
+      value(s.value(1), units[Quantity::kInductance]);
       break;
     case CAPACITOR:
-      value(s.value(1), units.capacitance);
+      value(s.value(1), units[Quantity::kCapacitance]);
       break;
     case GENERATOR:
-      put_text(row + 1, first ? 3 : 57, value_field_text(s.value(2) / units.resistance.scale));
-      put_text(row + 1, first ? 12 : 66, prefix_text(units.resistance));
+      put_text(row + 1, first ? 3 : 57, value_field_text(s.value(2) / units[Quantity::kResistance].scale));
+      put_text(row + 1, first ? 12 : 66, prefix_text(units[Quantity::kResistance]));
       put_text(row + 1, first ? 16 : 70, count_field_text(s.value(1)));
       break;
     case NONLINEAR_RESISTOR:

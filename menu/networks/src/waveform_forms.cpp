@@ -13,6 +13,8 @@
 
 namespace networks {
 
+using formats::Quantity;
+
 using screen::Answer;
 
 namespace {
@@ -35,8 +37,8 @@ struct PointsForm {
   int point_row;  // row of point j is point_row + j
   int x_col;
   int y_col;
-  menu::UnitChoice NetworkUnits::*x_unit;
-  menu::UnitChoice NetworkUnits::*y_unit;
+  formats::Quantity x_quantity;
+  formats::Quantity y_quantity;
   int first_index;      // row index of x_1; y_1 follows it
   bool y_increasing;    // the y values must increase as well
   double edited_lower;  // lower bound of x_j when an imported curve is edited
@@ -52,8 +54,8 @@ const PointsForm kGenerator{GENERATOR,
                             5,
                             31,
                             42,
-                            &NetworkUnits::time,
-                            &NetworkUnits::voltage,
+                            Quantity::kTime,
+                            Quantity::kVoltage,
                             3,
                             false,
                             -0.0000001,
@@ -67,8 +69,8 @@ const PointsForm kNonlinear{NONLINEAR_RESISTOR,
                             4,
                             30,
                             41,
-                            &NetworkUnits::voltage,
-                            &NetworkUnits::current,
+                            Quantity::kVoltage,
+                            Quantity::kCurrent,
                             2,
                             true,
                             -kBound,
@@ -91,18 +93,18 @@ void write_header(int slot, int n) {
   put_text(1, 49, std::to_string(node_of(slot, n)));
 }
 
-void write_point_labels(const PointsForm& form, const NetworkUnits& units) {
+void write_point_labels(const PointsForm& form, const formats::Units& units) {
   put_text(form.count_row, 29, "# of points (MAX 18):");
   if (form.kind == GENERATOR) {
     put_text(4, 33, "Time     Voltage");
     put_text(5, 33, "( s)       ( V)");
-    char_at(5, 34, units.time.prefix);
-    char_at(5, 45, units.voltage.prefix);
+    char_at(5, 34, units[Quantity::kTime].character);
+    char_at(5, 45, units[Quantity::kVoltage].character);
   } else {
     put_text(3, 31, "Voltage     Current");
     put_text(4, 31, "  ( V)       ( A)  ");
-    char_at(4, 34, units.voltage.prefix);
-    char_at(4, 45, units.current.prefix);
+    char_at(4, 34, units[Quantity::kVoltage].character);
+    char_at(4, 45, units[Quantity::kCurrent].character);
   }
 }
 
@@ -153,14 +155,14 @@ bool edit_points(const PointsForm& form, Working& w, double x_lower) {
 
 // Reads a point file chosen in the list into the working copy; false when
 // it cannot be opened any more or does not hold a usable count.
-bool import_points(const PointsForm& form, const std::string& listed_name, Working& w, const NetworkUnits& units) {
+bool import_points(const PointsForm& form, const std::string& listed_name, Working& w, const formats::Units& units) {
   std::string name = listed_name;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   std::string text;
   PointFile file;
   if (name.empty() || !platform::read_whole_file(name, text) || !read_points(text, file)) return false;
-  const double xs = (units.*form.x_unit).scale;
-  const double ys = (units.*form.y_unit).scale;
+  const double xs = units[form.x_quantity].scale;
+  const double ys = units[form.y_quantity].scale;
   // Only the points the file holds are replaced: the working copy keeps
   // its points beyond them for an edit that raises the count.
   w.n = static_cast<std::int16_t>(file.count);
@@ -171,12 +173,12 @@ bool import_points(const PointsForm& form, const std::string& listed_name, Worki
   return true;
 }
 
-void store(const PointsForm& form, const Working& w, NetworkSlot& s, const NetworkUnits& units) {
-  const double xs = (units.*form.x_unit).scale;
-  const double ys = (units.*form.y_unit).scale;
+void store(const PointsForm& form, const Working& w, NetworkSlot& s, const formats::Units& units) {
+  const double xs = units[form.x_quantity].scale;
+  const double ys = units[form.y_quantity].scale;
   s.kind = static_cast<std::int16_t>(form.kind);
   s.value(1) = static_cast<float>(w.n);
-  if (form.has_resistance) s.value(2) = w.r * units.resistance.scale;
+  if (form.has_resistance) s.value(2) = w.r * units[Quantity::kResistance].scale;
   for (int j = 1; j <= w.n; ++j) {
     s.value(form.first_index + 2 * (j - 1)) = w.x[j] * xs;
     s.value(form.first_index + 2 * (j - 1) + 1) = w.y[j] * ys;
@@ -194,21 +196,21 @@ PointFile stored_points(const PointsForm& form, const NetworkSlot& s) {
 }
 
 int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, EditMode mode,
-                const NetworkUnits& units) {
+                const formats::Units& units) {
   NetworkSlot& s = table.slot(slot);
   Working w;
   if (mode == EditMode::kModify && s.kind == form.kind) {
-    const double xs = (units.*form.x_unit).scale;
-    const double ys = (units.*form.y_unit).scale;
+    const double xs = units[form.x_quantity].scale;
+    const double ys = units[form.y_quantity].scale;
     const int count = stored_point_count(s);
     w.n = static_cast<std::int16_t>(count);
-    if (form.has_resistance) w.r = s.value(2) / units.resistance.scale;
+    if (form.has_resistance) w.r = s.value(2) / units[Quantity::kResistance].scale;
     for (int j = 1; j <= count; ++j) {
       w.x[j] = s.value(form.first_index + 2 * (j - 1)) / xs;
       w.y[j] = s.value(form.first_index + 2 * (j - 1) + 1) / ys;
     }
   } else {
-    w.r = 50.0f / units.resistance.scale;
+    w.r = 50.0f / units[Quantity::kResistance].scale;
   }
 
   screen::ScopedWindow win(0, 27, form.height, 27, kFormAttr);
@@ -223,7 +225,7 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
   write_header(slot, n);
   if (form.has_resistance) {
     put_text(2, 32, "R:           \xEA");
-    char_at(2, 44, units.resistance.prefix);
+    char_at(2, 44, units[Quantity::kResistance].character);
     std::string buf;
     screen::block_cursor();
     screen::move_cursor(2, 35);
@@ -298,11 +300,11 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
 
 }  // namespace
 
-int generator_form(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+int generator_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   return points_form(kGenerator, slot, n, table, mode, units);
 }
 
-int nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units) {
+int nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   return points_form(kNonlinear, slot, n, table, mode, units);
 }
 

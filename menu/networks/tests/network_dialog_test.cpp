@@ -109,9 +109,9 @@ TEST_F(NetworkTest, NineConductorsWriteEighteenRecordsWithSummariesOnRow22) {
 }
 
 TEST_F(NetworkTest, KiloOhmAndMillisiemensAreShownTypedAndStoredInSI) {
-  NetworkUnits u = si_units();
-  u.resistance = {'k', 1e3};
-  u.conductance = {'m', 1e-3};
+  formats::Units u = si_units();
+  u[formats::Quantity::kResistance] = formats::kKilo;
+  u[formats::Quantity::kConductance] = formats::kMilli;
   con.no();
   con.palette(RESISTOR_R);
   con.enter();  // the default 50 ohm shows as 0.050000 kilo-ohm
@@ -248,8 +248,8 @@ TEST_F(NetworkTest, FieldBoundsInDisplayUnits) {
   con.field("10000000");
   NetworkTable table;
   table.clear();
-  NetworkUnits u = si_units();
-  u.resistance = {'k', 1e3};
+  formats::Units u = si_units();
+  u[formats::Quantity::kResistance] = formats::kKilo;
   EXPECT_EQ(edit_element(1, 1, table, EditMode::kNew, u), kElementStored);
   EXPECT_EQ(table.slot(1).value(1), 1e10f);
   EXPECT_EQ(con.beeps(), 2);

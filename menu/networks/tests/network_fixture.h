@@ -32,27 +32,18 @@ class NetworkTest : public surge_testing::TempFolderTest<SnapConsole> {
     screen::reset_context();
   }
 
-  // The defaults of an empty config.dat, and kilo-ohm and millisiemens.
-  static networks::NetworkUnits default_units() {
-    networks::NetworkUnits u;
-    u.capacitance = {'p', 1e-12};
-    u.inductance = {'n', 1e-9};
-    u.time = {'n', 1e-9};
-    u.current = {'m', 1e-3};
-    u.voltage = {'m', 1e-3};
-    u.resistance = {' ', 1.0};
-    u.conductance = {' ', 1.0};
-    return u;
-  }
-  static networks::NetworkUnits si_units() {
-    networks::NetworkUnits u = default_units();
-    u.current = {' ', 1.0};
-    u.voltage = {' ', 1.0};
+  // The defaults of an empty config.dat: pF, nH, ns, mA, mV, ohm, S.
+  static formats::Units default_units() { return formats::Units{}; }
+  // The same with amperes and volts.
+  static formats::Units si_units() {
+    formats::Units u;
+    u[formats::Quantity::kCurrent] = formats::kNoPrefix;
+    u[formats::Quantity::kVoltage] = formats::kNoPrefix;
     return u;
   }
 
   // Runs the whole dialogue as the compute driver calls it.
-  int run_dialogue(int n, const networks::NetworkUnits& u) {
+  int run_dialogue(int n, const formats::Units& u) {
     try {
       return networks::network_dialogue(n, u);
     } catch (const platform::ScriptExhausted&) {

@@ -4,7 +4,7 @@
 // user abandoned the dialogue.
 #include <cstdlib>
 
-#include "menu/units.h"
+#include "formats/units.h"
 #include "networks/network_dialog.h"
 #include "platform/program.h"
 #include "screen/window.h"
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 1;
   platform::ProgramConsole console;
   screen::set_text_mode();
-  const menu::UnitConfig u = menu::read_unit_config();
+  const formats::Units u = formats::read_units();
   const int result = networks::define_networks(n, u);
   return 10 + result;
 }

@@ -13,7 +13,7 @@ class WaveformTest : public NetworkTest {
  protected:
   WaveformTest() { table.clear(); }
 
-  int generator(int slot, int n, EditMode mode, const NetworkUnits& u) {
+  int generator(int slot, int n, EditMode mode, const formats::Units& u) {
     try {
       return generator_form(slot, n, table, mode, u);
     } catch (const platform::ScriptExhausted&) {
@@ -21,7 +21,7 @@ class WaveformTest : public NetworkTest {
       return -1;
     }
   }
-  int nonlinear(int slot, int n, EditMode mode, const NetworkUnits& u) {
+  int nonlinear(int slot, int n, EditMode mode, const formats::Units& u) {
     try {
       return nonlinear_resistor_form(slot, n, table, mode, u);
     } catch (const platform::ScriptExhausted&) {
@@ -34,8 +34,8 @@ class WaveformTest : public NetworkTest {
 };
 
 TEST_F(WaveformTest, GeneratorFormLayoutAndDefaults) {
-  NetworkUnits u = default_units();
-  u.resistance = {'k', 1e3};
+  formats::Units u = default_units();
+  u[formats::Quantity::kResistance] = formats::kKilo;
   con.esc();  // in the R field
   EXPECT_EQ(generator(4, 3, EditMode::kNew, u), kElementAbandoned);
   EXPECT_EQ(table.slot(4).kind, NOT_DEFINED);
@@ -52,11 +52,11 @@ TEST_F(WaveformTest, GeneratorFormLayoutAndDefaults) {
 }
 
 TEST_F(WaveformTest, TypedWaveformIsCheckedStoredAndSaved) {
-  NetworkUnits u = default_units();  // ns and mV
-  con.field("75");                   // R
-  con.no();                          // Import?
-  con.field("3");                    // points
-  con.field("-1000000");             // not above the sentinel: refused
+  formats::Units u = default_units();  // ns and mV
+  con.field("75");                     // R
+  con.no();                            // Import?
+  con.field("3");                      // points
+  con.field("-1000000");               // not above the sentinel: refused
   con.field("-5");
   con.field("-1000");  // mV
   con.field("-5");     // equal time: refused at the second point
@@ -96,8 +96,8 @@ TEST_F(WaveformTest, TypedWaveformIsCheckedStoredAndSaved) {
 
 TEST_F(WaveformTest, ImportedWaveformInTheConfiguredUnitsAndAcceptedUnchanged) {
   write_file("pulse.emf", "3\n0 0\n1e-9 1\n2.0E-9, 0\n");
-  NetworkUnits u = si_units();
-  u.time = {0xE6, 1e-6};
+  formats::Units u = si_units();
+  u[formats::Quantity::kTime] = formats::kMicro;
   con.enter();  // R 50
   con.yes();    // Import?
   con.enter();  // pulse.emf

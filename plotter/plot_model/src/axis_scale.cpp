@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "formats/units.h"
+
 namespace plotter {
 
 namespace {
@@ -88,18 +90,10 @@ bool finite_limits(const AxisLimits& a) {
 }  // namespace
 
 bool prefix_for(int e3, std::uint8_t& prefix) {
-  struct Prefix {
-    int e3;
-    std::uint8_t ch;
-  };
-  static constexpr Prefix kPrefixes[] = {{0, ' '},  {3, 'k'},     {6, 'M'},  {9, 'G'},   {12, 'T'},
-                                         {-3, 'm'}, {-6, kMicro}, {-9, 'n'}, {-12, 'p'}, {-15, 'f'}};
-  for (const Prefix& p : kPrefixes)
-    if (p.e3 == e3) {
-      prefix = p.ch;
-      return true;
-    }
-  return false;
+  const formats::UnitPrefix* p = formats::si_prefix(e3);
+  if (!p) return false;
+  prefix = p->character;
+  return true;
 }
 
 int decimals_for(float f) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "formats/units.h"
+
 namespace plotter {
 namespace {
 
@@ -105,9 +107,15 @@ TEST(ScaleStep, PrefixesAndFormatsFollowTheDecade) {
     int decimals;
     const char* shown;  // the upper limit as shown
   } cases[] = {
-      {2e-6f, kMicro, 3, "  2.000"}, {5e-13f, 'f', 1, "  500.0"}, {1.2e4f, 'k', 2, "  12.00"},
-      {9e14f, 'T', 1, "  900.0"},    {1e-15f, 'f', 3, "  1.000"}, {20e-3f, 'm', 2, "  20.00"},
-      {3e8f, 'M', 1, "  300.0"},     {4.5e9f, 'G', 3, "  4.500"}, {7e-11f, 'p', 2, "  70.00"},
+      {2e-6f, formats::kMicroSign, 3, "  2.000"},
+      {5e-13f, 'f', 1, "  500.0"},
+      {1.2e4f, 'k', 2, "  12.00"},
+      {9e14f, 'T', 1, "  900.0"},
+      {1e-15f, 'f', 3, "  1.000"},
+      {20e-3f, 'm', 2, "  20.00"},
+      {3e8f, 'M', 1, "  300.0"},
+      {4.5e9f, 'G', 3, "  4.500"},
+      {7e-11f, 'p', 2, "  70.00"},
   };
   for (const auto& c : cases) {
     AxisScale a;

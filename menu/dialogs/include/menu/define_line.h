@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "formats/units.h"
 #include "menu/line_matrices.h"
-#include "menu/units.h"
 
 namespace menu {
 
 // 1 when the line is defined (modan.tmp holds its modal report), 0 when
 // the user abandoned it with Esc.
-int define_line(int n, UnitChoice length_unit);
+int define_line(int n, const formats::UnitPrefix& length_unit);
 
 // matrix.tmp for the modal analysis: n, [L], [C] in SI units, the length
 // in metres ("%12.8f"), with empty lines between and CR LF line ends.

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "menu/units.h"
+#include "formats/units.h"
 
 namespace menu {
 
 // 1 when time.tmp is written, 0 when the user abandoned the step with Esc.
-int define_time(UnitChoice time_unit);
+int define_time(const formats::UnitPrefix& time_unit);
 
 }  // namespace menu

@@ -4,21 +4,10 @@
 
 #include <string>
 
-#include "menu/units.h"
+#include "formats/units.h"
 #include "networks/network_table.h"
 
 namespace networks {
-
-// The seven units the network forms show and take.
-struct NetworkUnits {
-  menu::UnitChoice capacitance;
-  menu::UnitChoice inductance;
-  menu::UnitChoice time;
-  menu::UnitChoice current;
-  menu::UnitChoice voltage;
-  menu::UnitChoice resistance;
-  menu::UnitChoice conductance;
-};
 
 enum class EditMode { kNew, kModify };
 
@@ -39,19 +28,19 @@ constexpr int node_of(int slot, int n) { return slot <= n ? slot : slot - n; }
 // conductors.
 void draw_network_layout(int n);
 // Writes the two-line summary of slot i (nothing for a code outside 1..9).
-void show_summary(int slot, int n, const NetworkTable& table, const NetworkUnits& units);
+void show_summary(int slot, int n, const NetworkTable& table, const formats::Units& units);
 
 // The first 8 characters of the "%f" text of `v`, padded to 8.
 std::string value_field_text(float v);
 
 // Defines or changes the element of one slot: 1 stored (summary written),
 // 0 Esc, 3 an interconnection refused before its form opened.
-int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units);
+int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
 
 // The forms of the generator and the nonlinear resistor, entered from the
 // palette; the same results as edit_element.
-int generator_form(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units);
-int nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode, const NetworkUnits& units);
+int generator_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
+int nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
 
 // Writes network.tmp from the table and offers to save it as *.nw<n>:
 // 1 done, 0 when the user pressed Esc in the offer, the copy failed, or
@@ -59,6 +48,6 @@ int nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode,
 int write_networks(int n, const NetworkTable& table);
 
 // The whole dialogue of both networks (see network_dialog.h).
-int network_dialogue(int n, const NetworkUnits& units);
+int network_dialogue(int n, const formats::Units& units);
 
 }  // namespace networks

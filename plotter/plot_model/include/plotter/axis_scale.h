@@ -26,9 +26,6 @@ inline constexpr int kPrefixPosition = 3;
 // Width of every axis value as shown.
 inline constexpr int kValueWidth = 7;
 
-// The micro sign of the PC character set.
-inline constexpr std::uint8_t kMicro = 230;
-
 struct AxisScale {
   float lower = 0;  // the limits rounded onto grid lines
   float upper = 0;
@@ -52,7 +49,7 @@ struct PlotScale {
 };
 
 // The prefix of an engineering exponent (-15 f .. 12 T, 0 a blank, -6 the
-// micro sign); false for an exponent without one.
+// micro sign: formats/units.h); false for an exponent without one.
 bool prefix_for(int e3, std::uint8_t& prefix);
 
 // The decimals of the format chosen by F: "#####.#" above 99.9,
