@@ -15,9 +15,8 @@ struct NumberedKey {
   Key key;
 };
 constexpr NumberedKey kTildeKeys[] = {
-    {1, kHome}, {2, kIns}, {3, kDel}, {4, kEnd},  {5, kPgUp},   {6, kPgDn},   {7, kHome},
-    {8, kEnd},  {11, kF1}, {12, kF2}, {13, kF3},  {14, kF4},    {15, kF5},    {17, kF6},
-    {18, kF7},  {19, kF8}, {20, kF9}, {21, kF10}, {23, 0x8500}, {24, 0x8600},
+    {1, kHome}, {2, kIns}, {3, kDel}, {4, kEnd}, {5, kPgUp}, {6, kPgDn}, {7, kHome}, {8, kEnd},  {11, kF1},  {12, kF2},
+    {13, kF3},  {14, kF4}, {15, kF5}, {17, kF6}, {18, kF7},  {19, kF8},  {20, kF9},  {21, kF10}, {23, kF11}, {24, kF12},
 };
 
 // CSI <letter> and SS3 <letter>.
@@ -26,8 +25,8 @@ struct LetterKey {
   Key key;
 };
 constexpr LetterKey kCsiLetters[] = {
-    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},  {'F', kEnd},
-    {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},   {'Z', 0x0F00},  // Shift-Tab
+    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},     {'F', kEnd},
+    {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},   {'Z', kShiftTab},
 };
 constexpr LetterKey kSs3Letters[] = {
     {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},  {'F', kEnd},
@@ -42,8 +41,9 @@ struct ControlKey {
   Key key;
 };
 constexpr ControlKey kControls[] = {
-    {0x00, 0x0300}, {0x08, kBackspace}, {0x09, kTab},   {0x0D, kEnter},     {0x1C, 0x2B1C},
-    {0x1D, 0x1B1D}, {0x1E, 0x071E},     {0x1F, 0x0C1F}, {0x7F, kBackspace},
+    {0x00, kCtrl2}, {0x08, kBackspace},     {0x09, kTab},
+    {0x0D, kEnter}, {0x1C, kCtrlBackslash}, {0x1D, kCtrlRightBracket},
+    {0x1E, kCtrl6}, {0x1F, kCtrlMinus},     {0x7F, kBackspace},
 };
 
 template <typename T, std::size_t N>
@@ -230,7 +230,7 @@ void KeyDecoder::ground(std::uint8_t b, std::vector<InputEvent>& out) {
   }
   if (b >= 0x01 && b <= 0x1A) {
     // Ctrl + letter: the letter's scan code with the control character.
-    key(static_cast<Key>((key_for_char(static_cast<char>('a' + b - 1)) & 0xFF00) | b), out);
+    key(ctrl_key(static_cast<char>('a' + b - 1)), out);
     return;
   }
   key(key_for_char(static_cast<char>(b)), out);

@@ -47,12 +47,15 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
       {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH\x1bOF",
        {keys::kHome, keys::kEnd, keys::kHome, keys::kEnd, keys::kHome, keys::kEnd}},
       {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {keys::kPgUp, keys::kPgDn, keys::kIns, keys::kDel}},
+      {"\x1b[23~\x1b[24~\x1b[Z", {keys::kF11, keys::kF12, keys::kShiftTab}},
       {"\x1b[1;5A\x1b[3;2~\x1b[1;2P", {keys::kUp, keys::kDel, keys::kF1}},  // modifiers are dropped
       {"\t\x7f\x08", {keys::kTab, keys::kBackspace, keys::kBackspace}},
       {"\n\r\n", {keys::kEnter, keys::kEnter}},  // LF alone is Enter, CR LF once
       {"\r\r\n", {keys::kEnter, keys::kEnter}},
       {"aZ1 !", {0x1E61, 0x2C5A, 0x0231, 0x3920, 0x0221}},
-      {"\x01\x1a\x03", {0x1E01, 0x2C1A, 0x2E03}},                  // Ctrl-A, Ctrl-Z, Ctrl-C
+      {"\x01\x1a\x03", {0x1E01, 0x2C1A, 0x2E03}},  // Ctrl-A, Ctrl-Z, Ctrl-C
+      {std::string("\0\x1c\x1d\x1e\x1f", 5),
+       {keys::kCtrl2, keys::kCtrlBackslash, keys::kCtrlRightBracket, keys::kCtrl6, keys::kCtrlMinus}},
       {"\xc2\xb5\xce\xa9\xe2\x95\x94", {0x00E6, 0x00EA, 0x00C9}},  // micro, ohm, frame corner
       {"\xe2\x82\xac", {}},                                        // the euro sign has no code page 437 character
       {"\x1b[?1;2c\x1b[200~", {}},                                 // replies and unknown forms are dropped
@@ -67,6 +70,12 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
     EXPECT_FALSE(d.pending()) << hex(c.bytes);
   }
 }
+
+// The key of a character is a constant expression, for the case labels
+// of the programs' key loops.
+static_assert(platform::key_for_char('c') == 0x2E63 && platform::key_for_char('C') == 0x2E43);
+static_assert(platform::key_for_char('+') == 0x0D2B && platform::key_for_char('<') == 0x333C);
+static_assert(platform::ctrl_key('c') == 0x2E03);
 
 TEST(KeyDecoder, LoneEscWaitsOnlyForTheTimeout) {
   KeyDecoder d;

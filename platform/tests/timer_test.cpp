@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/keys.h"
 #include "testing/memory_console.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 TEST(OneSecondTimer, FiresOncePerSecondAndNeverCatchesUpInBursts) {
   platform::MemoryConsole con;
   platform::set_console(&con);
-  con.push_key(0x1C0D);  // keeps the scripted console from running dry
+  con.push_key(platform::keys::kEnter);  // keeps the scripted console from running dry
   platform::OneSecondTimer timer;
   con.wait_input(999);
   EXPECT_FALSE(timer.fired());

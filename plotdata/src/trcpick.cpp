@@ -205,13 +205,13 @@ Choice select_curves(Selection& sel) {
       sel.move(0, true);
     else if (extended && scan == platform::scan_code(keys::kDel))
       sel.cancel();
-    else if (!extended && ch == 13)
+    else if (!extended && ch == keys::kEnterChar)
       sel.select();
-    else if (!extended && ch == 8)
+    else if (!extended && ch == keys::kBackspaceChar)
       sel.cancel();
     else if (!extended && (ch == 'P' || ch == 'p'))
       return Choice::kPlot;
-    else if (!extended && ch == 27)
+    else if (!extended && ch == keys::kEscChar)
       return Choice::kAbort;
     else
       screen::beep();

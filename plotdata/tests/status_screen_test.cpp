@@ -104,7 +104,8 @@ TEST_F(StatusScreen, AbandonBoxesCellForCell) {
     con.clear_snaps();
     con.video().cells[13][79].ch = 'x';
     // Other keys are ignored without a sound; the character 13 ends the wait.
-    con.push_keys({platform::keys::kEsc, platform::keys::kDown, 0x1E61, platform::keys::kEnter, platform::keys::kEsc});
+    con.push_keys({platform::keys::kEsc, platform::keys::kDown, platform::key_for_char('a'), platform::keys::kEnter,
+                   platform::keys::kEsc});
     abandon_box(c.reason);
     EXPECT_EQ(con.pending(), 1u) << c.reason;
     EXPECT_EQ(con.beeps(), 0);

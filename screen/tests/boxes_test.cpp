@@ -246,7 +246,7 @@ TEST_F(BoxTest, StoppingAnIndicatorThatNeverRanBlanksItsRowsInItsAttribute) {
 // --- waiting for Enter ------------------------------------------------------
 
 TEST_F(BoxTest, WaitForEnterDropsOtherKeysSilently) {
-  for (platform::Key last : {keys::kEnter, platform::Key{0xE00D}}) {
+  for (platform::Key last : {keys::kEnter, keys::kPadEnter}) {
     con.push_keys({platform::key_for_char('x'), keys::kEsc, keys::kF1, platform::key_for_char(' '), last,
                    platform::key_for_char('y')});
     const int beeps = con.beeps();

@@ -58,7 +58,7 @@ TEST_F(InputTest, MenuEscReturnsZeroAndOtherEnterCodesChoose) {
   const auto items = numbered(2, 10);
   con.push_keys({keys::kDown, keys::kEsc});
   EXPECT_EQ(screen::menu_select(w, 2, items), 0);
-  con.push_keys({platform::key_for_char('a'), keys::kF1, keys::kDown, 0xE00D});  // keypad Enter
+  con.push_keys({platform::key_for_char('a'), keys::kF1, keys::kDown, keys::kPadEnter});
   EXPECT_EQ(screen::menu_select(w, 2, items), 2);
   EXPECT_EQ(con.beeps(), 0);
 }

@@ -30,6 +30,7 @@
 
 #include "graphics/framebuffer.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace graphics {
 
@@ -125,7 +126,7 @@ class GraphicsDevice {
   GraphicsFrame frame_;
   Viewport viewport_;
   platform::VideoState saved_{};
-  platform::Key close_key_ = 0x011B;  // Esc
+  platform::Key close_key_ = platform::keys::kEsc;
 };
 
 // --- The program's side, on the current console -----------------------

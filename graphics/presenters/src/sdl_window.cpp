@@ -21,32 +21,19 @@ struct SdlKey {
   platform::Key key;
 };
 constexpr SdlKey kSdlKeys[] = {
-    {SDLK_F1, platform::keys::kF1},
-    {SDLK_F2, platform::keys::kF2},
-    {SDLK_F3, platform::keys::kF3},
-    {SDLK_F4, platform::keys::kF4},
-    {SDLK_F5, platform::keys::kF5},
-    {SDLK_F6, platform::keys::kF6},
-    {SDLK_F7, platform::keys::kF7},
-    {SDLK_F8, platform::keys::kF8},
-    {SDLK_F9, platform::keys::kF9},
-    {SDLK_F10, platform::keys::kF10},
-    {SDLK_F11, 0x8500},
-    {SDLK_F12, 0x8600},
-    {SDLK_UP, platform::keys::kUp},
-    {SDLK_DOWN, platform::keys::kDown},
-    {SDLK_LEFT, platform::keys::kLeft},
-    {SDLK_RIGHT, platform::keys::kRight},
-    {SDLK_HOME, platform::keys::kHome},
-    {SDLK_END, platform::keys::kEnd},
-    {SDLK_PAGEUP, platform::keys::kPgUp},
-    {SDLK_PAGEDOWN, platform::keys::kPgDn},
-    {SDLK_INSERT, platform::keys::kIns},
-    {SDLK_DELETE, platform::keys::kDel},
-    {SDLK_RETURN, platform::keys::kEnter},
-    {SDLK_KP_ENTER, platform::keys::kEnter},
-    {SDLK_ESCAPE, platform::keys::kEsc},
-    {SDLK_BACKSPACE, platform::keys::kBackspace},
+    {SDLK_F1, platform::keys::kF1},        {SDLK_F2, platform::keys::kF2},
+    {SDLK_F3, platform::keys::kF3},        {SDLK_F4, platform::keys::kF4},
+    {SDLK_F5, platform::keys::kF5},        {SDLK_F6, platform::keys::kF6},
+    {SDLK_F7, platform::keys::kF7},        {SDLK_F8, platform::keys::kF8},
+    {SDLK_F9, platform::keys::kF9},        {SDLK_F10, platform::keys::kF10},
+    {SDLK_F11, platform::keys::kF11},      {SDLK_F12, platform::keys::kF12},
+    {SDLK_UP, platform::keys::kUp},        {SDLK_DOWN, platform::keys::kDown},
+    {SDLK_LEFT, platform::keys::kLeft},    {SDLK_RIGHT, platform::keys::kRight},
+    {SDLK_HOME, platform::keys::kHome},    {SDLK_END, platform::keys::kEnd},
+    {SDLK_PAGEUP, platform::keys::kPgUp},  {SDLK_PAGEDOWN, platform::keys::kPgDn},
+    {SDLK_INSERT, platform::keys::kIns},   {SDLK_DELETE, platform::keys::kDel},
+    {SDLK_RETURN, platform::keys::kEnter}, {SDLK_KP_ENTER, platform::keys::kEnter},
+    {SDLK_ESCAPE, platform::keys::kEsc},   {SDLK_BACKSPACE, platform::keys::kBackspace},
     {SDLK_TAB, platform::keys::kTab},
 };
 
@@ -64,13 +51,12 @@ void to_argb(const Framebuffer& fb, std::vector<std::uint32_t>& out) {
 }  // namespace
 
 platform::Key bios_key_for_sdl(int sdl_keycode, int sdl_modifiers) {
-  if (sdl_keycode == SDLK_TAB && (sdl_modifiers & KMOD_SHIFT)) return 0x0F00;
+  if (sdl_keycode == SDLK_TAB && (sdl_modifiers & KMOD_SHIFT)) return platform::keys::kShiftTab;
   for (const SdlKey& k : kSdlKeys)
     if (k.sym == sdl_keycode) return k.key;
   // Control letters come as no text: the terminal's control codes.
   if ((sdl_modifiers & KMOD_CTRL) && sdl_keycode >= SDLK_a && sdl_keycode <= SDLK_z) {
-    const char letter = static_cast<char>(sdl_keycode);
-    return static_cast<platform::Key>((platform::key_for_char(letter) & 0xFF00) | (letter - 'a' + 1));
+    return platform::ctrl_key(static_cast<char>(sdl_keycode));
   }
   return 0;
 }

@@ -14,8 +14,6 @@ namespace plotter {
 
 namespace {
 
-constexpr char kBackspaceChar = 8;
-constexpr char kEnterChar = 13;
 constexpr int kLeftScan = scan_code(platform::keys::kLeft);
 constexpr int kRightScan = scan_code(platform::keys::kRight);
 

@@ -6,9 +6,7 @@ namespace plotter::pen {
 
 namespace {
 
-constexpr int kFieldColumn = 11;  // the cursor column is the position plus this
-constexpr char kBackspaceChar = 8;
-constexpr char kEnterChar = 13;
+constexpr int kFieldColumn = 11;         // the cursor column is the position plus this
 constexpr std::size_t kChunk = 1 << 16;  // bytes of the stream written at once
 
 bool is_name_char(char c) {

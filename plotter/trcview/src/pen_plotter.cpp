@@ -9,7 +9,6 @@ namespace pen {
 
 namespace {
 
-constexpr char kEnterChar = 13;
 constexpr int kPromptCols = 65;  // of row R-1
 
 constexpr std::string_view kCannotOpenPort = "Cannot open plotter port.  Press any key to continue!";

@@ -65,7 +65,9 @@ enum class DialogEnd { kDone, kAbandoned, kExit };
 using platform::is_extended;
 using platform::key_char;
 using platform::scan_code;
-inline constexpr char kEscChar = 27;
+using platform::keys::kBackspaceChar;
+using platform::keys::kEnterChar;
+using platform::keys::kEscChar;
 
 class PlotScreen {
  public:
