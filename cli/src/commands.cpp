@@ -1,13 +1,13 @@
 #include "commands.h"
 
-#include <array>
-
 namespace cli {
 
 namespace {
 
 // One line per command; see cli/command.h.
-constexpr std::array<Command, 0> kCommands{{}};
+constexpr Command kCommands[] = {
+    {"csv", "A result (lresout.dat or a saved .out) as CSV, one row per printed time", csv_command},
+};
 
 }  // namespace
 

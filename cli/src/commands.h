@@ -8,6 +8,8 @@
 
 namespace cli {
 
+Run csv_command(CLI::App& app);
+
 // The commands in the order `surge --help` lists them.
 std::span<const Command> commands();
 

@@ -112,8 +112,8 @@ std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& 
   line(out, formats::printout_line(p.time.interval));
   line(out, " INTERNAL STEP " + format_e4_plain(plan.h) + " s, " + std::to_string(plan.substeps) + " PER TIME STEP");
   if (plan.limited) {
-    line(out,
-         " ACCURACY LIMITED: THE RESULTS ASK FOR " + std::to_string(plan.wanted) + " INTERNAL STEPS PER TIME STEP,");
+    line(out, " " + std::string(formats::kAccuracyKey) + ": THE RESULTS ASK FOR " + std::to_string(plan.wanted) +
+                  " INTERNAL STEPS PER TIME STEP,");
     line(out, plan.estimate > 0
                   ? " AND HALF AS MANY CHANGE THEM BY " + format_e4_plain(plan.estimate) + " OF THEIR PEAK"
                   : " MORE THAN THE WORK AND MEMORY THAT THIS PROGRAM TAKES ON");
@@ -146,7 +146,9 @@ void append_block(std::string& out, int n, const Sample& s) {
   char buf[kMostBlock];
   char* p = put_text(buf, " ");
   p = put_text(p, formats::kVoltagesKey);
-  p = put_text(p, "\r\n TIME ");
+  p = put_text(p, "\r\n ");
+  p = put_text(p, formats::kTimeKey);
+  p = put_text(p, " ");
   p = textio::put_e5(p, s.time);
   p = put_text(p, " s\r\n");
   // "     COND. 1     COND. 2 ...": twelve columns per conductor.
@@ -156,7 +158,9 @@ void append_block(std::string& out, int n, const Sample& s) {
   const std::size_t heading_size = static_cast<std::size_t>(p - heading);
   p = put_values(p, n, s.v1, "   END 1\r\n");
   p = put_values(p, n, s.v2, "   END 2\r\n");
-  p = put_text(p, " LINE CURRENTS (A)\r\n");
+  p = put_text(p, " ");
+  p = put_text(p, formats::kCurrentsKey);
+  p = put_text(p, "\r\n");
   std::memcpy(p, heading, heading_size);
   p += heading_size;
   p = put_values(p, n, s.i1, "   END 1\r\n");
@@ -171,7 +175,7 @@ std::string error_report(const std::string& message) {
   line(out, " TIME-DOMAIN RESPONSE OF A LOSSLESS MULTICONDUCTOR TRANSMISSION LINE");
   line(out);
   line(out);
-  line(out, " THE RESPONSE WAS NOT COMPUTED:");
+  line(out, " " + std::string(formats::kNotComputedKey));
   line(out);
   std::size_t start = 0;
   while (start <= message.size()) {

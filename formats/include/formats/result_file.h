@@ -11,6 +11,15 @@
 //     voltages of line end 1, the fourth those of line end 2, conductor j
 //     in the twelve columns 12j-11..12j.
 //
+// The whole result, as surge csv and surge plot read it (printed_result.h),
+// also takes the time of each block from the line after its opening line
+// (the number after "TIME"), and the currents from the block's line with
+// "LINE CURRENTS (A)": two lines after it those of line end 1, then those
+// of line end 2, in the same columns.  A result whose accuracy the solver
+// could not reach says so in a header line with "ACCURACY LIMITED" and the
+// line after it; a report of a run that computed nothing holds "THE
+// RESPONSE WAS NOT COMPUTED:" and the reason in the lines after it.
+//
 // Every other line is free for the solver to word as it likes.
 #pragma once
 
@@ -42,6 +51,16 @@ inline constexpr std::string_view kVoltagesKey = "LINE VOLTAGES (V)";
 inline constexpr int kEnd1Offset = 3;
 // Width of one conductor's field in a voltage line.
 inline constexpr int kValueWidth = 12;
+// The line after the opening line: the time of the block.
+inline constexpr std::string_view kTimeKey = "TIME";
+inline constexpr std::string_view kCurrentsKey = "LINE CURRENTS (A)";
+// Lines from the currents' heading to the currents of line end 1.
+inline constexpr int kCurrentsEnd1Offset = 2;
+// A header line of a result the solver marks, and the report of a run
+// that computed nothing.
+inline constexpr std::string_view kAccuracyKey = "ACCURACY LIMITED";
+inline constexpr int kAccuracyLines = 2;  // the line with the key and the one after it
+inline constexpr std::string_view kNotComputedKey = "THE RESPONSE WAS NOT COMPUTED:";
 
 // The three header lines as the solver writes them, without line ends:
 // " TRANSMISSION LINE HAS  3 SIGNAL CONDUCTORS",
