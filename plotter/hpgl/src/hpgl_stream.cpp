@@ -1,5 +1,6 @@
 #include "plotter/hpgl_stream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -92,6 +93,80 @@ class Stream {
 
 void axis_label(Stream& s, std::string_view text) {
   for (char c : text) s.h(label_character(static_cast<std::uint8_t>(c)));
+}
+
+// A point of a curve in user units.
+struct Point {
+  double x, y;
+};
+
+// The frame in user units.  A point counts as in it within the last
+// decimal written, so that a curve on the frame's edge (a plateau at the
+// upper limit) is sent as it is.
+constexpr double kFrame = 1000;
+constexpr double kFrameTolerance = 0.0005;
+constexpr double kFrameEdge = kFrame + kFrameTolerance;
+
+bool in_frame(Point p) { return std::fabs(p.x) <= kFrameEdge && std::fabs(p.y) <= kFrameEdge; }
+
+// The part of the segment from a to b that lies in the frame, as the
+// fractions t0 <= t1 of the way from a; false when none of it does, or
+// only a single point.
+bool clip_to_frame(Point a, Point b, double& t0, double& t1) {
+  t0 = 0;
+  t1 = 1;
+  const double d[2] = {b.x - a.x, b.y - a.y};
+  const double from[2] = {a.x, a.y};
+  for (int axis = 0; axis < 2; ++axis) {
+    // -edge <= from + t d <= edge
+    for (double side : {-1.0, 1.0}) {
+      const double q = kFrameEdge - side * from[axis];  // room to this side
+      const double p = side * d[axis];
+      if (p == 0) {
+        if (q < 0) return false;
+        continue;
+      }
+      const double r = q / p;
+      if (p < 0)
+        t0 = std::max(t0, r);
+      else
+        t1 = std::min(t1, r);
+    }
+  }
+  return t0 < t1;
+}
+
+// A point on the way from a to b, put on the frame's edge where the
+// tolerance left it just outside.
+Point along(Point a, Point b, double f) {
+  auto on_frame = [](double c) { return std::clamp(c, -kFrame, kFrame); };
+  return Point{on_frame(a.x + f * (b.x - a.x)), on_frame(a.y + f * (b.y - a.y))};
+}
+
+// Sends the segment from a to b as far as it lies in the frame, the pen
+// down at a when `down`: the pen goes down where the segment comes into
+// the frame and up where it leaves.  Whether the pen is down at b.
+bool send_segment(Stream& s, Point a, Point b, bool down) {
+  if (down && in_frame(b)) {
+    s.h(coordinates(b.x, b.y));
+    return true;
+  }
+  double t0, t1;
+  if (!clip_to_frame(a, b, t0, t1)) {
+    if (down) s.send(line("PU;"));
+    return false;
+  }
+  if (!down) {
+    const Point in = along(a, b, t0);
+    s.h(coordinates(in.x, in.y, Pen::kDown));
+  }
+  if (in_frame(b)) {
+    s.h(coordinates(b.x, b.y));
+    return true;
+  }
+  const Point out = along(a, b, t1);
+  s.h(coordinates(out.x, out.y, Pen::kUp));
+  return false;
 }
 
 }  // namespace
@@ -201,12 +276,20 @@ bool write_plot(Sink& sink, const PlotScale& scale, const PointStore& points, st
     const int m = (k - 1) % kCurveLineTypes;
     s.send(m == 0 ? line("LT;") : line("LT" + number(kCurveLineTypes - m) + ";"));
     s.h(corner);
-    for (int j = 0; j <= points.points(); ++j) {
+    // The first point with the pen down, then every point, the first one
+    // again included: each segment as far as it lies in the frame.
+    Point previous{};
+    bool down = false;
+    for (int j = 0; j <= points.points() && s.ok(); ++j) {
       const std::size_t i = points.index(k, j == 0 ? 1 : j);
-      const double x = limited(user(t, points.time(i)));
-      const double y = limited(user(v, points.value(i)));
-      s.h(coordinates(x, y, j == 0 ? Pen::kDown : Pen::kNone));
-      if (!s.ok()) break;
+      const Point p{limited(user(t, points.time(i))), limited(user(v, points.value(i)))};
+      if (j == 0) {
+        down = in_frame(p);
+        if (down) s.h(coordinates(p.x, p.y, Pen::kDown));
+      } else {
+        down = send_segment(s, previous, p, down);
+      }
+      previous = p;
     }
     s.send(line("PU;"));
   }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -313,8 +316,9 @@ TEST(HpglStream, AHundredPointCurveSendsAHundredAndOneCoordinates) {
   for (std::size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i].substr(got[i].size() - 2), "; ") << i;
 }
 
-TEST(HpglStream, PointsFarOutsideAreSentAtTheLimitAndEightCurvesCycleLineTypes) {
-  // 0 to 10 on both axes (span 10): 50 spans away is 500.
+TEST(HpglStream, PointsFarOutsideAreClippedAtTheFrameAndEightCurvesCycleLineTypes) {
+  // 0 to 10 on both axes (span 10): 50 spans away is 500 user units, and
+  // beyond the limit of 32000; what lies outside the frame is not sent.
   std::vector<float> t, v;
   const float far[][2] = {{5, 5}, {505, 5}, {-495, 5}, {5, 505}, {5, -495}};
   for (int k = 0; k < 8; ++k)
@@ -324,12 +328,17 @@ TEST(HpglStream, PointsFarOutsideAreSentAtTheLimitAndEightCurvesCycleLineTypes) 
     }
   const Plot plot({{0, 10}, {0, 10}}, 8, t, v);
   const std::string s = plot.stream();
-  const std::vector<std::string> got = curve_lines(s);
-  ASSERT_EQ(got.size(), 6u);
-  EXPECT_EQ(got[2], "PA  32000.000,      0.000; ");
-  EXPECT_EQ(got[3], "PA -32000.000,      0.000; ");
-  EXPECT_EQ(got[4], "PA      0.000,  32000.000; ");
-  EXPECT_EQ(got[5], "PA      0.000, -32000.000; ");
+  const std::vector<std::string> want_curve = {
+      "PA      0.000,      0.000; PD; ",  // the first point
+      "PA      0.000,      0.000; ",      // and again
+      "PA   1000.000,      0.000; PU; ",  // to the right, out of the frame
+      "PA   1000.000,      0.000; PD; ",  // back in from the right
+      "PA  -1000.000,      0.000; PU; ",  // and out to the left
+      // from the left to the top: outside all the way
+      "PA      0.000,   1000.000; PD; ",  // top to bottom through the frame
+      "PA      0.000,  -1000.000; PU; ",
+  };
+  EXPECT_EQ(curve_lines(s), want_curve);
 
   std::vector<std::string> types;
   for (std::size_t at = s.find("IW 1159"); (at = s.find("PU;" + kEol, at)) != std::string::npos; at += 5) {
@@ -339,6 +348,87 @@ TEST(HpglStream, PointsFarOutsideAreSentAtTheLimitAndEightCurvesCycleLineTypes) 
   }
   const std::vector<std::string> want = {"LT 6 ;", "LT 5 ;", "LT 4 ;", "LT 3 ;", "LT 2 ;", "LT 1 ;", "LT;", "IW;"};
   EXPECT_EQ(types, want);
+}
+
+// The pen of a plotter that follows the curve commands: the segments it
+// draws, in user units.
+struct Segment {
+  double x0, y0, x1, y1;
+};
+std::vector<Segment> drawn(const std::string& stream) {
+  std::vector<Segment> out;
+  bool down = false;
+  double x = 0, y = 0;
+  std::size_t at = stream.find("IW 1159");
+  for (std::size_t end; (end = stream.find(kEol, at)) != std::string::npos; at = end + 2) {
+    const std::string l = stream.substr(at, end - at);
+    double nx, ny;
+    if (std::sscanf(l.c_str(), "PA %lf, %lf;", &nx, &ny) == 2) {
+      if (down) out.push_back({x, y, nx, ny});
+      x = nx;
+      y = ny;
+      if (l.find("PD;") != std::string::npos) down = true;
+      if (l.find("PU;") != std::string::npos) down = false;
+    } else if (l.rfind("PA", 0) == 0 || l == "PU;") {
+      down = false;  // the pen-up move to the corner, the end of a curve
+    }
+  }
+  return out;
+}
+
+// A zoom that cuts the curves: what the stream draws lies in the frame and
+// is the part of each curve in it (measured along the curve by samples).
+TEST(HpglStream, ACutCurveIsDrawnAsFarAsItLiesInTheFrame) {
+  std::vector<float> t, v;
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 200; ++i) {
+      t.push_back(static_cast<float>(i));
+      v.push_back(static_cast<float>((k + 1) * 3 * std::sin(i * 0.05 * (k + 1)) + (k == 2 ? 1e6 * (i == 100) : 0)));
+    }
+  // The middle of the time axis and a narrow band of values.
+  const Plot plot({{50, 150}, {-2, 2}}, 3, t, v);
+  const std::vector<Segment> pen = drawn(plot.stream());
+  double pen_length = 0;
+  for (const Segment& g : pen) {
+    for (double c : {g.x0, g.y0, g.x1, g.y1}) EXPECT_LE(std::fabs(c), 1000.0005);
+    pen_length += std::hypot(g.x1 - g.x0, g.y1 - g.y0);
+  }
+  auto user = [](const AxisScale& a, double value) {
+    return std::clamp((value - (a.lower + a.upper) / 2.0) * 2000 / (a.upper - a.lower), -kCoordinateLimit,
+                      kCoordinateLimit);
+  };
+  double inside_length = 0;
+  for (int k = 0; k < 3; ++k)
+    for (int i = 1; i < 200; ++i) {
+      const std::size_t a = static_cast<std::size_t>(k * 200 + i - 1);
+      const double x0 = user(plot.scale.time, t[a]), y0 = user(plot.scale.value, v[a]);
+      const double x1 = user(plot.scale.time, t[a + 1]), y1 = user(plot.scale.value, v[a + 1]);
+      // The frame is convex: the part inside is one piece, found from a
+      // sample in it by halving towards both ends.
+      auto inside = [&](double f) {
+        return std::fabs(x0 + f * (x1 - x0)) <= 1000 && std::fabs(y0 + f * (y1 - y0)) <= 1000;
+      };
+      double found = -1;
+      for (int n = 0; n <= 4096 && found < 0; ++n)
+        if (inside(n / 4096.0)) found = n / 4096.0;
+      if (found < 0) continue;
+      double ends[2];
+      for (int side = 0; side < 2; ++side) {
+        double in = found, out = side;
+        if (inside(out)) {
+          ends[side] = out;
+          continue;
+        }
+        for (int halving = 0; halving < 60; ++halving) {
+          const double mid = (in + out) / 2;
+          (inside(mid) ? in : out) = mid;
+        }
+        ends[side] = in;
+      }
+      inside_length += std::hypot(x1 - x0, y1 - y0) * (ends[1] - ends[0]);
+    }
+  ASSERT_GT(inside_length, 4000);
+  EXPECT_NEAR(pen_length, inside_length, 0.01);
 }
 
 // A sink that refuses after a number of handshakes.

@@ -27,8 +27,11 @@ namespace plotter::hpgl {
 inline constexpr std::string_view kEndOfLine = "\r\n";
 inline constexpr char kLabelTerminator = 3;
 
-// Point coordinates beyond this many user units are sent as the limit;
-// the clipping window keeps the pen on the axes box.
+// Point coordinates beyond this many user units are taken as the limit.
+// Each curve is sent as far as it lies in the frame: the pen goes up
+// where a curve leaves the frame and down where it comes back, so that
+// every reader of the stream draws what a plotter draws inside its
+// clipping window (which is set as well).
 inline constexpr double kCoordinateLimit = 32000;
 
 // The window of user units that the sheet shows, the margins of the axes
