@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/box_drawing.h"
 #include "platform/cp437.h"
 
 namespace graphics {
@@ -210,7 +211,7 @@ TEST(Glyphs, EachFontDrawsTheConsoleFontsBitmapAtACell) {
   for (const Case& c : cases) {
     const PsfGlyphs psf = read_psf1(std::string(SURGE_FONT_DIR) + "/" + c.file);
     ASSERT_EQ(psf.height, c.font->height) << c.file;
-    for (std::uint8_t ch : {std::uint8_t{'A'}, std::uint8_t{'g'}, std::uint8_t{0xE6}, std::uint8_t{0xC9},
+    for (std::uint8_t ch : {std::uint8_t{'A'}, std::uint8_t{'g'}, std::uint8_t{0xE6}, std::uint8_t{0xDA},
                             std::uint8_t{0xC4}, std::uint8_t{0xDB}, std::uint8_t{0xB0}}) {
       const auto it = psf.index.find(static_cast<std::uint16_t>(platform::cp437::kToUnicode[ch]));
       ASSERT_NE(it, psf.index.end()) << c.file << " " << int(ch);
@@ -247,6 +248,81 @@ TEST(Glyphs, WhatTheLargeFontLacksIsScaledFromTheOthers) {
     int bits = 0;
     for (int r = 0; r < 16; ++r) bits += font_8x16().glyph(ch)[r] != 0;
     EXPECT_GT(bits, 3) << int(ch);
+  }
+}
+
+// The lines a glyph shows at the edges of its cell: the runs of set pixels
+// along its top row, bottom row, left column and right column.
+struct EdgeRuns {
+  std::vector<std::pair<int, int>> up, down, left, right;
+};
+std::vector<std::pair<int, int>> runs(const std::vector<bool>& lit) {
+  std::vector<std::pair<int, int>> out;
+  for (int i = 0; i < static_cast<int>(lit.size()); ++i)
+    if (lit[static_cast<std::size_t>(i)]) {
+      if (!out.empty() && out.back().second == i - 1)
+        out.back().second = i;
+      else
+        out.push_back({i, i});
+    }
+  return out;
+}
+EdgeRuns edges(const Font& f, std::uint8_t ch) {
+  const std::uint8_t* g = f.glyph(ch);
+  auto row = [&](int r) {
+    std::vector<bool> lit;
+    for (int x = 0; x < 8; ++x) lit.push_back((g[r] >> (7 - x)) & 1);
+    return runs(lit);
+  };
+  auto column = [&](int x) {
+    std::vector<bool> lit;
+    for (int r = 0; r < f.height; ++r) lit.push_back((g[r] >> (7 - x)) & 1);
+    return runs(lit);
+  };
+  return {row(0), row(f.height - 1), column(0), column(7)};
+}
+
+// Every box-drawing character shows its lines at the edges where they
+// leave the cell, at the places of the single lines of ─ and │ and of the
+// double lines of ═ and ║, so that neighbours join; and each one with a
+// double line differs from its single-line twin exactly there: two lines
+// where the twin has one.
+TEST(Glyphs, DoubleLinesAreDrawnDoubleInEverySize) {
+  for (const Font* f : {&font_8x16(), &font_8x14(), &font_8x8()}) {
+    SCOPED_TRACE(std::to_string(f->height) + " rows");
+    const EdgeRuns single_h = edges(*f, 0xC4), single_v = edges(*f, 0xB3);
+    const EdgeRuns double_h = edges(*f, 0xCD), double_v = edges(*f, 0xBA);
+    ASSERT_EQ(single_h.left.size(), 1u);
+    ASSERT_EQ(single_v.up.size(), 1u);
+    ASSERT_EQ(double_h.left.size(), 2u);
+    ASSERT_EQ(double_v.up.size(), 2u);
+    auto want = [](BoxLine l, const std::vector<std::pair<int, int>>& single,
+                   const std::vector<std::pair<int, int>>& twin) {
+      return l == BoxLine::kNone ? std::vector<std::pair<int, int>>{} : l == BoxLine::kSingle ? single : twin;
+    };
+    for (int c = kFirstBoxCharacter; c <= kLastBoxCharacter; ++c) {
+      const std::uint8_t ch = static_cast<std::uint8_t>(c);
+      SCOPED_TRACE("character " + std::to_string(c));
+      const BoxArms a = box_arms(ch);
+      const EdgeRuns e = edges(*f, ch);
+      EXPECT_EQ(e.up, want(a.up, single_v.up, double_v.up));
+      EXPECT_EQ(e.down, want(a.down, single_v.down, double_v.down));
+      EXPECT_EQ(e.left, want(a.left, single_h.left, double_h.left));
+      EXPECT_EQ(e.right, want(a.right, single_h.right, double_h.right));
+      if (!has_double_line(ch)) continue;
+      const std::uint8_t twin = single_line_twin(ch);
+      ASSERT_NE(twin, ch);
+      const EdgeRuns t = edges(*f, twin);
+      const BoxLine lines[] = {a.up, a.down, a.left, a.right};
+      const std::vector<std::pair<int, int>>* mine[] = {&e.up, &e.down, &e.left, &e.right};
+      const std::vector<std::pair<int, int>>* theirs[] = {&t.up, &t.down, &t.left, &t.right};
+      for (int side = 0; side < 4; ++side) {
+        EXPECT_EQ(theirs[side]->size(), lines[side] == BoxLine::kNone ? 0u : 1u) << "side " << side;
+        if (lines[side] == BoxLine::kDouble) EXPECT_EQ(mine[side]->size(), 2u) << "side " << side;
+        if (lines[side] == BoxLine::kSingle) EXPECT_EQ(*mine[side], *theirs[side]) << "side " << side;
+      }
+      EXPECT_FALSE(std::equal(f->glyph(ch), f->glyph(ch) + f->height, f->glyph(twin)));
+    }
   }
 }
 
