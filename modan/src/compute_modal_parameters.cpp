@@ -16,6 +16,8 @@
 
 namespace modan {
 
+static_assert(kMaxConductors <= kMaxOrder, "the numeric kernel takes every line");
+
 namespace {
 
 // Physical constants, single precision as the line data.
@@ -48,10 +50,10 @@ bool solve_pencil(int n, double* b, double* a, double* w, double* v) {
   double a0[81], b0[81];
   std::copy(a, a + n * n, a0);
   std::copy(b, b + n * n, b0);
-  if (solve_generalized_eigen(n, b, a, w, v) == 0) return true;
+  if (solve_generalized_eigen(n, b, a, w, v) == Status::kSuccess) return true;
   double mu[kMaxConductors] = {};
   double y[81] = {};
-  if (solve_generalized_eigen(n, a0, b0, mu, y) != 0) return false;
+  if (solve_generalized_eigen(n, a0, b0, mu, y) != Status::kSuccess) return false;
   int order[kMaxConductors];
   for (int k = 0; k < n; ++k) {
     if (mu[k] == 0.0) return false;
@@ -98,7 +100,7 @@ void compute_modal_parameters(ModalRun& run, int& status) {
     }
   const float tolerance = static_cast<float>(n) * std::numeric_limits<float>::epsilon() * largest;
   const bool in_range = all_finite(x, n);
-  const bool singular = in_range && invert_matrix(x, n, kLd, pivots, tolerance) != 0;
+  const bool singular = in_range && invert_matrix(x, n, kLd, pivots, tolerance) != Status::kSuccess;
   if (!in_range || singular || !all_finite(x, n)) {
     status = kStatusFatal;
     report.empty(2);
@@ -162,7 +164,7 @@ void compute_modal_parameters(ModalRun& run, int& status) {
     velocity[k] = static_cast<float>(vk);
   }
 
-  if (invert_matrix(mv_inv, n, kLd, pivots) != 0 || !all_finite(mv_inv, n)) {
+  if (invert_matrix(mv_inv, n, kLd, pivots) != Status::kSuccess || !all_finite(mv_inv, n)) {
     status = kStatusFatal;
     report.empty(2);
     report.message("MODAL VOLTAGE MATRIX SINGULAR");
@@ -179,7 +181,7 @@ void compute_modal_parameters(ModalRun& run, int& status) {
   bool formed = all_finite(p, n) && all_finite(mi, n);
   if (formed) {
     multiply_matrices(mi, mv_inv, p, n, n, n, kLd, kLd, kLd);
-    formed = all_finite(p, n) && invert_matrix(p, n, kLd, pivots) == 0 && all_finite(p, n);
+    formed = all_finite(p, n) && invert_matrix(p, n, kLd, pivots) == Status::kSuccess && all_finite(p, n);
   }
   if (!formed) {
     status = kStatusFatal;

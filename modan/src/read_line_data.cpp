@@ -45,7 +45,7 @@ bool indefinite(const float* a, int n) {
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= j; ++i) packed[i + j * (j - 1) / 2 - 1] = a[(j - 1) * kLd + (i - 1)];
   double unused[1];
-  if (jacobi_eigen(packed, unused, n, kEigenvaluesOnly) != 0) return false;
+  if (jacobi_eigen(packed, unused, n, JacobiMode::kEigenvaluesOnly) != Status::kSuccess) return false;
   double largest = 0.0, smallest = 0.0;
   for (int i = 1; i <= n; ++i) {
     const double d = packed[i * (i + 1) / 2 - 1];

@@ -14,8 +14,10 @@ namespace {
 
 using modan::invert_matrix;
 using modan::jacobi_eigen;
+using modan::JacobiMode;
 using modan::multiply_matrices;
 using modan::solve_generalized_eigen;
+using modan::Status;
 
 constexpr int kLd = 9;
 
@@ -44,7 +46,7 @@ TEST(InvertMatrix, PermutationNeedsRowExchangeAndInvertsToItself) {
   el(a, 0, 1) = 1.0f;
   el(a, 1, 0) = 1.0f;
   int piv[2] = {-7, -7};
-  ASSERT_EQ(invert_matrix(a.data(), 2, kLd, piv), 0);
+  ASSERT_EQ(invert_matrix(a.data(), 2, kLd, piv), Status::kSuccess);
   EXPECT_EQ(piv[0], 2);  // rows 1 and 2 exchanged at k = 1
   EXPECT_EQ(piv[1], 0);
   EXPECT_EQ(el(a, 0, 0), 0.0f);
@@ -69,7 +71,7 @@ TEST(InvertMatrix, ExactlyZeroPivotFails) {
     for (int i = 0; i < c.n; ++i)
       for (int j = 0; j < c.n; ++j) el(a, i, j) = c.rows[i * c.n + j];
     int piv[9];
-    EXPECT_EQ(invert_matrix(a.data(), c.n, kLd, piv), 1) << c.what;
+    EXPECT_EQ(invert_matrix(a.data(), c.n, kLd, piv), Status::kNumericalIssue) << c.what;
   }
 }
 
@@ -80,8 +82,8 @@ TEST(InvertMatrix, APivotWithinTheToleranceFails) {
   el(a, 1, 1) = 1.0f + 1e-7f;
   std::vector<float> b = a;
   int piv[9];
-  EXPECT_EQ(invert_matrix(a.data(), 2, kLd, piv), 0) << "exactly: not zero";
-  EXPECT_EQ(invert_matrix(b.data(), 2, kLd, piv, 2.4e-7f), 1) << "relative to the size: singular";
+  EXPECT_EQ(invert_matrix(a.data(), 2, kLd, piv), Status::kSuccess) << "exactly: not zero";
+  EXPECT_EQ(invert_matrix(b.data(), 2, kLd, piv, 2.4e-7f), Status::kNumericalIssue) << "relative to the size: singular";
 }
 
 TEST(InvertMatrix, RandomMatricesGiveTheInverse) {
@@ -93,7 +95,7 @@ TEST(InvertMatrix, RandomMatricesGiveTheInverse) {
       for (int j = 0; j < n; ++j) el(a, i, j) = u(rng) + (i == j ? 2.0f : 0.0f);
     inv = a;
     int piv[9];
-    ASSERT_EQ(invert_matrix(inv.data(), n, kLd, piv), 0) << "n " << n;
+    ASSERT_EQ(invert_matrix(inv.data(), n, kLd, piv), Status::kSuccess) << "n " << n;
     std::vector<float> prod(81, 0.0f);
     multiply_matrices(a.data(), inv.data(), prod.data(), n, n, n, kLd, kLd, kLd);
     for (int i = 0; i < n; ++i)
@@ -126,7 +128,7 @@ TEST(JacobiEigen, DiagonalMatrixIsOnlySortedAndEqualValuesKeepTheirOrder) {
   // diag(1, 2, 2): the two 2s must come out with the columns e2 then e3.
   std::vector<double> ap = {1, 0, 2, 0, 0, 2};
   std::vector<double> r(9, 5.0);
-  ASSERT_EQ(jacobi_eigen(ap.data(), r.data(), 3, modan::kEigenvectors), 0);
+  ASSERT_EQ(jacobi_eigen(ap.data(), r.data(), 3, JacobiMode::kEigenvectors), Status::kSuccess);
   EXPECT_EQ(packed_diag(ap, 0), 2.0);
   EXPECT_EQ(packed_diag(ap, 1), 2.0);
   EXPECT_EQ(packed_diag(ap, 2), 1.0);
@@ -137,7 +139,7 @@ TEST(JacobiEigen, DiagonalMatrixIsOnlySortedAndEqualValuesKeepTheirOrder) {
 TEST(JacobiEigen, TwoByTwoWithUnitCoupling) {
   std::vector<double> ap = {2, 1, 2};
   std::vector<double> r(4);
-  ASSERT_EQ(jacobi_eigen(ap.data(), r.data(), 2, modan::kEigenvectors), 0);
+  ASSERT_EQ(jacobi_eigen(ap.data(), r.data(), 2, JacobiMode::kEigenvectors), Status::kSuccess);
   EXPECT_NEAR(packed_diag(ap, 0), 3.0, 1e-14);
   EXPECT_NEAR(packed_diag(ap, 1), 1.0, 1e-14);
   for (double x : r) EXPECT_NEAR(std::fabs(x), 1.0 / std::sqrt(2.0), 1e-14);
@@ -148,7 +150,7 @@ TEST(JacobiEigen, TwoByTwoWithUnitCoupling) {
 TEST(JacobiEigen, EigenvaluesOnlyLeavesTheVectorArrayAlone) {
   std::vector<double> ap = {2, 1, 2};
   std::vector<double> r(4, 7.0);
-  ASSERT_EQ(jacobi_eigen(ap.data(), r.data(), 2, modan::kEigenvaluesOnly), 0);
+  ASSERT_EQ(jacobi_eigen(ap.data(), r.data(), 2, JacobiMode::kEigenvaluesOnly), Status::kSuccess);
   EXPECT_NEAR(packed_diag(ap, 0), 3.0, 1e-14);
   for (double x : r) EXPECT_EQ(x, 7.0);
 }
@@ -159,7 +161,7 @@ TEST(JacobiEigen, RandomSymmetricResidualsOrthonormalityAndOrder) {
     for (int rep = 0; rep < 20; ++rep) {
       const std::vector<double> a = random_symmetric(rng, n, 0.0);
       std::vector<double> ap = pack(a, n), r(n * n);
-      ASSERT_EQ(jacobi_eigen(ap.data(), r.data(), n, modan::kEigenvectors), 0);
+      ASSERT_EQ(jacobi_eigen(ap.data(), r.data(), n, JacobiMode::kEigenvectors), Status::kSuccess);
       for (int k = 0; k < n; ++k) {
         const double lam = packed_diag(ap, k);
         if (k > 0) {
@@ -196,27 +198,27 @@ TEST(JacobiEigen, DegenerateDataFailsInsteadOfLooping) {
   };
   for (const auto& c : cases) {
     std::vector<double> ap = c.ap, r(4);
-    EXPECT_EQ(jacobi_eigen(ap.data(), r.data(), 2, modan::kEigenvectors), 1) << c.what;
+    EXPECT_NE(jacobi_eigen(ap.data(), r.data(), 2, JacobiMode::kEigenvectors), Status::kSuccess) << c.what;
   }
 }
 
 TEST(SolveGeneralizedEigen, OrderOneIsTheQuotient) {
   double b[1] = {6.0}, a[1] = {4.0}, w[1], v[1];
-  ASSERT_EQ(solve_generalized_eigen(1, b, a, w, v), 0);
+  ASSERT_EQ(solve_generalized_eigen(1, b, a, w, v), Status::kSuccess);
   EXPECT_DOUBLE_EQ(w[0], 1.5);
   EXPECT_EQ(v[0], 1.0);
 }
 
 TEST(SolveGeneralizedEigen, Failures) {
   double b[4] = {1, 0, 0, 1}, a[4] = {0, 0, 0, 0}, w[2], v[4];
-  EXPECT_EQ(solve_generalized_eigen(0, b, a, w, v), 1) << "order 0";
-  EXPECT_EQ(solve_generalized_eigen(2, b, a, w, v), 1) << "A with a zero eigenvalue";
+  EXPECT_EQ(solve_generalized_eigen(0, b, a, w, v), Status::kInvalidInput) << "order 0";
+  EXPECT_EQ(solve_generalized_eigen(2, b, a, w, v), Status::kNumericalIssue) << "A with a zero eigenvalue";
   double b2[4] = {1, 0, 0, 1}, a2[4] = {1, 0.5, 0.5, std::numeric_limits<double>::quiet_NaN()};
-  EXPECT_EQ(solve_generalized_eigen(2, b2, a2, w, v), 1) << "A with a NaN: the first Jacobi call fails";
-  EXPECT_EQ(solve_generalized_eigen(10, b2, a2, w, v), 1) << "order beyond 9";
+  EXPECT_NE(solve_generalized_eigen(2, b2, a2, w, v), Status::kSuccess) << "A with a NaN: the first Jacobi call fails";
+  EXPECT_EQ(solve_generalized_eigen(10, b2, a2, w, v), Status::kInvalidInput) << "order beyond 9";
   // An indefinite A is no positive definite one with its sign dropped.
   double b3[4] = {1, 0, 0, 1}, a3[4] = {1, 2, 2, 1};
-  EXPECT_EQ(solve_generalized_eigen(2, b3, a3, w, v), 1) << "A with a negative eigenvalue";
+  EXPECT_EQ(solve_generalized_eigen(2, b3, a3, w, v), Status::kNumericalIssue) << "A with a negative eigenvalue";
 }
 
 TEST(SolveGeneralizedEigen, RandomPencilsSatisfyBxEqualsLambdaAx) {
@@ -226,7 +228,7 @@ TEST(SolveGeneralizedEigen, RandomPencilsSatisfyBxEqualsLambdaAx) {
       const std::vector<double> bm = random_symmetric(rng, n, 0.0);
       const std::vector<double> am = random_symmetric(rng, n, 2.0 * n);  // positive definite
       std::vector<double> b = bm, a = am, w(n), v(n * n);
-      ASSERT_EQ(solve_generalized_eigen(n, b.data(), a.data(), w.data(), v.data()), 0) << "n " << n;
+      ASSERT_EQ(solve_generalized_eigen(n, b.data(), a.data(), w.data(), v.data()), Status::kSuccess) << "n " << n;
       for (int k = 0; k < n; ++k) {
         if (k > 0) {
           EXPECT_LE(w[k], w[k - 1]);

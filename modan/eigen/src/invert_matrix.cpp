@@ -6,8 +6,8 @@
 
 namespace modan {
 
-int invert_matrix(float* a, int n, int lda, int* pivots, float tolerance) {
-  if (n < 1 || n > lda) return 1;
+Status invert_matrix(float* a, int n, int lda, int* pivots, float tolerance) {
+  if (n < 1 || n > lda) return Status::kInvalidInput;
   auto at = [a, lda](int i, int j) -> float& { return a[(j - 1) * lda + (i - 1)]; };
   for (int k = 1; k <= n; ++k) pivots[k - 1] = 0;
 
@@ -31,7 +31,7 @@ int invert_matrix(float* a, int n, int lda, int* pivots, float tolerance) {
       }
       p = at(k, k);
     }
-    if (p == 0.0f || std::fabs(p) <= tolerance) return 1;
+    if (p == 0.0f || std::fabs(p) <= tolerance) return Status::kNumericalIssue;
     p = 1.0f / p;
 
     for (int i = 1; i <= n; ++i)
@@ -59,7 +59,7 @@ int invert_matrix(float* a, int n, int lda, int* pivots, float tolerance) {
       at(i, r) = t;
     }
   }
-  return 0;
+  return Status::kSuccess;
 }
 
 }  // namespace modan

@@ -20,12 +20,12 @@ constexpr int kMaxSweepsPerThreshold = 100;
 
 }  // namespace
 
-int jacobi_eigen(double* ap, double* r, int n, int mode) {
-  if (n < 1) return 1;
+Status jacobi_eigen(double* ap, double* r, int n, JacobiMode mode) {
+  if (n < 1) return Status::kInvalidInput;
   // 1-based views of the two arrays.
   auto p = [ap](int pos) -> double& { return ap[pos - 1]; };
   auto rr = [r](int pos) -> double& { return r[pos - 1]; };
-  const bool vectors = mode != kEigenvaluesOnly;
+  const bool vectors = mode == JacobiMode::kEigenvectors;
 
   if (vectors) {
     for (int j = 1; j <= n; ++j)
@@ -48,7 +48,7 @@ int jacobi_eigen(double* ap, double* r, int n, int mode) {
         thr = thr / n;
         sweeps = 0;
       }
-      if (++sweeps > kMaxSweepsPerThreshold) return 1;
+      if (++sweeps > kMaxSweepsPerThreshold) return Status::kNoConvergence;
       for (int l = 1; l <= n - 1; ++l) {
         for (int m = l + 1; m <= n; ++m) {
           const int lq = (l * l - l) / 2;
@@ -60,7 +60,7 @@ int jacobi_eigen(double* ap, double* r, int n, int mode) {
           const int mm = m + mq;
           const double x = 0.5 * (p(ll) - p(mm));
           const double q = x * x + p(lm) * p(lm);
-          if (!(q > 0.0)) return 1;
+          if (!(q > 0.0)) return Status::kNumericalIssue;
           double y = -p(lm) / std::sqrt(q);
           if (x < 0.0) y = -y;
           const double sinx = y / std::sqrt(2.0 * (1.0 + std::sqrt(std::fabs(1.0 - y * y))));
@@ -128,7 +128,7 @@ int jacobi_eigen(double* ap, double* r, int n, int mode) {
       }
     }
   }
-  return 0;
+  return Status::kSuccess;
 }
 
 }  // namespace modan

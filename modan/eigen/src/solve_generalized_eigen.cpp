@@ -10,8 +10,8 @@
 
 namespace modan {
 
-int solve_generalized_eigen(int n, double* b, double* a, double* w, double* v) {
-  if (n < 1 || n > kMaxOrder) return 1;
+Status solve_generalized_eigen(int n, double* b, double* a, double* w, double* v) {
+  if (n < 1 || n > kMaxOrder) return Status::kInvalidInput;
   auto dense = [n](double* x, int i, int j) -> double& { return x[(j - 1) * n + (i - 1)]; };
   auto packed = [](double* x, int i, int j) -> double& { return x[i + j * (j - 1) / 2 - 1]; };
 
@@ -22,10 +22,10 @@ int solve_generalized_eigen(int n, double* b, double* a, double* w, double* v) {
 
   // A = V D Vt, with D positive: a negative eigenvalue of A would make the
   // transformation below solve another problem.
-  if (jacobi_eigen(a, v, n, kEigenvectors) != 0) return 1;
+  if (const Status s = jacobi_eigen(a, v, n, JacobiMode::kEigenvectors); s != Status::kSuccess) return s;
   for (int i = 1; i <= n; ++i) {
     const double d = packed(a, i, i);
-    if (!(d > 0.0)) return 1;
+    if (!(d > 0.0)) return Status::kNumericalIssue;
     w[i - 1] = 1.0 / std::sqrt(d);
   }
 
@@ -52,7 +52,7 @@ int solve_generalized_eigen(int n, double* b, double* a, double* w, double* v) {
   }
 
   // M = Y Lambda Yt, Lambda descending.
-  if (jacobi_eigen(b, v, n, kEigenvectors) != 0) return 1;
+  if (const Status s = jacobi_eigen(b, v, n, JacobiMode::kEigenvectors); s != Status::kSuccess) return s;
   for (int i = 1; i <= n; ++i) w[i - 1] = packed(b, i, i);
 
   // X = T Y, dense over b.
@@ -68,11 +68,11 @@ int solve_generalized_eigen(int n, double* b, double* a, double* w, double* v) {
   for (int i = 1; i <= n; ++i) {
     double s2 = 0.0;
     for (int j = 1; j <= n; ++j) s2 += dense(b, j, i) * dense(b, j, i);
-    if (s2 == 0.0) return 1;
+    if (s2 == 0.0) return Status::kNumericalIssue;
     const double len = std::sqrt(s2);
     for (int j = 1; j <= n; ++j) dense(v, j, i) = dense(b, j, i) / len;
   }
-  return 0;
+  return Status::kSuccess;
 }
 
 }  // namespace modan

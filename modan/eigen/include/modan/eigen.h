@@ -11,23 +11,28 @@
 //   i <= j, counting from 1, is at index i + j (j - 1) / 2 - 1; the
 //   diagonal element (i, i) at i (i + 1) / 2 - 1.
 //
-// Every routine returns a status: 0 when done, 1 when it failed; after a
+// Every routine returns a Status, as Eigen's ComputationInfo does; after a
 // failure the arrays are left part-way and must be discarded.
 #pragma once
 
-#include "formats/limits.h"
-
 namespace modan {
 
-// Largest order the kernel is used for: the conductors of a line.
-inline constexpr int kMaxOrder = formats::kMaxConductors;
+// Largest order solve_generalized_eigen takes.
+inline constexpr int kMaxOrder = 9;
+
+enum class Status {
+  kSuccess,
+  kInvalidInput,    // an order out of range
+  kNumericalIssue,  // a singular matrix, a degenerate rotation, a matrix not positive definite
+  kNoConvergence,   // the Jacobi rotations did not settle
+};
 
 // Gauss-Jordan inversion in place with row interchanges.  a: n x n block
 // of an array with leading dimension lda; pivots: n integers of work
-// space.  Status 1 when a pivot is zero or no larger in magnitude than
-// `tolerance` (the matrix is singular to that precision), or when n is out
-// of range.
-int invert_matrix(float* a, int n, int lda, int* pivots, float tolerance = 0.0f);
+// space.  kNumericalIssue when a pivot is zero or no larger in magnitude
+// than `tolerance` (the matrix is singular to that precision),
+// kInvalidInput when n is not within 1..lda.
+Status invert_matrix(float* a, int n, int lda, int* pivots, float tolerance = 0.0f);
 
 // c = a b, with a rows x inner, b inner x cols, c rows x cols; c must not
 // share storage with a or b.  Sums are accumulated in double precision
@@ -35,25 +40,25 @@ int invert_matrix(float* a, int n, int lda, int* pivots, float tolerance = 0.0f)
 void multiply_matrices(const float* a, const float* b, float* c, int rows, int inner, int cols, int lda, int ldb,
                        int ldc);
 
-// Mode of jacobi_eigen.
-inline constexpr int kEigenvectors = 0;
-inline constexpr int kEigenvaluesOnly = 1;
+// What jacobi_eigen computes.
+enum class JacobiMode { kEigenvectors, kEigenvaluesOnly };
 
 // Cyclic Jacobi rotations with a falling threshold on the symmetric matrix
 // ap (upper packed, order n).  On return the diagonal of ap holds the
 // eigenvalues in descending order (equal values keep their order) and, in
 // mode kEigenvectors, column k of r (n x n, leading dimension n) is the
-// eigenvector of the k-th eigenvalue.  Status 1 on a degenerate rotation,
-// or when the rotations at one threshold do not settle.
-int jacobi_eigen(double* ap, double* r, int n, int mode);
+// eigenvector of the k-th eigenvalue.  kNumericalIssue on a degenerate
+// rotation, kNoConvergence when the rotations at one threshold do not
+// settle, kInvalidInput when n < 1.
+Status jacobi_eigen(double* ap, double* r, int n, JacobiMode mode);
 
 // Solves B x = lambda A x for symmetric b and symmetric positive definite
 // a (dense, leading dimension n, both overwritten).  w: the n eigenvalues,
 // largest first; v (n x n, leading dimension n): column k is the
-// eigenvector of w[k] with Euclidean length 1.  Status 1 when n < 1 (or
-// beyond kMaxOrder), when either Jacobi call fails, when A is not positive
-// definite (an eigenvalue of A not above zero) or an eigenvector has
-// length zero.
-int solve_generalized_eigen(int n, double* b, double* a, double* w, double* v);
+// eigenvector of w[k] with Euclidean length 1.  kInvalidInput when n is
+// not within 1..kMaxOrder; the status of a Jacobi call that fails;
+// kNumericalIssue when A is not positive definite (an eigenvalue of A not
+// above zero) or an eigenvector has length zero.
+Status solve_generalized_eigen(int n, double* b, double* a, double* w, double* v);
 
 }  // namespace modan
