@@ -33,8 +33,9 @@ constexpr std::uint8_t kMenuAttr = 0x17;
 
 const std::vector<std::string> kCurveItems = {"      ALL CURVES      ", "    CHOOSE CURVES     "};
 const std::vector<std::string> kPlotterItems = {"   COLOUR, INTERACTIVE    ", "   MONOCHROME, ONE PLOT   "};
-constexpr int kAllCurves = 1, kChooseCurves = 2;
-constexpr int kColour = 1, kMonochrome = 2;
+// The items of the two menus, in order (menu_select counts them from 1).
+enum class Curves { kAll = 1, kChosen };
+enum class Plotter { kColour = 1, kMonochrome };
 
 constexpr std::string_view kHelp1 = "\x18\x19 move     Enter  choose     Esc  back (from the curves: to the banner)";
 constexpr std::string_view kHelp2 = "COLOUR: rescale, title, pen plotter     MONOCHROME: one plot, Hercules or CGA";
@@ -139,27 +140,28 @@ void paint_screen(const formats::PlotHeader& h, const std::vector<std::string>& 
 }
 
 struct Choice {
-  int curves = 0;   // kAllCurves or kChooseCurves; 0 for Esc
-  int plotter = 0;  // kColour or kMonochrome
+  bool made = false;  // false: Esc in the curves menu
+  Curves curves = Curves::kAll;
+  Plotter plotter = Plotter::kColour;
 };
 
 // The two menus: the curves, then the plotter; Esc in the second goes
 // back to the first.
 Choice choose(const formats::PlotHeader& h, const std::vector<std::string>& note) {
   paint_screen(h, note);
-  Choice c;
-  int curves = kAllCurves;
+  Curves curves = Curves::kAll;
   for (;;) {
     screen::ScopedWindow curve_menu(kCurvesRow, kCurvesCol, 4, 24, kMenuAttr);
     screen::draw_frame(curve_menu.get());
     screen::put_title(curve_menu.get(), 7, "Curves:");
-    curves = screen::menu_select(curve_menu.get(), 2, kCurveItems, curves);
-    if (curves == 0) return c;
+    const int curve_item = screen::menu_select(curve_menu.get(), 2, kCurveItems, static_cast<int>(curves));
+    if (curve_item == 0) return Choice{};
+    curves = static_cast<Curves>(curve_item);
     screen::ScopedWindow plotter_menu(kPlotterRow, kPlotterCol, 4, 28, kMenuAttr);
     screen::draw_frame(plotter_menu.get());
     screen::put_title(plotter_menu.get(), 7, "Plot:");
-    const int plotter = screen::menu_select(plotter_menu.get(), 2, kPlotterItems);
-    if (plotter != 0) return Choice{curves, plotter};
+    const int plotter_item = screen::menu_select(plotter_menu.get(), 2, kPlotterItems);
+    if (plotter_item != 0) return Choice{true, curves, static_cast<Plotter>(plotter_item)};
   }
 }
 
@@ -179,12 +181,12 @@ PlotOutcome chain(const ProgramRunner& run) {
   if (!something_to_plot()) return PlotOutcome::kNothingToPlot;
 
   const Choice c = choose(header, cut_note(header));
-  if (c.curves == 0) return PlotOutcome::kLeft;
-  if (c.curves == kChooseCurves) {
+  if (!c.made) return PlotOutcome::kLeft;
+  if (c.curves == Curves::kChosen) {
     if (!remove_old({kPlotHeaderFile, kPlotPointsFile}) || !run_step(run, "trcpick")) return PlotOutcome::kCannotRun;
     if (!something_to_plot()) return PlotOutcome::kNothingToPlot;
   }
-  if (!run_step(run, c.plotter == kColour ? "trcview" : "trcmono")) return PlotOutcome::kCannotRun;
+  if (!run_step(run, c.plotter == Plotter::kColour ? "trcview" : "trcmono")) return PlotOutcome::kCannotRun;
   return PlotOutcome::kPlotted;
 }
 

@@ -5,8 +5,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace formats {
+
+// The characters of a file name that the user types (before its
+// extension): letters, digits, '$' and '_'.
+constexpr bool is_file_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '_';
+}
+// True when every character of `name` is one of them (empty is valid).
+constexpr bool valid_file_name(std::string_view name) {
+  for (char c : name)
+    if (!is_file_name_char(c)) return false;
+  return true;
+}
 
 // --- problem files, written by menu ---------------------------------------
 inline constexpr const char* kConfigFile = "config.dat";    // units and display (config)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "formats/file_names.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/boxes.h"
@@ -78,7 +79,7 @@ int pick_file(int row, int col, std::uint8_t attr, const std::string& pattern, s
   return static_cast<int>(out_name.size());
 }
 
-int save_as(int row, int col, const std::string& source_file, const std::string& extension, std::string* failure) {
+bool save_as(int row, int col, const std::string& source_file, const std::string& extension, std::string* failure) {
   if (failure) failure->clear();
   screen::ScopedWindow win(row, col, 3, 26, 0x17);
   screen::draw_frame(win.get());
@@ -92,28 +93,20 @@ int save_as(int row, int col, const std::string& source_file, const std::string&
       win->cursor_row = 1;
       win->cursor_col = 1;
     }
-    if (screen::window_input(win.get(), name) == platform::keys::kEsc) return 0;
+    if (screen::window_input(win.get(), name) == platform::keys::kEsc) return false;
     if (name.empty()) name = "noname";
-    if (valid_file_name(name)) break;
+    if (formats::valid_file_name(name)) break;
     screen::beep();
   }
   std::string target = name.substr(0, kDosBaseName);
   set_extension(target, extension);
-  const int copied = copy_file(source_file, target);
+  const bool copied = copy_file(source_file, target);
   if (!copied) {
     screen::beep();
     screen::beep();
     if (failure) *failure = copy_failure_status(source_file, target);
   }
   return copied;
-}
-
-int valid_file_name(const std::string& name) {
-  for (char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '_';
-    if (!ok) return 0;
-  }
-  return 1;
 }
 
 void set_extension(std::string& name, const std::string& extension) {
@@ -123,21 +116,21 @@ void set_extension(std::string& name, const std::string& extension) {
   name += extension;
 }
 
-int copy_file(const std::string& source, const std::string& target) {
-  if (target.empty()) return 0;
+bool copy_file(const std::string& source, const std::string& target) {
+  if (target.empty()) return false;
   std::unique_ptr<char[]> block(new (std::nothrow) char[kCopyBlock]);
-  if (!block) return 0;
+  if (!block) return false;
   File in(platform::open_for_reading(source, "rb"));
-  if (!in) return 0;
+  if (!in) return false;
   // The copy replaces the target (of any case) only when it is complete.
   platform::FileReplacement out(target);
   for (;;) {
     const std::size_t got = std::fread(block.get(), 1, kCopyBlock, in.get());
-    if (got < kCopyBlock && std::ferror(in.get())) return 0;
-    if (got > 0 && !out.write(block.get(), got)) return 0;
+    if (got < kCopyBlock && std::ferror(in.get())) return false;
+    if (got > 0 && !out.write(block.get(), got)) return false;
     if (got < kCopyBlock) break;
   }
-  return out.commit() ? 1 : 0;
+  return out.commit();
 }
 
 void show_status(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "dialog_fixture.h"
+#include "formats/file_names.h"
 #include "screen/window.h"
 #include "testing/run_program.h"
 
@@ -26,10 +27,10 @@ std::string bytes(std::size_t n) {
 TEST(FileNames, ValidFileName) {
   const struct {
     const char* name;
-    int valid;
-  } cases[] = {{"", 1},        {"LINE_2", 1}, {"A$B", 1}, {"abcXYZ019", 1}, {"a.b", 0},
-               {"my file", 0}, {"x-1", 0},    {"a/b", 0}, {"\xE6", 0},      {"~x", 0}};
-  for (const auto& c : cases) EXPECT_EQ(menu::valid_file_name(c.name), c.valid) << '"' << c.name << '"';
+    bool valid;
+  } cases[] = {{"", true},         {"LINE_2", true}, {"A$B", true},  {"abcXYZ019", true}, {"a.b", false},
+               {"my file", false}, {"x-1", false},   {"a/b", false}, {"\xE6", false},     {"~x", false}};
+  for (const auto& c : cases) EXPECT_EQ(formats::valid_file_name(c.name), c.valid) << '"' << c.name << '"';
 }
 
 TEST(FileNames, SetExtensionCutsAtTheFirstPoint) {
@@ -51,7 +52,7 @@ TEST_F(DialogTest, CopyFileCopiesEveryByte) {
   for (std::size_t size : {0u, 1u, 511u, 512u, 1024u, 1500u}) {
     const std::string data = bytes(size);
     write_file("src.dat", data);
-    ASSERT_EQ(menu::copy_file("src.dat", "dst.out"), 1) << size;
+    ASSERT_TRUE(menu::copy_file("src.dat", "dst.out")) << size;
     EXPECT_EQ(read_file("dst.out"), data) << size;
   }
   EXPECT_EQ(folder(), (std::vector<std::string>{"dst.out", "src.dat"}));
@@ -60,7 +61,7 @@ TEST_F(DialogTest, CopyFileCopiesEveryByte) {
 TEST_F(DialogTest, CopyFileFindsTheSourceAndReplacesTheTargetWhateverTheirCase) {
   write_file("MODAN.DAT", "report");
   write_file("NONAME.EV2", "old");
-  ASSERT_EQ(menu::copy_file("modan.dat", "noname.ev2"), 1);
+  ASSERT_TRUE(menu::copy_file("modan.dat", "noname.ev2"));
   EXPECT_EQ(folder(), (std::vector<std::string>{"MODAN.DAT", "NONAME.EV2"}));
   EXPECT_EQ(read_file("NONAME.EV2"), "report");
 }
@@ -69,7 +70,7 @@ TEST_F(DialogTest, CopyFileKeepsTheModeOfTheFileItReplaces) {
   write_file("lresout.dat", "results");
   write_file("mine.out", "old");
   ASSERT_EQ(::chmod("mine.out", 0640), 0);
-  ASSERT_EQ(menu::copy_file("lresout.dat", "MINE.OUT"), 1);
+  ASSERT_TRUE(menu::copy_file("lresout.dat", "MINE.OUT"));
   struct stat st {};
   ASSERT_EQ(::stat("mine.out", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -78,7 +79,7 @@ TEST_F(DialogTest, CopyFileKeepsTheModeOfTheFileItReplaces) {
 
 TEST_F(DialogTest, CopyFileWithoutSourceFailsAndKeepsTheTarget) {
   write_file("keep.out", "precious");
-  EXPECT_EQ(menu::copy_file("missing.dat", "keep.out"), 0);
+  EXPECT_FALSE(menu::copy_file("missing.dat", "keep.out"));
   EXPECT_EQ(read_file("keep.out"), "precious");
   EXPECT_EQ(folder(), (std::vector<std::string>{"keep.out"}));
 }
@@ -87,7 +88,7 @@ TEST_F(DialogTest, CopyFileOntoADirectoryFailsAndLeavesNothingBehind) {
   write_file("src.dat", bytes(2000));
   std::filesystem::create_directory("x.out");
   write_file("x.out/inside", "kept");
-  EXPECT_EQ(menu::copy_file("src.dat", "x.out"), 0);
+  EXPECT_FALSE(menu::copy_file("src.dat", "x.out"));
   EXPECT_TRUE(std::filesystem::is_directory("x.out"));
   EXPECT_EQ(read_file("x.out/inside"), "kept");
   EXPECT_EQ(folder(), (std::vector<std::string>{"src.dat", "x.out"}));
@@ -95,7 +96,7 @@ TEST_F(DialogTest, CopyFileOntoADirectoryFailsAndLeavesNothingBehind) {
 
 TEST_F(DialogTest, CopyFileFromADirectoryFails) {
   std::filesystem::create_directory("dir.dat");
-  EXPECT_EQ(menu::copy_file("dir.dat", "y.out"), 0);
+  EXPECT_FALSE(menu::copy_file("dir.dat", "y.out"));
   EXPECT_FALSE(exists("y.out"));
 }
 
@@ -110,7 +111,7 @@ TEST_F(DialogTest, CopyFileOnAFullDiskFailsAndKeepsTheOldTarget) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{1200, 1200};
     setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(menu::copy_file("big.dat", "old.out") == 0 ? 0 : 1);
+    _exit(menu::copy_file("big.dat", "old.out") ? 1 : 0);
   }
   const int status = surge_testing::wait_for_child(child, "the copy on a full disk");
   ASSERT_TRUE(WIFEXITED(status));
@@ -215,7 +216,7 @@ TEST_F(DialogTest, PickFileEscChoosesNothing) {
 TEST_F(DialogTest, SaveAsEmptyNameWritesNoname) {
   write_file("time.tmp", "1.00000000e-009\r\n");
   con.enter();
-  EXPECT_EQ(menu::save_as(17, 27, "time.tmp", "tim"), 1);
+  EXPECT_TRUE(menu::save_as(17, 27, "time.tmp", "tim"));
   EXPECT_EQ(read_file("noname.tim"), "1.00000000e-009\r\n");
   const auto& v = con.snaps().front();
   EXPECT_EQ(SnapConsole::row_text(v, 17, 27, 26),
@@ -235,7 +236,7 @@ TEST_F(DialogTest, SaveAsRefusesBadNamesAndBlanksTheLine) {
     write_file("lresout.dat", "results");
     con.field(bad);
     con.field("Run_1");
-    EXPECT_EQ(menu::save_as(10, 27, "lresout.dat", "out"), 1);
+    EXPECT_TRUE(menu::save_as(10, 27, "lresout.dat", "out"));
     EXPECT_EQ(con.beeps(), beeps + 1);
     EXPECT_EQ(read_file("Run_1.out"), "results");
     // The refused name was on the line; when the next one is begun it is gone.
@@ -249,7 +250,7 @@ TEST_F(DialogTest, SaveAsRefusesBadNamesAndBlanksTheLine) {
 TEST_F(DialogTest, SaveAsCutsALongNameToEightCharacters) {
   write_file("network.tmp", "net");
   con.field("ABCDEFGHIJKLMNOPQRSTUVWX");  // 24 characters: the whole line
-  EXPECT_EQ(menu::save_as(17, 27, "network.tmp", "nw3"), 1);
+  EXPECT_TRUE(menu::save_as(17, 27, "network.tmp", "nw3"));
   EXPECT_EQ(read_file("ABCDEFGH.nw3"), "net");
 }
 
@@ -257,7 +258,7 @@ TEST_F(DialogTest, SaveAsEscCopiesNothing) {
   write_file("lc.tmp", "x");
   con.type("abc");
   con.esc();
-  EXPECT_EQ(menu::save_as(7, 45, "lc.tmp", "lc2"), 0);
+  EXPECT_FALSE(menu::save_as(7, 45, "lc.tmp", "lc2"));
   EXPECT_EQ(folder(), (std::vector<std::string>{"lc.tmp"}));
   EXPECT_EQ(con.beeps(), 0);
 }
@@ -282,7 +283,7 @@ TEST_F(DialogTest, SaveAsFailedCopyBeepsTwiceClosesTheBoxAndSaysWhatFailed) {
     if (c.dir_target) std::filesystem::create_directory("result.out");
     fresh.field("result");
     std::string failure = "stale";
-    EXPECT_EQ(menu::save_as(10, 27, "lresout.dat", "out", &failure), 0);
+    EXPECT_FALSE(menu::save_as(10, 27, "lresout.dat", "out", &failure));
     EXPECT_EQ(failure, c.failure);
     EXPECT_EQ(fresh.beeps(), 2);
     EXPECT_EQ(std::filesystem::is_directory("result.out"), c.dir_target);

@@ -83,7 +83,7 @@ void output_menu() {
     screen::clear_screen();
     put_text(1, 32, "** SAVE LRESOUT **");
     std::string failure;
-    if (save_as(10, 27, formats::kResultFile, formats::kResultExtension, &failure) == 1 || failure.empty()) return;
+    if (save_as(10, 27, formats::kResultFile, formats::kResultExtension, &failure) || failure.empty()) return;
     screen::clear_screen();
     show_status(failure);
   }

@@ -46,9 +46,9 @@ inline bool write_working_file(const std::string& name, const std::string& text)
 inline void file_failure(const std::string& name) { report_file_failure(cannot_write_status(name)); }
 
 // save_as at (row, col); a failed copy is told on the status line.
-inline int save_with_status(int row, int col, const std::string& source, const std::string& extension) {
+inline bool save_with_status(int row, int col, const std::string& source, const std::string& extension) {
   std::string failure;
-  const int saved = save_as(row, col, source, extension, &failure);
+  const bool saved = save_as(row, col, source, extension, &failure);
   if (!failure.empty()) show_status(failure);
   return saved;
 }

@@ -88,7 +88,8 @@ const FieldFormLayout& field_form_layout(int kind) {
   }
 }
 
-int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
+ElementEnd fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mode,
+                            const formats::Units& units) {
   const FieldFormLayout& layout = field_form_layout(kind);
   NetworkSlot& s = table.slot(slot);
   const bool from_stored = mode == EditMode::kModify && s.kind == kind;
@@ -104,7 +105,7 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
   }
 
   screen::ScopedWindow win(5, 30, layout.height, 20, kFormAttr);
-  if (!win) return kElementAbandoned;
+  if (!win) return ElementEnd::kAbandoned;
   screen::draw_frame(win.get());
   screen::put_title(win.get(), 7, layout.title);
   write_network_and_node(slot, n);
@@ -122,7 +123,7 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
     if (screen::input_real(buf, 8, &values[f], field.lower, kUpperBound) == 0) {
       win.close();
       screen::hide_cursor();
-      return kElementAbandoned;
+      return ElementEnd::kAbandoned;
     }
   }
   win.close();
@@ -132,7 +133,7 @@ int fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mo
   for (std::size_t f = 0; f < layout.fields.size(); ++f)
     s.value(static_cast<int>(f) + 1) = values[f] * units[layout.fields[f].quantity].scale;
   show_summary(slot, n, table, units);
-  return kElementStored;
+  return ElementEnd::kStored;
 }
 
 // The node number held by an interconnection row, or 0 when it is not a
@@ -143,7 +144,7 @@ int stored_node(const NetworkSlot& s) {
   return static_cast<int>(v);
 }
 
-int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
+ElementEnd interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   const int k = node_of(slot, n);
   const int first_slot = network_of(slot, n) == 1 ? 1 : n + 1;
 
@@ -156,7 +157,7 @@ int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, co
     const NetworkSlot& o = table.slot(first_slot + other - 1);
     if (o.kind == INTERCONNECTION && stored_node(o) == k) {
       screen::beep();
-      return kElementRefused;
+      return ElementEnd::kRefused;
     }
   }
 
@@ -166,7 +167,7 @@ int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, co
     m = static_cast<std::int16_t>(stored_node(s));
 
   screen::ScopedWindow win(5, 30, 10, 20, kFormAttr);
-  if (!win) return kElementAbandoned;
+  if (!win) return ElementEnd::kAbandoned;
   screen::draw_frame(win.get());
   screen::put_title(win.get(), 7, "INTERCONNECTION");
   put_text(7, 35, "Network #");
@@ -183,7 +184,7 @@ int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, co
     if (screen::input_int(buf, 1, &m) == 0) {
       win.close();
       screen::hide_cursor();
-      return kElementAbandoned;
+      return ElementEnd::kAbandoned;
     }
     if (m != k && m >= 1 && m <= n && table.slot(first_slot + m - 1).kind != INTERCONNECTION) break;
     screen::beep();
@@ -194,14 +195,14 @@ int interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, co
   s.kind = INTERCONNECTION;
   s.value(1) = static_cast<float>(m);
   show_summary(slot, n, table, units);
-  return kElementStored;
+  return ElementEnd::kStored;
 }
 
 }  // namespace
 
-int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
+ElementEnd edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   screen::ScopedWindow palette(3, 29, 11, 22, kFormAttr);
-  if (!palette) return kElementAbandoned;
+  if (!palette) return ElementEnd::kAbandoned;
   screen::draw_frame(palette.get());
   screen::put_title(palette.get(), 7, "\xB2\xB1\xB2\xB1\xB2 node:");
   screen::hide_cursor();
@@ -214,7 +215,7 @@ int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const form
   for (int kind = SHORT_CIRCUIT; kind <= INTERCONNECTION; ++kind) items.emplace_back(palette_text(kind));
   const int choice = screen::menu_select(palette.get(), static_cast<int>(items.size()), items);
   palette.close();
-  if (choice == 0) return kElementAbandoned;
+  if (choice == 0) return ElementEnd::kAbandoned;
 
   NetworkSlot& s = table.slot(slot);
   switch (choice) {
@@ -222,7 +223,7 @@ int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const form
     case OPEN_CIRCUIT:
       s.kind = static_cast<std::int16_t>(choice);
       show_summary(slot, n, table, units);
-      return kElementStored;
+      return ElementEnd::kStored;
     case RESISTOR_R:
     case RESISTOR_G:
     case INDUCTOR:
@@ -235,7 +236,7 @@ int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const form
     case INTERCONNECTION:
       return interconnection_form(slot, n, table, mode, units);
     default:
-      return kElementAbandoned;
+      return ElementEnd::kAbandoned;
   }
 }
 

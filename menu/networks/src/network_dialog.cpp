@@ -27,9 +27,9 @@ void status(std::string_view text) { menu::show_status(text); }
 bool define_slot(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   for (;;) {
     screen::hide_cursor();
-    const int result = edit_element(slot, n, table, mode, units);
-    if (result == kElementStored) return true;
-    if (result == kElementRefused) continue;
+    const ElementEnd result = edit_element(slot, n, table, mode, units);
+    if (result == ElementEnd::kStored) return true;
+    if (result == ElementEnd::kRefused) continue;
     if (screen::ask_yes_no(10, 32, "Repeat?") != Answer::kYes) return false;
   }
 }
@@ -73,7 +73,7 @@ int write_networks(int n, const NetworkTable& table) {
   if (save == Answer::kEsc) return 0;
   if (save == Answer::kNo) return 1;
   std::string failure;
-  if (menu::save_as(17, 27, kNetworkFile, formats::network_extension(n), &failure) == 1) return 1;
+  if (menu::save_as(17, 27, kNetworkFile, formats::network_extension(n), &failure)) return 1;
   if (!failure.empty()) status(failure);
   return 0;
 }
@@ -114,7 +114,7 @@ int network_dialogue(int n, const formats::Units& units) {
     if (ok == Answer::kYes && all_defined(n, table)) {
       status(kStatusBlank);
       if (!imported) return write_networks(n, table);
-      if (menu::copy_file(import_name, kNetworkFile) == 1) return 1;
+      if (menu::copy_file(import_name, kNetworkFile)) return 1;
       menu::report_file_failure(menu::copy_failure_status(import_name, kNetworkFile));
       return 0;
     }

@@ -195,8 +195,8 @@ PointFile stored_points(const PointsForm& form, const NetworkSlot& s) {
   return file;
 }
 
-int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, EditMode mode,
-                const formats::Units& units) {
+ElementEnd points_form(const PointsForm& form, int slot, int n, NetworkTable& table, EditMode mode,
+                       const formats::Units& units) {
   NetworkSlot& s = table.slot(slot);
   Working w;
   if (mode == EditMode::kModify && s.kind == form.kind) {
@@ -214,11 +214,11 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
   }
 
   screen::ScopedWindow win(0, 27, form.height, 27, kFormAttr);
-  if (!win) return kElementAbandoned;
+  if (!win) return ElementEnd::kAbandoned;
   auto abandon = [&]() {
     win.close();
     screen::hide_cursor();
-    return kElementAbandoned;
+    return ElementEnd::kAbandoned;
   };
   screen::draw_frame(win.get());
   screen::put_title(win.get(), 7, form.title);
@@ -283,28 +283,28 @@ int points_form(const PointsForm& form, int slot, int n, NetworkTable& table, Ed
       if (!write_points_file(stored_points(form, s), form.scratch_file)) {
         abandon();
         menu::report_file_failure(menu::cannot_write_status(form.scratch_file));
-        return kElementAbandoned;
+        return ElementEnd::kAbandoned;
       }
       std::string failure;
-      if (menu::save_as(17, 27, form.scratch_file, form.extension, &failure) == 0) {
+      if (!menu::save_as(17, 27, form.scratch_file, form.extension, &failure)) {
         abandon();
         if (!failure.empty()) menu::show_status(failure);
-        return kElementAbandoned;
+        return ElementEnd::kAbandoned;
       }
     }
   }
   win.close();
   screen::hide_cursor();
-  return kElementStored;
+  return ElementEnd::kStored;
 }
 
 }  // namespace
 
-int generator_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
+ElementEnd generator_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   return points_form(kGenerator, slot, n, table, mode, units);
 }
 
-int nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
+ElementEnd nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
   return points_form(kNonlinear, slot, n, table, mode, units);
 }
 

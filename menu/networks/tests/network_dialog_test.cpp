@@ -205,13 +205,13 @@ TEST_F(NetworkTest, OneConductorCanNeverEnterAnInterconnection) {
   con.esc();
   NetworkTable table;
   table.clear();
-  int result = -1;
+  ElementEnd result = ElementEnd::kStored;
   try {
     result = edit_element(1, 1, table, EditMode::kNew, si_units());
   } catch (const platform::ScriptExhausted&) {
     FAIL() << "wanted more keys";
   }
-  EXPECT_EQ(result, kElementAbandoned);
+  EXPECT_EQ(result, ElementEnd::kAbandoned);
   EXPECT_EQ(table.slot(1).kind, NOT_DEFINED);
   EXPECT_EQ(con.beeps(), 5);
   // The form as it first waited for the node number.
@@ -235,7 +235,7 @@ TEST_F(NetworkTest, InterconnectionToANodeThatAHigherNodeJoinsIsRefusedWhenModif
   table.slot(3).kind = INTERCONNECTION;
   table.slot(3).value(1) = 1;
   con.palette(INTERCONNECTION);
-  EXPECT_EQ(edit_element(1, 3, table, EditMode::kModify, si_units()), kElementRefused);
+  EXPECT_EQ(edit_element(1, 3, table, EditMode::kModify, si_units()), ElementEnd::kRefused);
   EXPECT_EQ(table.slot(1).kind, RESISTOR_R);
   EXPECT_EQ(con.beeps(), 1);
 }
@@ -250,7 +250,7 @@ TEST_F(NetworkTest, FieldBoundsInDisplayUnits) {
   table.clear();
   formats::Units u = si_units();
   u[formats::Quantity::kResistance] = formats::kKilo;
-  EXPECT_EQ(edit_element(1, 1, table, EditMode::kNew, u), kElementStored);
+  EXPECT_EQ(edit_element(1, 1, table, EditMode::kNew, u), ElementEnd::kStored);
   EXPECT_EQ(table.slot(1).value(1), 1e10f);
   EXPECT_EQ(con.beeps(), 2);
 
@@ -259,7 +259,7 @@ TEST_F(NetworkTest, FieldBoundsInDisplayUnits) {
   con.field("2.5");
   con.field("0");
   con.field("0");
-  EXPECT_EQ(edit_element(2, 1, table, EditMode::kNew, u), kElementStored);
+  EXPECT_EQ(edit_element(2, 1, table, EditMode::kNew, u), ElementEnd::kStored);
   EXPECT_EQ(con.beeps(), 3);
   EXPECT_EQ(table.slot(2).kind, INDUCTOR);
   EXPECT_EQ(table.slot(2).value(1), 2.5f * 1e-9f);
@@ -278,7 +278,7 @@ TEST_F(NetworkTest, ChangingAResistorIntoACapacitorStartsFromTheDefaults) {
   con.enter();
   con.enter();
   con.enter();
-  EXPECT_EQ(edit_element(1, 1, table, EditMode::kModify, si_units()), kElementStored);
+  EXPECT_EQ(edit_element(1, 1, table, EditMode::kModify, si_units()), ElementEnd::kStored);
   EXPECT_EQ(table.slot(1).kind, CAPACITOR);
   EXPECT_EQ(table.slot(1).value(1), 1e-12f);
   EXPECT_EQ(table.slot(1).value(2), 0.0f);
@@ -297,7 +297,7 @@ TEST_F(NetworkTest, ChangingAResistorIntoACapacitorStartsFromTheDefaults) {
   con.enter();
   con.enter();
   con.enter();
-  EXPECT_EQ(edit_element(1, 1, table, EditMode::kModify, si_units()), kElementStored);
+  EXPECT_EQ(edit_element(1, 1, table, EditMode::kModify, si_units()), ElementEnd::kStored);
   const auto again = con.find_all(5, 36, "CAPACITOR");
   EXPECT_EQ(SnapConsole::row_text(*again.back(), 18, 37, 8), "2200.000");
   EXPECT_EQ(table.slot(1).value(3), 2200.0f);

@@ -13,20 +13,20 @@ class WaveformTest : public NetworkTest {
  protected:
   WaveformTest() { table.clear(); }
 
-  int generator(int slot, int n, EditMode mode, const formats::Units& u) {
+  ElementEnd generator(int slot, int n, EditMode mode, const formats::Units& u) {
     try {
       return generator_form(slot, n, table, mode, u);
     } catch (const platform::ScriptExhausted&) {
       ADD_FAILURE() << "the form wanted more keys";
-      return -1;
+      return ElementEnd::kAbandoned;
     }
   }
-  int nonlinear(int slot, int n, EditMode mode, const formats::Units& u) {
+  ElementEnd nonlinear(int slot, int n, EditMode mode, const formats::Units& u) {
     try {
       return nonlinear_resistor_form(slot, n, table, mode, u);
     } catch (const platform::ScriptExhausted&) {
       ADD_FAILURE() << "the form wanted more keys";
-      return -1;
+      return ElementEnd::kAbandoned;
     }
   }
 
@@ -37,7 +37,7 @@ TEST_F(WaveformTest, GeneratorFormLayoutAndDefaults) {
   formats::Units u = default_units();
   u[formats::Quantity::kResistance] = formats::kKilo;
   con.esc();  // in the R field
-  EXPECT_EQ(generator(4, 3, EditMode::kNew, u), kElementAbandoned);
+  EXPECT_EQ(generator(4, 3, EditMode::kNew, u), ElementEnd::kAbandoned);
   EXPECT_EQ(table.slot(4).kind, NOT_DEFINED);
   const auto& f = con.snaps().front();
   EXPECT_EQ(SnapConsole::row_text(f, 0, 27, 27),
@@ -67,7 +67,7 @@ TEST_F(WaveformTest, TypedWaveformIsCheckedStoredAndSaved) {
   con.yes();  // Is it OK?
   con.yes();  // Save?
   con.field("wave");
-  ASSERT_EQ(generator(1, 1, EditMode::kNew, u), kElementStored);
+  ASSERT_EQ(generator(1, 1, EditMode::kNew, u), ElementEnd::kStored);
   EXPECT_EQ(con.beeps(), 2);
   const NetworkSlot& s = table.slot(1);
   EXPECT_EQ(s.kind, GENERATOR);
@@ -102,7 +102,7 @@ TEST_F(WaveformTest, ImportedWaveformInTheConfiguredUnitsAndAcceptedUnchanged) {
   con.yes();    // Import?
   con.enter();  // pulse.emf
   con.yes();    // Is it OK?  -- no save offer follows
-  ASSERT_EQ(generator(1, 1, EditMode::kNew, u), kElementStored);
+  ASSERT_EQ(generator(1, 1, EditMode::kNew, u), ElementEnd::kStored);
   EXPECT_FALSE(exists("emf.tmp"));
   EXPECT_EQ(table.slot(1).value(1), 3.0f);
   EXPECT_FLOAT_EQ(table.slot(1).value(5), 1e-9f);
@@ -128,7 +128,7 @@ TEST_F(WaveformTest, EditedImportKeepsTimesAboveAHairBelowZero) {
   con.enter();  // e2
   con.yes();
   con.no();  // Save? (offered, because the import was edited)
-  ASSERT_EQ(generator(1, 1, EditMode::kNew, si_units()), kElementStored);
+  ASSERT_EQ(generator(1, 1, EditMode::kNew, si_units()), ElementEnd::kStored);
   EXPECT_EQ(con.beeps(), 2);  // -1, then -1 again kept by Enter
   EXPECT_EQ(table.slot(1).value(3), 0.0f);
   EXPECT_EQ(table.slot(1).value(5), static_cast<float>(1.0f * 1e-9));
@@ -146,7 +146,7 @@ TEST_F(WaveformTest, UnusableWaveFilesGoBackToImport) {
   con.yes();
   con.push_keys({keys::kDown, keys::kEnter});  // the other file
   con.esc();                                   // Import?
-  EXPECT_EQ(generator(1, 1, EditMode::kNew, si_units()), kElementAbandoned);
+  EXPECT_EQ(generator(1, 1, EditMode::kNew, si_units()), ElementEnd::kAbandoned);
   EXPECT_EQ(con.beeps(), 2);
   EXPECT_EQ(table.slot(1).kind, NOT_DEFINED);
 }
@@ -167,7 +167,7 @@ TEST_F(WaveformTest, ShorterWaveformSavesOnlyItsOwnPoints) {
   con.yes();
   con.yes();
   con.field("two");
-  ASSERT_EQ(generator(1, 1, EditMode::kModify, si_units()), kElementStored);
+  ASSERT_EQ(generator(1, 1, EditMode::kModify, si_units()), ElementEnd::kStored);
   EXPECT_EQ(read_file("two.emf"), " 2\r\n9.99999972e-010 1.00000000e+000\r\n1.99999994e-009 2.00000000e+000\r\n");
   EXPECT_EQ(s.value(1), 2.0f);
   EXPECT_EQ(s.value(12), 5.0f);  // beyond n: kept, never written
@@ -194,7 +194,7 @@ TEST_F(WaveformTest, ImportReplacesOnlyThePointsTheFileHolds) {
   for (int i = 0; i < 6; ++i) con.enter();  // (0, 0), (1, 5) and the stored (3, 3)
   con.yes();
   con.no();  // Save?
-  ASSERT_EQ(generator(1, 1, EditMode::kModify, si_units()), kElementStored);
+  ASSERT_EQ(generator(1, 1, EditMode::kModify, si_units()), ElementEnd::kStored);
   EXPECT_EQ(con.beeps(), 0);
   EXPECT_EQ(s.value(1), 3.0f);
   EXPECT_EQ(s.value(6), 5.0f);
@@ -212,7 +212,7 @@ TEST_F(WaveformTest, EscInTheSaveOfferKeepsTheStoredGenerator) {
   con.enter();
   con.yes();
   con.esc();  // Save?
-  EXPECT_EQ(generator(1, 1, EditMode::kNew, si_units()), kElementAbandoned);
+  EXPECT_EQ(generator(1, 1, EditMode::kNew, si_units()), ElementEnd::kAbandoned);
   EXPECT_EQ(table.slot(1).kind, GENERATOR);
   EXPECT_EQ(con.text(5, 1, 18), "         GENERATOR");
 }
@@ -230,7 +230,7 @@ TEST_F(WaveformTest, NonlinearResistorThroughTheOriginAndFlatSegmentsRefused) {
   con.yes();
   con.yes();
   con.field("curve");
-  ASSERT_EQ(nonlinear(2, 1, EditMode::kNew, si_units()), kElementStored);
+  ASSERT_EQ(nonlinear(2, 1, EditMode::kNew, si_units()), ElementEnd::kStored);
   EXPECT_EQ(con.beeps(), 1);
   const NetworkSlot& s = table.slot(2);
   EXPECT_EQ(s.kind, NONLINEAR_RESISTOR);
@@ -267,7 +267,7 @@ TEST_F(WaveformTest, NonlinearResistorFirstPointAboveTheSentinels) {
   con.field("1");
   con.yes();
   con.no();
-  ASSERT_EQ(nonlinear(1, 1, EditMode::kNew, si_units()), kElementStored);
+  ASSERT_EQ(nonlinear(1, 1, EditMode::kNew, si_units()), ElementEnd::kStored);
   EXPECT_EQ(con.beeps(), 2);
 }
 
@@ -279,7 +279,7 @@ TEST_F(WaveformTest, ImportedCurveInMilliamperes) {
   for (int i = 0; i < 5; ++i) con.enter();
   con.yes();
   con.no();
-  ASSERT_EQ(nonlinear(1, 1, EditMode::kNew, default_units()), kElementStored);
+  ASSERT_EQ(nonlinear(1, 1, EditMode::kNew, default_units()), ElementEnd::kStored);
   const auto asked = con.find_all(12, 45, "Is it OK?");
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(SnapConsole::row_text(*asked.front(), 5, 30, 19), "-1000.00   -2.00000");

@@ -1,3 +1,4 @@
+#include "formats/file_names.h"
 #include "platform/console.h"
 #include "plotter/pen_plot.h"
 #include "screen/input.h"
@@ -8,10 +9,6 @@ namespace {
 
 constexpr int kFieldColumn = 11;         // the cursor column is the position plus this
 constexpr std::size_t kChunk = 1 << 16;  // bytes of the stream written at once
-
-bool is_name_char(char c) {
-  return c == '$' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 bool is_yes(platform::Key k) { return key_char(k) == 'y' || key_char(k) == 'Y'; }
 
@@ -30,7 +27,7 @@ RoadEnd ask_file_name(PlotScreen& screen, std::string& name) {
     const char c = key_char(k);
     if (c == kEscChar) return screen.abandon() == DialogEnd::kExit ? RoadEnd::kExit : RoadEnd::kAbandoned;
     if (is_extended(k)) continue;
-    if (is_name_char(c)) {
+    if (formats::is_file_name_char(c)) {
       draw(c);
       field[static_cast<std::size_t>(position - 1)] = c;
       if (position < kNameLength) {

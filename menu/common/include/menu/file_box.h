@@ -20,18 +20,17 @@ std::string shown_entry(const std::string& entry);
 // padded to 12: trim the blanks before opening the file).  A name too long
 // for the list is shown cut (shown_entry) and handed back whole.
 int pick_file(int row, int col, std::uint8_t attr, const std::string& pattern, std::string& out_name);
-// 1 when the copy was made, 0 for Esc or a failed copy (two beeps).  On a
+// True when the copy was made, false for Esc or a failed copy (two beeps).  On a
 // failed copy `failure`, when given, gets the status text that says what
 // could not be done (for show_status once the caller's windows are closed);
 // it is emptied otherwise.
-int save_as(int row, int col, const std::string& source_file, const std::string& extension,
-            std::string* failure = nullptr);
-// 1 when every character is a letter, digit, '$' or '_' (empty is valid).
-int valid_file_name(const std::string& name);
+bool save_as(int row, int col, const std::string& source_file, const std::string& extension,
+             std::string* failure = nullptr);
 // Cuts `name` at its first point and appends "." + extension.
 void set_extension(std::string& name, const std::string& extension);
-// 1 copied, 0 failed (no partial target is left under `target`).
-int copy_file(const std::string& source, const std::string& target);
+// True when copied; false when it failed (no partial target is left under
+// `target`).
+bool copy_file(const std::string& source, const std::string& target);
 
 // The status line of the problem screens: row 1, columns 24 to 55, where
 // the network screen says what it is doing.  The text is centred in the 32

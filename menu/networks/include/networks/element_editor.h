@@ -11,10 +11,9 @@ namespace networks {
 
 enum class EditMode { kNew, kModify };
 
-// What the element editor returns.
-inline constexpr int kElementAbandoned = 0;
-inline constexpr int kElementStored = 1;
-inline constexpr int kElementRefused = 3;
+// How the element editor ended: an element stored (its summary written),
+// Esc, or an interconnection refused before its form opened.
+enum class ElementEnd { kStored, kAbandoned, kRefused };
 
 // Screen row of conductor k (1..9): its name field and, one row below,
 // its value line.
@@ -33,14 +32,13 @@ void show_summary(int slot, int n, const NetworkTable& table, const formats::Uni
 // The first 8 characters of the "%f" text of `v`, padded to 8.
 std::string value_field_text(float v);
 
-// Defines or changes the element of one slot: 1 stored (summary written),
-// 0 Esc, 3 an interconnection refused before its form opened.
-int edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
+// Defines or changes the element of one slot.
+ElementEnd edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
 
 // The forms of the generator and the nonlinear resistor, entered from the
 // palette; the same results as edit_element.
-int generator_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
-int nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
+ElementEnd generator_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
+ElementEnd nonlinear_resistor_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
 
 // Writes network.tmp from the table and offers to save it as *.nw<n>:
 // 1 done, 0 when the user pressed Esc in the offer, the copy failed, or
