@@ -119,9 +119,7 @@ bool PointFileWriter::commit() {
   return done;
 }
 
-bool write_plot_header(const std::string& name, const PlotHeader& h) {
-  for (float v : {h.tmin, h.tmax, h.vmin, h.vmax})
-    if (!std::isfinite(v)) return false;
+std::string plot_header_text(const PlotHeader& h) {
   std::string s;
   textio::append_free7(s, h.curves);
   textio::append_free7(s, h.points);
@@ -132,7 +130,13 @@ bool write_plot_header(const std::string& name, const PlotHeader& h) {
   textio::append_free7(s, h.vmin);
   textio::append_free7(s, h.vmax);
   s += "\r\n";
-  return write_small_file(name, s);
+  return s;
+}
+
+bool write_plot_header(const std::string& name, const PlotHeader& h) {
+  for (float v : {h.tmin, h.tmax, h.vmin, h.vmax})
+    if (!std::isfinite(v)) return false;
+  return write_small_file(name, plot_header_text(h));
 }
 
 bool write_nothing_to_plot(const std::string& name) {
@@ -142,6 +146,8 @@ bool write_nothing_to_plot(const std::string& name) {
   s += "\r\n";
   return write_small_file(name, s);
 }
+
+bool write_plot_text(const std::string& name, const std::string& text) { return write_small_file(name, text); }
 
 // --- reading ---------------------------------------------------------------
 
@@ -184,6 +190,14 @@ bool PlotFileReader::next_number(double& value) {
     // An item that fills more than a whole piece is no number.
     if (text_.size() - pos_ > kChunk) return false;
     if (!refill()) return false;
+  }
+}
+
+bool PlotFileReader::at_end() {
+  for (;;) {
+    while (pos_ < text_.size() && is_separator(text_[pos_])) ++pos_;
+    if (pos_ < text_.size()) return false;
+    if (!refill() || text_.empty()) return true;
   }
 }
 

@@ -173,8 +173,9 @@ void leave_screen() {
 PlotOutcome chain(const ProgramRunner& run) {
   using formats::kPlotFile;
   using formats::kPlotHeaderFile;
+  using formats::kPlotNamesFile;
   using formats::kPlotPointsFile;
-  if (!remove_old({kPlotHeaderFile, kPlotPointsFile, kPlotFile}) || !run_step(run, "trcgen"))
+  if (!remove_old({kPlotHeaderFile, kPlotPointsFile, kPlotFile, kPlotNamesFile}) || !run_step(run, "trcgen"))
     return PlotOutcome::kCannotRun;
   formats::PlotHeader header;
   formats::read_plot_header(kPlotHeaderFile, header);
@@ -183,7 +184,8 @@ PlotOutcome chain(const ProgramRunner& run) {
   const Choice c = choose(header, cut_note(header));
   if (!c.made) return PlotOutcome::kLeft;
   if (c.curves == Curves::kChosen) {
-    if (!remove_old({kPlotHeaderFile, kPlotPointsFile}) || !run_step(run, "trcpick")) return PlotOutcome::kCannotRun;
+    if (!remove_old({kPlotHeaderFile, kPlotPointsFile, kPlotNamesFile}) || !run_step(run, "trcpick"))
+      return PlotOutcome::kCannotRun;
     if (!something_to_plot()) return PlotOutcome::kNothingToPlot;
   }
   if (!run_step(run, c.plotter == Plotter::kColour ? "trcview" : "trcmono")) return PlotOutcome::kCannotRun;

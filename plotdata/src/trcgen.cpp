@@ -5,6 +5,7 @@
 
 #include "formats/file_names.h"
 #include "formats/plot_files.h"
+#include "formats/plot_set.h"
 #include "formats/result_file.h"
 #include "platform/console.h"
 #include "plotdata/programs.h"
@@ -31,35 +32,24 @@ bool point_lines(const formats::ResultData& d, std::string& lines, formats::Valu
   return true;
 }
 
-// LPLOT.DAT, SPLOT.DAT and PLOT.DAT in this order, each put in place
-// whole; false at the first that cannot be written (those before stay).
+// The plot files of every curve as one set (formats/plot_set.h); false
+// at the first that cannot be written.
 bool write_plot_files(const formats::ResultData& d, WorkingIndicator& working) {
   std::string lines;
   formats::ValueRange range;
   if (!point_lines(d, lines, range)) return false;
   working.poll();
-  const int curves = 2 * d.n;
-  const int points = static_cast<int>(d.blocks.size());
-
-  formats::PointFileWriter all(formats::kPlotPointsFile);
-  all.lines(lines, range);
-  if (!all.commit()) return false;
-  working.poll();
-
-  formats::PlotHeader h;
-  h.curves = curves;
-  h.points = points;
-  h.tmin = 0;
-  h.tmax = d.time(d.blocks.size() - 1);
-  h.vmin = range.vmin;
-  h.vmax = range.vmax;
-  if (!formats::write_plot_header(formats::kPlotHeaderFile, h)) return false;
-  working.poll();
-
-  formats::PointFileWriter plot(formats::kPlotFile);
-  plot.counts(curves, points);
-  plot.lines(lines, range);
-  return plot.commit();
+  formats::PlotSet set;
+  set.header.curves = 2 * d.n;
+  set.header.points = static_cast<int>(d.blocks.size());
+  set.header.tmin = 0;
+  set.header.tmax = d.time(d.blocks.size() - 1);
+  set.header.vmin = range.vmin;
+  set.header.vmax = range.vmax;
+  set.points = &lines;
+  set.names = formats::CurveNames::every_curve(d.n);
+  set.with_plot_file = true;
+  return formats::write_plot_set(set, [&] { working.poll(); });
 }
 
 // Abandons with `reason`.  The nothing-to-plot file is written before the

@@ -8,6 +8,7 @@
 #include "formats/file_names.h"
 #include "formats/limits.h"
 #include "formats/plot_files.h"
+#include "formats/plot_set.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "plotdata/programs.h"
@@ -223,24 +224,25 @@ bool write_selection(const Curves& c, const Selection& sel, WorkingIndicator& wo
   const formats::CurveLines lines(c.t.data(), c.t.size());
   std::string text;
   formats::ValueRange range;
+  std::vector<formats::CurveId> chosen;
   for (int e = 1; e <= 2; ++e) {
     for (int j = 1; j <= c.n; ++j) {
       if (!sel.selected(e, j)) continue;
       if (!lines.append(text, &c.v[c.index(e, j, 1)], range)) return false;
+      chosen.push_back(formats::plot_curve((e - 1) * c.n + j, c.n));
       working.poll();
     }
   }
-  formats::PointFileWriter out(formats::kPlotPointsFile);
-  out.lines(text, range);
-  if (!out.commit()) return false;
-  formats::PlotHeader h;
-  h.curves = sel.count();
-  h.points = c.points;
-  h.tmin = c.t.front();
-  h.tmax = c.t.back();
-  h.vmin = range.vmin;
-  h.vmax = range.vmax;
-  return formats::write_plot_header(formats::kPlotHeaderFile, h);
+  formats::PlotSet set;
+  set.header.curves = sel.count();
+  set.header.points = c.points;
+  set.header.tmin = c.t.front();
+  set.header.tmax = c.t.back();
+  set.header.vmin = range.vmin;
+  set.header.vmax = range.vmax;
+  set.points = &text;
+  set.names = formats::CurveNames(c.n, std::move(chosen));
+  return formats::write_plot_set(set, [&] { working.poll(); });
 }
 
 }  // namespace

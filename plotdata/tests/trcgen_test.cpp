@@ -98,6 +98,9 @@ TEST_F(Trcgen, TwoConductorsThreePoints) {
   const std::string all = read_file(formats::kPlotFile);
   EXPECT_EQ(read_file(formats::kPlotPointsFile), all.substr(all.find("\r\n") + 2));
   EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 4  3 \r\n 0  2E-09 \r\n-2.002  2.002 \r\n");
+  EXPECT_EQ(read_file(formats::kPlotNamesFile),
+            " 4  3 \r\n 0  2E-09 \r\n-2.002  2.002 \r\n 2 \r\n"
+            " 1 v1 end 1\r\n 2 v2 end 1\r\n 3 v1 end 2\r\n 4 v2 end 2\r\n");
 
   // The status screen while it worked; no truncation line.
   EXPECT_EQ(shown_row(2, " "), std::string(26, ' ') + "** PLOTTING ALL WAVEFORMS **" + std::string(26, ' '));
@@ -190,8 +193,9 @@ TEST_F(Trcgen, OutputThatCannotBeWrittenEndsPlainly) {
   ASSERT_EQ(::mkdir(formats::kPlotFile, 0755), 0);  // PLOT.DAT cannot be replaced
   run({platform::keys::kEnter});
   expect_abandoned("  OUTPUT DATA FILES CANNOT BE OPENED   ");
-  // The files before it were written and stay.
-  EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 4  3 \r\n 0  2E-09 \r\n-2.002  2.002 \r\n");
+  // LPLOT.DAT before it was written, and SPLOT.DAT, written last, still
+  // says that there is nothing to plot: the set is not used.
+  EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 0  0 \r\n");
   EXPECT_EQ(lines_of(read_file(formats::kPlotPointsFile)).size(), 12u);
 }
 

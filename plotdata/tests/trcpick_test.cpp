@@ -95,6 +95,8 @@ TEST_F(Trcpick, SelectedCurvesAreWrittenInCurveOrder) {
   EXPECT_EQ(read_file(formats::kPlotPointsFile), curve[1] + curve[5]);
   // Curve 1 runs from 1.001 to 1.004, curve 5 from 5.001 to 5.004.
   EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 2  4 \r\n 0  3E-09 \r\n 0  5.004 \r\n");
+  EXPECT_EQ(read_file(formats::kPlotNamesFile),
+            " 2  4 \r\n 0  3E-09 \r\n 0  5.004 \r\n 3 \r\n 1 v1 end 1\r\n 5 v2 end 2\r\n");
   EXPECT_EQ(cell(snap(3), 7, 68), '\xDB');
   EXPECT_EQ(cell(snap(6), 6, 13), '\xDB');
   EXPECT_EQ(con.beeps(), 0);

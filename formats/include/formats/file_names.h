@@ -40,6 +40,7 @@ inline constexpr const char* kHelpFile = "help.dat";
 inline constexpr const char* kPlotFile = "PLOT.DAT";         // every curve, with a count line
 inline constexpr const char* kPlotPointsFile = "LPLOT.DAT";  // the points to draw
 inline constexpr const char* kPlotHeaderFile = "SPLOT.DAT";  // counts and ranges of LPLOT.DAT
+inline constexpr const char* kPlotNamesFile = "NPLOT.DAT";   // which result curves LPLOT.DAT holds
 
 // --- extensions of saved copies ----------------------------------------------
 inline constexpr const char* kTimeExtension = "tim";

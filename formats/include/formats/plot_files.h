@@ -97,11 +97,16 @@ class CurveLines {
 // finite number (nothing is appended then).
 bool append_point_line(std::string& out, float t, float v);
 
+// SPLOT.DAT's three lines; the limits must be finite.
+std::string plot_header_text(const PlotHeader& header);
 // Writes SPLOT.DAT's three lines; false when the file could not be
 // written (the old one stays).
 bool write_plot_header(const std::string& name, const PlotHeader& header);
 // The SPLOT.DAT that says there is nothing to plot: the one line " 0  0 ".
 bool write_nothing_to_plot(const std::string& name);
+// Puts a small plot file of `text` in place whole; false when it could
+// not be written (the old one stays).
+bool write_plot_text(const std::string& name, const std::string& text);
 
 enum class ReadStatus {
   kOk,
@@ -130,6 +135,9 @@ class PlotFileReader {
   bool read_real(float& value);
   // One point: the time, then the voltage.
   bool read_point(float& t, float& v) { return read_real(t) && read_real(v); }
+  // Whether nothing but separators is left: a file that holds more than
+  // it should does not end after its last number.
+  bool at_end();
 
  private:
   bool next_number(double& value);
