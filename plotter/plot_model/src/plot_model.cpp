@@ -60,6 +60,7 @@ LoadFailure read_plot_setup(PlotSetup& setup) {
   if (formats::read_plot_header(formats::kPlotHeaderFile, h) != formats::ReadStatus::kOk)
     return LoadFailure::kHeaderFile;
   if (h.curves < 1 || h.points < 2) return LoadFailure::kInsufficientPoints;
+  setup.file_points = static_cast<long>(h.curves) * h.points;
   limit_points(h);
   setup.file_limits.time = AxisLimits{h.tmin, h.tmax};
   setup.file_limits.value = AxisLimits{h.vmin, h.vmax};
@@ -69,9 +70,10 @@ LoadFailure read_plot_setup(PlotSetup& setup) {
   return LoadFailure::kNone;
 }
 
-bool PointStore::open(const PlotHeader& h, const char* name) {
+bool PointStore::open(const PlotHeader& h, long file_points, const char* name) {
   curves_ = h.curves;
   points_ = h.points;
+  file_points_ = file_points >= 0 ? file_points : static_cast<long>(h.curves) * h.points;
   filled_ = 0;
   loaded_ = false;
   const std::size_t n = static_cast<std::size_t>(h.curves) * static_cast<std::size_t>(h.points);
@@ -109,6 +111,13 @@ bool PointStore::read(std::size_t i, float& t, float& v) {
   times_[i] = t;
   values_[i] = v;
   if (++filled_ == times_.size()) {
+    // The curves beyond the budget are passed over, and then the file
+    // must end.
+    for (long rest = file_points_ - static_cast<long>(filled_); rest > 0; --rest) {
+      float pass_t, pass_v;
+      if (!file_->read_point(pass_t, pass_v)) return false;
+    }
+    if (!file_->at_end()) return false;
     file_.reset();
     loaded_ = true;
   }

@@ -112,7 +112,7 @@ TEST_F(LoadStep, OnlyAPlotterFlagOfTheFileFixesTheSerialSettings) {
 }
 
 TEST_F(LoadStep, ThePointStoreReadsEachPairOnceAndThenKeepsIt) {
-  write_file("lplot.dat", " 0  1 \r\n 1  2 \r\n 0 -1 \r\n 1 -2 \r\n 9  9 \r\n");
+  write_file("lplot.dat", " 0  1 \r\n 1  2 \r\n 0 -1 \r\n 1 -2 \r\n");
   PlotHeader h;
   h.curves = 2;
   h.points = 2;
@@ -130,7 +130,7 @@ TEST_F(LoadStep, ThePointStoreReadsEachPairOnceAndThenKeepsIt) {
   ASSERT_TRUE(store.read(store.index(2, 1), t, v));
   EXPECT_EQ(t, 0);
   EXPECT_EQ(v, -1);
-  EXPECT_FALSE(store.read(4, t, v));  // the fifth pair was never read
+  EXPECT_FALSE(store.read(4, t, v));  // there is no fifth
 }
 
 TEST_F(LoadStep, AShortOrBadPointFileFailsWhereItEnds) {
@@ -149,6 +149,46 @@ TEST_F(LoadStep, AShortOrBadPointFileFailsWhereItEnds) {
   std::remove("LPLOT.DAT");
   PointStore missing;
   EXPECT_FALSE(missing.open(h));
+}
+
+// An LPLOT.DAT longer than SPLOT.DAT says (the points of another plot's
+// files) fails at its last point; the curves beyond the point budget must
+// be there, and are passed over.
+TEST_F(LoadStep, APointFileOfAnotherLengthFailsAtItsLastPoint) {
+  const std::string four = " 0  1 \r\n 1  2 \r\n 0 -1 \r\n 1 -2 \r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    long file_points;
+    bool loads;
+  } cases[] = {
+      {"as long as said", four, 4, true},
+      {"line ends after it", four + "\r\n\r\n", 4, true},
+      {"a pair more", four + " 2  3 \r\n", 4, false},
+      {"a number more", four + " 2 \r\n", 4, false},
+      {"text after it", four + "LPLOT\r\n", 4, false},
+      {"the dropped curve there", four + " 0  7 \r\n 1  8 \r\n", 6, true},
+      {"the dropped curve missing", four, 6, false},
+      {"the dropped curve cut", four + " 0  7 \r\n", 6, false},
+  };
+  PlotHeader h;
+  h.curves = 2;
+  h.points = 2;
+  for (const auto& c : cases) {
+    write_file("LPLOT.DAT", c.text);
+    PointStore store;
+    ASSERT_TRUE(store.open(h, c.file_points)) << c.what;
+    float t, v;
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(store.read(i, t, v)) << c.what;
+    EXPECT_EQ(store.read(3, t, v), c.loads) << c.what;
+    EXPECT_EQ(store.loaded(), c.loads) << c.what;
+  }
+  // The budget: 3 curves of 8000 points keep 2, and the file holds all 3.
+  write_file("SPLOT.DAT", " 3  8000 \r\n 0  1 \r\n 0  1 \r\n");
+  PlotSetup setup;
+  ASSERT_EQ(read_plot_setup(setup), LoadFailure::kNone);
+  EXPECT_EQ(setup.header.curves, 2);
+  EXPECT_EQ(setup.file_points, 24000);
 }
 
 }  // namespace

@@ -209,7 +209,9 @@ void run_trcmono() {
   if (!graphics::set_graphics_mode(display.graphics_mode)) return abandon(kScreenError, display.text_mode);
   graphics::set_close_key(platform::keys::kEnter);
   draw_axes(map, time, value);
-  if (!draw_curves(points, h, map)) return abandon(kPointsInError, display.text_mode);
+  // An LPLOT.DAT that holds more than SPLOT.DAT says is not the one it
+  // describes either.
+  if (!draw_curves(points, h, map) || !points.at_end()) return abandon(kPointsInError, display.text_mode);
   finish(display.text_mode);
 }
 

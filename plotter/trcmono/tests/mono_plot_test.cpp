@@ -303,7 +303,7 @@ TEST_F(Trcmono, NoCurvesOrOnePointPerCurveDrawTheAxesOnly) {
     std::string lplot;
   };
   const Case cases[] = {
-      {" 0  3 ", points_text({{0, 1}, {1e-8f, -1}, {3e-8f, 1}})},  // LPLOT.DAT is not read
+      {" 0  3 ", ""},                                              // an empty selection's LPLOT.DAT
       {" 3  1 ", points_text({{0, 1}, {1e-8f, -1}, {3e-8f, 1}})},  // three points, no lines
   };
   for (const Case& c : cases) {
@@ -315,11 +315,17 @@ TEST_F(Trcmono, NoCurvesOrOnePointPerCurveDrawTheAxesOnly) {
     EXPECT_TRUE(plot().pixels.pixels == want.pixels);
     expect_text_mode_at_end(3);
   }
-  // The single points are read all the same: one too few is an error.
-  con.clear_snaps();
-  standard_files("2", " 3  1 ", points_text({{0, 1}, {1e-8f, -1}}));
-  run();
-  expect_box(kPointsInError);
+  // The single points are read all the same: one too few is an error,
+  // and so is one too many (the points of another plot's LPLOT.DAT).
+  for (const Case& c : {Case{" 3  1 ", points_text({{0, 1}, {1e-8f, -1}})},
+                        Case{" 3  1 ", points_text({{0, 1}, {1e-8f, -1}, {3e-8f, 1}, {4e-8f, 1}})},
+                        Case{" 0  3 ", points_text({{0, 1}})}}) {
+    SCOPED_TRACE(c.counts);
+    con.clear_snaps();
+    standard_files("2", c.counts, c.lplot);
+    run();
+    expect_box(kPointsInError);
+  }
 }
 
 TEST_F(Trcmono, SegmentsBeyondPixel1023AreLeftOutWhole) {

@@ -65,7 +65,7 @@ struct Rig {
 bool load(plotter::PlotState& st, plotter::PlotScreen& s) {
   if (plotter::read_plot_setup(st.setup) != plotter::LoadFailure::kNone) return false;
   s = plotter::PlotScreen::select();
-  if (!st.store.open(st.setup.header)) return false;
+  if (!st.store.open(st.setup)) return false;
   st.working = st.setup.file_limits;
   return plotter::draw_plot(s, st) == plotter::LoadFailure::kNone;
 }

@@ -72,7 +72,7 @@ void run_trcview() {
     return;
   }
   PlotScreen screen = PlotScreen::select();
-  if (!state.store.open(state.setup.header)) {
+  if (!state.store.open(state.setup)) {
     stop(screen, LoadFailure::kPointFile);
     return;
   }

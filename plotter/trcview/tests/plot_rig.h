@@ -73,7 +73,7 @@ class PlotRig : public surge_testing::TempFolderTest<> {
     const LoadFailure f = read_plot_setup(st.setup);
     if (f != LoadFailure::kNone) return f;
     screen = PlotScreen::select();
-    if (!st.store.open(st.setup.header)) return LoadFailure::kPointFile;
+    if (!st.store.open(st.setup)) return LoadFailure::kPointFile;
     st.working = st.setup.file_limits;
     return draw_plot(screen, st);
   }

@@ -65,6 +65,7 @@ struct PlotterSettings {
 
 struct PlotSetup {
   PlotHeader header;       // after the point budget
+  long file_points = 0;    // curves x points as SPLOT.DAT gives them: the pairs in LPLOT.DAT
   PlotLimits file_limits;  // after the corrections; kept for the whole run
   PlotterSettings settings;
 };
@@ -91,17 +92,21 @@ LoadFailure read_plot_setup(PlotSetup& setup);
 
 // The points of the kept curves, index i = (k - 1) x points + (j - 1) for
 // point j of curve k, filled from LPLOT.DAT the first time each is asked
-// for, in order.  Once the last one has been read the file is closed and
-// the store is loaded.
+// for, in order.  Once the last one has been read the rest of the file is
+// checked (it must hold the pairs of the curves beyond the budget and
+// nothing else: an LPLOT.DAT of another length is not the one SPLOT.DAT
+// describes), the file is closed and the store is loaded.
 class PointStore {
  public:
   PointStore() = default;
   PointStore(const PointStore&) = delete;
   PointStore& operator=(const PointStore&) = delete;
 
-  // Sizes the store for the header's curves x points and opens LPLOT.DAT;
-  // false when the file cannot be opened (or the memory had).
-  bool open(const PlotHeader& header, const char* name = formats::kPlotPointsFile);
+  // Sizes the store for the header's curves x points and opens LPLOT.DAT,
+  // which is to hold `file_points` pairs in all (those of the header when
+  // not given); false when the file cannot be opened (or the memory had).
+  bool open(const PlotHeader& header, long file_points = -1, const char* name = formats::kPlotPointsFile);
+  bool open(const PlotSetup& setup) { return open(setup.header, setup.file_points); }
   // A store filled from memory, already loaded (for the pen plotter's
   // tests and for tools).
   void assign(int curves, int points, std::vector<float> times, std::vector<float> values);
@@ -112,9 +117,10 @@ class PointStore {
   bool loaded() const { return loaded_; }
 
   // Point i: the stored pair, or, for the next one not yet read, the next
-  // pair of LPLOT.DAT.  False when the file ends early or holds something
-  // else than a number (the store then stays unloaded), or for an index
-  // beyond the next unread one.
+  // pair of LPLOT.DAT.  False when the file ends early, holds something
+  // else than a number or, at the last point, more or fewer pairs than it
+  // is to hold (the store then stays unloaded), or for an index beyond the
+  // next unread one.
   bool read(std::size_t i, float& t, float& v);
   // Stored points only (i below the number read so far).
   float time(std::size_t i) const { return times_[i]; }
@@ -130,6 +136,7 @@ class PointStore {
   std::vector<float> times_;
   std::vector<float> values_;
   std::size_t filled_ = 0;
+  long file_points_ = 0;
   bool loaded_ = false;
   std::unique_ptr<formats::PlotFileReader> file_;
 };
