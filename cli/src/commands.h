@@ -9,6 +9,7 @@
 namespace cli {
 
 Run csv_command(CLI::App& app);
+Run plot_command(CLI::App& app);
 
 // The commands in the order `surge --help` lists them.
 std::span<const Command> commands();

@@ -1,0 +1,26 @@
+// Numbers as engineers type them on a command line or in a field: a
+// number, then an optional SI prefix (the package's prefixes of units.h,
+// the micro sign as "u", "µ" or "μ" in UTF-8), then the unit when given
+// ("2n", "15ns", "1.5e-9", "2.5us", "-80m", "1.5k").  And the prefixes
+// as text for people, in UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace formats {
+
+// The value that `text` spells, in SI units; `unit` ("s", "V"; empty for
+// none) may follow the prefix or the number.  False for anything else
+// and for a value that is not finite.
+bool parse_si_number(std::string_view text, std::string_view unit, double& value);
+
+// The prefix of 10^exponent in UTF-8 ("n", "µ", "" for 0); empty also for
+// an exponent without one.
+std::string si_prefix_text(int exponent);
+
+// A value for people, to four significant digits with the prefix that
+// suits it and the unit: "40 ns", "1.5 µs", "-12.35 mV", "0 s".
+std::string si_text(double value, std::string_view unit);
+
+}  // namespace formats
