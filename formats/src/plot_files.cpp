@@ -224,10 +224,12 @@ bool PlotFileReader::read_real(float& value) {
   return true;
 }
 
-ReadStatus read_plot_header(const std::string& name, PlotHeader& h) {
+ReadStatus read_plot_header(const std::string& name, PlotHeader& h, CountWidth counts) {
   PlotFileReader in(name);
   if (!in.is_open()) return ReadStatus::kCannotOpen;
-  if (!in.read_int16(h.curves) || !in.read_int16(h.points)) return ReadStatus::kBad;
+  const bool wide = counts == CountWidth::k32;
+  if (!(wide ? in.read_int32(h.curves) : in.read_int16(h.curves))) return ReadStatus::kBad;
+  if (!(wide ? in.read_int32(h.points) : in.read_int16(h.points))) return ReadStatus::kBad;
   if (!in.read_real(h.tmin) || !in.read_real(h.tmax)) return ReadStatus::kBad;
   if (!in.read_real(h.vmin) || !in.read_real(h.vmax)) return ReadStatus::kBad;
   return ReadStatus::kOk;

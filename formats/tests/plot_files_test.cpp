@@ -217,6 +217,17 @@ TEST_F(PlotFiles, NumbersAcrossThePiecesOfALargeFileAndOneEndlessItem) {
   EXPECT_FALSE(big.read_real(t));
 }
 
+// trcview takes the counts as 16-bit integers, trcmono as 32-bit ones.
+TEST_F(PlotFiles, HeaderCountsAreReadInTheWidthAsked) {
+  write_file(formats::kPlotHeaderFile, " 2  40000 \r\n 0  1 \r\n 0  1 \r\n");
+  PlotHeader h;
+  EXPECT_EQ(read_plot_header(formats::kPlotHeaderFile, h), ReadStatus::kBad);
+  EXPECT_EQ(read_plot_header(formats::kPlotHeaderFile, h, formats::CountWidth::k32), ReadStatus::kOk);
+  EXPECT_EQ(h.points, 40000);
+  write_file(formats::kPlotHeaderFile, " 2  3000000000 \r\n 0  1 \r\n 0  1 \r\n");
+  EXPECT_EQ(read_plot_header(formats::kPlotHeaderFile, h, formats::CountWidth::k32), ReadStatus::kBad);
+}
+
 TEST_F(PlotFiles, HeaderReading) {
   PlotHeader h;
   EXPECT_EQ(read_plot_header(formats::kPlotHeaderFile, h), ReadStatus::kCannotOpen);

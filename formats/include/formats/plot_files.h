@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/file_names.h"  // the names of the three files
@@ -27,8 +28,8 @@
 
 namespace formats {
 
-// SPLOT.DAT: the counts are 16-bit integers (-32768..32767), the limits
-// single-precision reals.
+// SPLOT.DAT: two integer counts, then the limits as single-precision
+// reals.
 struct PlotHeader {
   int curves = 0;
   int points = 0;
@@ -149,8 +150,17 @@ class PlotFileReader {
   bool eof_ = false;
 };
 
+// The texts of both plotters' failure boxes (37 characters) for a plot
+// file that ends early or cannot be read.
+inline constexpr std::string_view kPlotHeaderInError = "FILE SPLOT.DAT INCOMPLETE OR IN ERROR";
+inline constexpr std::string_view kPlotPointsInError = "FILE LPLOT.DAT INCOMPLETE OR IN ERROR";
+
+// How a plotter takes SPLOT.DAT's counts: trcview as 16-bit integers
+// (-32768..32767), trcmono, which stores no points, as 32-bit ones.
+enum class CountWidth { k16, k32 };
+
 // Reads SPLOT.DAT: the two counts, then the four limits.  On kBad the
 // fields read before the failure are filled in.
-ReadStatus read_plot_header(const std::string& name, PlotHeader& header);
+ReadStatus read_plot_header(const std::string& name, PlotHeader& header, CountWidth counts = CountWidth::k16);
 
 }  // namespace formats

@@ -16,9 +16,9 @@ std::string_view failure_message(LoadFailure failure) {
     case LoadFailure::kOutOfRange:
       return "          DATA OUT OF RANGE          ";
     case LoadFailure::kHeaderFile:
-      return "FILE SPLOT.DAT INCOMPLETE OR IN ERROR";
+      return formats::kPlotHeaderInError;
     case LoadFailure::kPointFile:
-      return "FILE LPLOT.DAT INCOMPLETE OR IN ERROR";
+      return formats::kPlotPointsInError;
   }
   return "";
 }

@@ -73,7 +73,7 @@ void abandon(std::string_view message, int text_mode) {
 
 // Every curve from LPLOT.DAT, point after point, each joined to the one
 // before it on its curve; false when a point cannot be read.
-bool draw_curves(formats::PlotFileReader& in, const MonoHeader& h, const PixelMapping& map) {
+bool draw_curves(formats::PlotFileReader& in, const formats::PlotHeader& h, const PixelMapping& map) {
   if (h.points < 1) return true;
   for (std::int64_t c = 0; c < h.curves; ++c) {
     float t, v;
@@ -110,15 +110,6 @@ bool display_type(long value, DisplayType& out) {
     return true;
   }
   return false;
-}
-
-formats::ReadStatus read_mono_header(MonoHeader& h) {
-  formats::PlotFileReader in(formats::kPlotHeaderFile);
-  if (!in.is_open()) return formats::ReadStatus::kCannotOpen;
-  if (!in.read_int32(h.curves) || !in.read_int32(h.points)) return formats::ReadStatus::kBad;
-  if (!in.read_real(h.tmin) || !in.read_real(h.tmax)) return formats::ReadStatus::kBad;
-  if (!in.read_real(h.vmin) || !in.read_real(h.vmax)) return formats::ReadStatus::kBad;
-  return formats::ReadStatus::kOk;
 }
 
 void draw_line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
@@ -183,8 +174,8 @@ void run_trcmono() {
   DisplayType display;
   if (config.count < 1 || !display_type(config.display(), display)) return abandon(kScreenError, kColourText);
 
-  MonoHeader h;
-  switch (read_mono_header(h)) {
+  formats::PlotHeader h;
+  switch (formats::read_plot_header(formats::kPlotHeaderFile, h, formats::CountWidth::k32)) {
     case formats::ReadStatus::kOk:
       break;
     case formats::ReadStatus::kCannotOpen:

@@ -29,27 +29,14 @@ struct DisplayType {
 // False for any other value.
 bool display_type(long value, DisplayType& out);
 
-// The header of SPLOT.DAT as trcmono reads it: counts as 32-bit integers.
-struct MonoHeader {
-  std::int32_t curves = 0;
-  std::int32_t points = 0;
-  float tmin = 0, tmax = 0;
-  float vmin = 0, vmax = 0;
-};
-
-// Reads SPLOT.DAT (found whatever the case of its name): the two counts,
-// then the four limits.  On kBad the fields read before the failure are
-// filled in.
-formats::ReadStatus read_mono_header(MonoHeader& header);
-
 // The 37-character messages of the failure box.
 inline constexpr std::string_view kConfigCannotBeOpened = "   FILE CONFIG.DAT CANNOT BE OPENED  ";
 inline constexpr std::string_view kScreenError = "   ERROR USING SCREEN FOR PLOTTING   ";
 inline constexpr std::string_view kHeaderCannotBeOpened = "    FILE SPLOT.DAT CANNOT BE OPENED  ";
-inline constexpr std::string_view kHeaderInError = "FILE SPLOT.DAT INCOMPLETE OR IN ERROR";
+inline constexpr std::string_view kHeaderInError = formats::kPlotHeaderInError;
 inline constexpr std::string_view kZeroSpan = "ALL DATA FOR ONE COORDINATE ARE ZERO ";
 inline constexpr std::string_view kPointsCannotBeOpened = "    FILE LPLOT.DAT CANNOT BE OPENED  ";
-inline constexpr std::string_view kPointsInError = "FILE LPLOT.DAT INCOMPLETE OR IN ERROR";
+inline constexpr std::string_view kPointsInError = formats::kPlotPointsInError;
 
 // The drawing operations in the plot's own coordinates, on the graphics
 // mode set now (see graphics/graphics.h).
