@@ -62,4 +62,29 @@ TEST(TimeFile, StepAndCountsInTheirForms) {
   EXPECT_EQ(formats::time_file_text(5e-10, 100, 1), "5.00000000e-010\r\n    100\r\n      1\r\n");
 }
 
+// The values are read in order up to the first that is missing or of the
+// wrong kind; what the readers check of them is theirs.
+TEST(TimeFile, ValuesAreReadUpToTheFirstThatIsNotThere) {
+  const struct {
+    const char* text;
+    int count;
+    double step;
+    long steps, interval;
+  } cases[] = {
+      {"5.00000000e-010\r\n    100\r\n      1\r\n", 3, 5e-10, 100, 1},
+      {"1D-9, -4 0 junk", 3, 1e-9, -4, 0},  // out of range is not the reader's business
+      {"1e-9 500", 2, 1e-9, 500, 0},
+      {"1e-9 2.5 5", 1, 1e-9, 0, 0},  // a count that is no integer
+      {"", 0, 0, 0, 0},
+      {"x 1 2", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const formats::TimeValues v = formats::read_time_values(c.text);
+    EXPECT_EQ(v.count, c.count) << c.text;
+    EXPECT_EQ(v.step, c.step) << c.text;
+    EXPECT_EQ(v.steps, c.steps) << c.text;
+    EXPECT_EQ(v.interval, c.interval) << c.text;
+  }
+}
+
 }  // namespace

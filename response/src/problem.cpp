@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <span>
 
+#include "formats/limits.h"
 #include "formats/modal_report.h"
 #include "formats/network_file.h"
+#include "formats/time_file.h"
 #include "textio/number_format.h"
 #include "textio/number_reader.h"
 #include "textio/text_lines.h"
@@ -17,11 +19,18 @@ namespace {
 using textio::NumberReader;
 using textio::ReadStatus;
 
-// Values beyond these bounds cannot come from the package's own forms and
-// would overflow the companion models; they are refused.
-constexpr double kLargest = 1e20;
-constexpr double kSmallest = 1e-30;
-constexpr double kLongestStep = 1e6;  // s
+using formats::kLargestValue;
+using formats::kLongestStep;
+using formats::kSmallestValue;
+
+// A bound as the messages write it: "1.0E-30", "1.0E+20".
+std::string bound_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1E", v);
+  return buf;
+}
+// "THE RANGE 1.0E-30 TO 1.0E+20" of the values of the problem files.
+std::string value_range() { return "THE RANGE " + bound_text(kSmallestValue) + " TO " + bound_text(kLargestValue); }
 
 // A piece of a problem file repeated in a message: bytes that are not
 // printable ASCII would reach the viewer's screen as control codes, so
@@ -49,10 +58,8 @@ long find_heading(const std::vector<std::string_view>& lines, std::size_t from, 
   return -1;
 }
 
-// A matrix entry of either sign, or 0, within the bounds of the network
-// values: beyond them it cannot come from the package's forms, and a
-// capacitance of 1e38 F/m would drive currents of 1e21 A.
-bool in_range(double v) { return v == 0 || (std::fabs(v) >= kSmallest && std::fabs(v) <= kLargest); }
+// A matrix entry of either sign, or 0, within the bounds of the values.
+bool in_range(double v) { return v == 0 || (std::fabs(v) >= kSmallestValue && std::fabs(v) <= kLargestValue); }
 
 // Reads the n rows of a matrix from the first non-empty lines after line
 // `at`; each row must hold exactly n numbers within range.
@@ -81,8 +88,7 @@ bool read_matrix_rows(const std::vector<std::string_view>& lines, std::size_t& a
       const double x = m[i * kMaxConductors + j];
       if (in_range(x)) continue;
       error = std::string("THE MODAL REPORT MODAN.TMP: MATRIX ") + name + " ROW " + std::to_string(i + 1) + " COLUMN " +
-              std::to_string(j + 1) + " (" + textio::format_e4_plain(x) +
-              ") IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20 IN SIZE";
+              std::to_string(j + 1) + " (" + textio::format_e4_plain(x) + ") IS OUT OF " + value_range() + " IN SIZE";
       return false;
     }
     ++at;
@@ -158,9 +164,9 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
     error = "THE MODAL REPORT MODAN.TMP LACKS THE LINE LENGTH";
     return false;
   }
-  if (!(out.length >= kSmallest && out.length <= kLargest)) {
+  if (!(out.length >= kSmallestValue && out.length <= kLargestValue)) {
     error = "THE LINE LENGTH IN MODAN.TMP (" + textio::format_e4_plain(out.length) + " m) " +
-            (out.length > 0 ? "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20 m" : "IS NOT POSITIVE");
+            (out.length > 0 ? "IS OUT OF " + value_range() + " m" : std::string("IS NOT POSITIVE"));
     return false;
   }
   if (find_heading(lines, at_len + 1, formats::heading_text(formats::kPropagationHeading)) < 0) {
@@ -218,18 +224,23 @@ bool refine_from_matrix_file(std::string_view text, LineData& line) {
 }
 
 bool read_time_file(std::string_view text, TimeData& time, std::string& error) {
-  NumberReader reader(text);
+  const formats::TimeValues v = formats::read_time_values(text);
   TimeData out;
-  if (reader.next(out.step) != ReadStatus::kOk) {
+  out.step = v.step;
+  out.steps = v.steps;
+  out.interval = v.interval;
+  if (v.count < 1) {
     error = "FILE TIME.TMP: THE TIME STEP IS MISSING OR NOT A NUMBER";
     return false;
   }
-  if (!(out.step >= kSmallest && out.step <= kLongestStep)) {
-    error = "FILE TIME.TMP: THE TIME STEP (" + textio::format_e4_plain(out.step) + " s) " +
-            (out.step > 0 ? "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+06 s" : "MUST BE POSITIVE");
+  if (!(out.step >= kSmallestValue && out.step <= kLongestStep)) {
+    error =
+        "FILE TIME.TMP: THE TIME STEP (" + textio::format_e4_plain(out.step) + " s) " +
+        (out.step > 0 ? "IS OUT OF THE RANGE " + bound_text(kSmallestValue) + " TO " + bound_text(kLongestStep) + " s"
+                      : std::string("MUST BE POSITIVE"));
     return false;
   }
-  if (reader.next_int(out.steps) != ReadStatus::kOk) {
+  if (v.count < 2) {
     error = "FILE TIME.TMP: THE NUMBER OF STEPS IS MISSING OR NOT AN INTEGER";
     return false;
   }
@@ -238,7 +249,7 @@ bool read_time_file(std::string_view text, TimeData& time, std::string& error) {
             std::to_string(kMaxCount);
     return false;
   }
-  if (reader.next_int(out.interval) != ReadStatus::kOk) {
+  if (v.count < 3) {
     error = "FILE TIME.TMP: THE PRINTOUT INTERVAL IS MISSING OR NOT AN INTEGER";
     return false;
   }
@@ -285,9 +296,9 @@ class RecordReader {
 };
 
 bool check_value(int slot, int n, const char* what, double v, std::string& error) {
-  if (v == 0 || (v >= kSmallest && v <= kLargest)) return true;
+  if (v == 0 || (v >= kSmallestValue && v <= kLargestValue)) return true;
   error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": " + what + " (" + textio::format_e4_plain(v) + ") " +
-          (v < 0 ? "MUST NOT BE NEGATIVE" : "IS OUT OF THE RANGE 1.0E-30 TO 1.0E+20");
+          (v < 0 ? std::string("MUST NOT BE NEGATIVE") : "IS OUT OF " + value_range());
   return false;
 }
 
@@ -334,9 +345,9 @@ bool read_points(RecordReader& rec, int slot, int n, long count, Element& e, std
     const std::string wy = std::string(gen ? "THE EMF" : "THE CURRENT") + p;
     if (!rec.real(slot, wx.c_str(), e.x[j], error)) return false;
     if (!rec.real(slot, wy.c_str(), e.y[j], error)) return false;
-    if (std::fabs(e.x[j]) > kLargest || std::fabs(e.y[j]) > kLargest) {
-      error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": POINT " + std::to_string(j + 1) +
-              " IS OUT OF THE RANGE -1.0E+20 TO 1.0E+20";
+    if (std::fabs(e.x[j]) > kLargestValue || std::fabs(e.y[j]) > kLargestValue) {
+      error = "FILE NETWORK.TMP, " + node_name(slot, n) + ": POINT " + std::to_string(j + 1) + " IS OUT OF THE RANGE " +
+              bound_text(-kLargestValue) + " TO " + bound_text(kLargestValue);
       return false;
     }
     if (j > 0 && !(e.x[j] > e.x[j - 1])) {

@@ -32,4 +32,14 @@ inline constexpr int kMaxPlotPoints = 8000;
 // Points the interactive plotter holds in memory (curves x points).
 inline constexpr int kMaxStoredPoints = 16384;
 
+// The sizes a value of the problem files may have beside 0: the entries
+// of [L] and [C], the line length and the network values.  Beyond them a
+// value cannot come from the package's forms and would overflow the
+// companion models (a capacitance of 1e38 F/m drives currents of 1e21 A),
+// so the solver refuses it.
+inline constexpr double kSmallestValue = 1e-30;
+inline constexpr double kLargestValue = 1e20;
+// The longest time step the solver takes, s.
+inline constexpr double kLongestStep = 1e6;
+
 }  // namespace formats

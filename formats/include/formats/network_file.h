@@ -28,7 +28,8 @@
 // outside 1..9; the element forms check the values when the user modifies
 // them.  The solver computes with the values, so it refuses what it cannot
 // use and names the node and the value: codes, counts and node numbers are
-// integers in range, values are 0 or within 1e-30..1e20 and not negative,
+// integers in range, values are 0 or within kSmallestValue..kLargestValue
+// (limits.h) and not negative,
 // the points increase, a node is not joined to itself, and no record
 // follows the 2N of the line.
 #pragma once

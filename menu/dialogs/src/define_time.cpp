@@ -10,7 +10,6 @@
 #include "formats/time_file.h"
 #include "menu/file_box.h"
 #include "textio/number_format.h"
-#include "textio/number_reader.h"
 
 namespace menu {
 
@@ -57,15 +56,13 @@ bool fits_16_bits(long v) { return v >= INT16_MIN && v <= INT16_MAX; }
 void read_time_file(const std::string& name, TimeParameters& t, const formats::UnitPrefix& unit) {
   std::string text;
   if (!platform::read_whole_file(name, text)) return;
-  textio::NumberReader reader(text);
-  double step = 0;
-  if (reader.next(step) != textio::ReadStatus::kOk || !(std::fabs(step / unit.scale) <= FLT_MAX)) return;
-  t.step = static_cast<float>(step / unit.scale);
-  long count = 0;
-  if (reader.next_int(count) != textio::ReadStatus::kOk || !fits_16_bits(count)) return;
-  t.steps = static_cast<std::int16_t>(count);
-  if (reader.next_int(count) != textio::ReadStatus::kOk || !fits_16_bits(count)) return;
-  t.interval = static_cast<std::int16_t>(count);
+  const formats::TimeValues v = formats::read_time_values(text);
+  if (v.count < 1 || !(std::fabs(v.step / unit.scale) <= FLT_MAX)) return;
+  t.step = static_cast<float>(v.step / unit.scale);
+  if (v.count < 2 || !fits_16_bits(v.steps)) return;
+  t.steps = static_cast<std::int16_t>(v.steps);
+  if (v.count < 3 || !fits_16_bits(v.interval)) return;
+  t.interval = static_cast<std::int16_t>(v.interval);
 }
 
 }  // namespace
