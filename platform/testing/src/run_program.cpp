@@ -81,12 +81,15 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   for (auto& s : settings) env.push_back(s.data());
   env.push_back(nullptr);
 
+  const Clock::time_point start = Clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) {
     for (int fd : {out[0], out[1], in[0], in[1]}) ::close(fd);
     return result;
   }
   if (pid == 0) {
+    // What the test runner ignores is not the program's to inherit.
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) ::signal(sig, SIG_DFL);
     ::dup2(out[1], STDOUT_FILENO);
     if (options.with_errors) ::dup2(out[1], STDERR_FILENO);
     ::dup2(in[0], STDIN_FILENO);
@@ -101,6 +104,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     ::execvpe(args[0], args.data(), env.data());
     ::_exit(127);
   }
+  result.pid = pid;
   ::close(out[1]);
   ::close(in[0]);
   // The input is written without waiting: what a program never reads must
@@ -115,12 +119,31 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   const bool limited = options.limit_seconds > 0;
   const Clock::time_point give_up = Clock::now() + std::chrono::seconds(options.limit_seconds + kGraceSeconds);
   bool output_held = false;  // still open at the end: by the program, or what it left behind
+  const Clock::time_point signal_at = start + options.signal_after;
+  bool signal_due = options.signal != 0;
+  // The moment of the signal is the point of the run: it is sent then,
+  // unless the program has ended (its output closed) before.
+  auto send_signal_when_due = [&] {
+    if (!signal_due || Clock::now() < signal_at) return;
+    signal_due = false;
+    result.signalled = ::kill(pid, options.signal) == 0;
+  };
   char buf[4096];
   for (;;) {
-    const int left = limited ? ms_until(give_up) : -1;
+    send_signal_when_due();
+    int left = limited ? ms_until(give_up) : -1;
     if (left == 0) {
       output_held = true;
       break;
+    }
+    if (signal_due) {
+      const auto until_signal = std::chrono::ceil<std::chrono::microseconds>(signal_at - Clock::now()).count();
+      if (until_signal < 1000) {
+        // Closer than a poll's millisecond: waited for here.
+        std::this_thread::sleep_until(signal_at);
+        continue;
+      }
+      left = left < 0 ? static_cast<int>(until_signal / 1000) : std::min(left, static_cast<int>(until_signal / 1000));
     }
     pollfd p{out[0], POLLIN, 0};
     const int r = ::poll(&p, 1, left);
@@ -145,6 +168,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
   }
+  result.took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   result.status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
   if (killed || (limited && WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM))
     ADD_FAILURE() << argv[0] << " was still running after its time limit of " << options.limit_seconds

@@ -18,6 +18,8 @@ struct RunOptions {
   unsigned limit_seconds = 120;       // a run still going after this long is killed; 0: no limit
   unsigned long memory_kib = 0;       // its address space is limited to this (ulimit -v); 0: no limit
   bool with_errors = false;           // its standard error joins the captured output
+  int signal = 0;                     // sent to it this long after its start, unless it ended before
+  std::chrono::microseconds signal_after{};
 };
 
 struct RunResult {
@@ -25,14 +27,18 @@ struct RunResult {
   // signal N (a run killed at its time limit: 128 + SIGALRM), -1 when it
   // could not be started.
   int status = -1;
-  std::string output;  // what it wrote on its standard output (and error, with_errors)
+  std::string output;                // what it wrote on its standard output (and error, with_errors)
+  pid_t pid = 0;                     // its process id while it ran
+  bool signalled = false;            // options.signal was sent (the program had not ended yet)
+  std::chrono::microseconds took{};  // from its start to its end
 };
 
 // Runs argv (argv[0] a path, or a name looked up on PATH) with its
 // standard output captured.  The platform settings of the test's own
 // environment (SURGE_..., TMUX) are not passed on, nor are its open files
 // beyond the standard three, so the program starts as it would from a
-// plain shell, with `settings` added.  A run killed at its time limit
+// plain shell, with `settings` added; signals that the test ignores are
+// not ignored by the program.  A run killed at its time limit
 // fails the test, saying which program it was; a program that ignores the
 // alarm, or leaves a process behind that holds its output, is killed
 // outright ten seconds later.
