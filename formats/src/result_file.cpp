@@ -51,13 +51,17 @@ std::string_view line_of(std::string_view text, std::size_t start, std::size_t e
   return l;
 }
 
-// Reads on to the next line that contains `key`; false at the end of the
-// file or at a line that cannot be read.
-bool find_line(ResultLines& lines, std::string_view key, std::string_view& line) {
+// Reads on to the next line that contains `key`: kLine when found, else
+// the end of the file or a line that cannot be read.
+ResultLines::Next seek_line(ResultLines& lines, std::string_view key, std::string_view& line) {
   for (;;) {
-    if (lines.next(line) != ResultLines::Next::kLine) return false;
-    if (line.find(key) != std::string_view::npos) return true;
+    const ResultLines::Next r = lines.next(line);
+    if (r != ResultLines::Next::kLine) return r;
+    if (line.find(key) != std::string_view::npos) return r;
   }
+}
+bool find_line(ResultLines& lines, std::string_view key, std::string_view& line) {
+  return seek_line(lines, key, line) == ResultLines::Next::kLine;
 }
 
 }  // namespace
@@ -248,16 +252,33 @@ ResultData read_result_file(ResultLines& lines, const std::function<void()>& bet
     }
     return true;
   };
-  while (find_line(lines, kVoltagesKey, line)) {
-    if (static_cast<long>(d.blocks.size()) + 1 > pmax) break;
+  using End = ResultData::End;
+  auto stopped = [](ResultLines::Next r) { return r == ResultLines::Next::kEnd ? End::kFileEnd : End::kUnreadable; };
+  for (;;) {
+    const ResultLines::Next found = seek_line(lines, kVoltagesKey, line);
+    if (found != ResultLines::Next::kLine) {
+      d.end = stopped(found);
+      break;
+    }
+    if (static_cast<long>(d.blocks.size()) + 1 > pmax) {
+      d.end = End::kBudget;
+      break;
+    }
     d.blocks.emplace_back(static_cast<std::size_t>(2 * d.n), 0.0f);
     std::vector<float>& blk = d.blocks.back();
-    // The lines between the opening line and end 1 are skipped.
-    bool complete = true;
-    for (int skip = 1; complete && skip < kEnd1Offset; ++skip) complete = lines.next(line) == ResultLines::Next::kLine;
-    complete = complete && lines.next(line) == ResultLines::Next::kLine && values(blk.data());
-    complete = complete && lines.next(line) == ResultLines::Next::kLine && values(blk.data() + d.n);
-    if (!complete) break;
+    // The lines between the opening line and end 1 are skipped; then the
+    // voltages of end 1 and of end 2.
+    ResultLines::Next r = ResultLines::Next::kLine;
+    for (int skip = 1; r == ResultLines::Next::kLine && skip < kEnd1Offset; ++skip) r = lines.next(line);
+    bool in_range = true;
+    for (int e = 0; e < 2 && in_range && r == ResultLines::Next::kLine; ++e) {
+      r = lines.next(line);
+      in_range = r != ResultLines::Next::kLine || values(blk.data() + e * d.n);
+    }
+    if (r != ResultLines::Next::kLine || !in_range) {
+      d.end = in_range ? stopped(r) : End::kBeyondRange;
+      break;
+    }
     if (between_blocks) between_blocks();
   }
   d.ok = d.blocks.size() > 1;

@@ -294,4 +294,38 @@ TEST(ResultFile, ColumnValuesAreExactReadings) {
   }
 }
 
+// Where and why the reading of the blocks stopped: the plot chain says it.
+TEST(ResultFile, TheReadingSaysWhyItStopped) {
+  using End = formats::ResultData::End;
+  const std::string h = header("2", "1.0000E-10", "4", "1");  // five printed times
+  const std::string good = block("  1.0000E+00", "  2.0000E+00");
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t blocks;
+    End end;
+  } cases[] = {
+      {"all five", h + good + good + good + good + good, 5, End::kFileEnd},
+      {"a sixth beyond the points", h + good + good + good + good + good + good, 5, End::kBudget},
+      {"the file ends after three", h + good + good + good, 3, End::kFileEnd},
+      {"the file ends inside the third", h + good + good + " LINE VOLTAGES (V)\r\n\r\n", 3, End::kFileEnd},
+      {"a voltage beyond single in the third, end 2", h + good + good + block("  1.0000E+00", "  1.0000E+39") + good, 3,
+       End::kBeyondRange},
+      {"a voltage beyond single in the second, end 1", h + good + block("  1.0000E+99", "  1.0000E+00") + good, 2,
+       End::kBeyondRange},
+      {"a line too long in the third", h + good + good + " LINE VOLTAGES (V)\r\n" + std::string(70000, '1'), 3,
+       End::kUnreadable},
+  };
+  for (const auto& c : cases) {
+    const formats::ResultData d = formats::read_result_file(c.text);
+    EXPECT_EQ(d.blocks.size(), c.blocks) << c.what;
+    EXPECT_EQ(d.end, c.end) << c.what;
+  }
+  // The third block, where a voltage beyond single ended the reading, is
+  // kept with what came before it.
+  const formats::ResultData d = formats::read_result_file(h + good + good + block("  1.5000E+00", "  1.0000E+39"));
+  EXPECT_EQ(d.blocks[2], (std::vector<float>{1.5f, 1.5f, 0, 0}));
+  EXPECT_FLOAT_EQ(d.time(2), 2e-10f);
+}
+
 }  // namespace

@@ -105,24 +105,41 @@ std::string summary(const formats::PlotHeader& h) {
 
 // What the plot leaves out of the result: the printed times that the
 // header of lresout.dat announces and the plot files do not hold, and
-// why.  trcgen keeps about kMaxPlotPoints points per line end and says so
-// only for the moment it works; the launcher says it before the user
-// chooses.  Nothing when all are there or the header cannot be read.
+// why, with the time the data stop at.  trcgen keeps about kMaxPlotPoints
+// points per line end and says so only for the moment it works; the
+// launcher says it before the user chooses.  Nothing when all are there
+// or the header cannot be read.
 std::vector<std::string> cut_note(const formats::PlotHeader& h) {
-  formats::ResultHeader r;
+  formats::ResultHeader head;
   {
     formats::FileLines result(formats::kResultFile);
-    r = formats::read_result_header(result);
+    head = formats::read_result_header(result);
   }
-  const int printed = r.printed_times();
-  if (!r.ok || h.points >= printed) return {};
-  const double last = static_cast<double>(printed - 1) * r.interval * static_cast<double>(r.step);
+  const int printed = head.printed_times();
+  if (!head.ok || h.points >= printed) return {};
+  const double last = static_cast<double>(printed - 1) * head.interval * static_cast<double>(head.step);
   std::string line = "Cut short: " + std::to_string(h.points) + " of the " + std::to_string(printed) +
                      " printed times (0 s to " + time_text(last) + ") ";
-  if (r.truncated && h.points == r.max_points)
+  if (head.truncated && h.points == head.max_points)
     return {line + "are plotted", "About " + std::to_string(formats::kMaxPlotPoints) +
                                       " points per line end fit: a larger printout interval plots it all"};
-  return {line + "were read", "lresout.dat ends early or a line of it cannot be read"};
+  // Read as trcgen read it, to say why it stopped.
+  formats::ResultData r;
+  {
+    formats::FileLines result(formats::kResultFile);
+    r = formats::read_result_file(result);
+  }
+  const std::string at = time_text(h.tmax);
+  switch (r.end) {
+    case formats::ResultData::End::kBeyondRange:
+      return {line + "were read", "lresout.dat holds a voltage out of range at " + at + ": the data end there"};
+    case formats::ResultData::End::kUnreadable:
+      return {line + "were read", "A line of lresout.dat after " + at + " cannot be read: the data end there"};
+    case formats::ResultData::End::kFileEnd:
+    case formats::ResultData::End::kBudget:
+      break;
+  }
+  return {line + "were read", "lresout.dat ends after " + at};
 }
 
 void paint_screen(const formats::PlotHeader& h, const std::vector<std::string>& note) {

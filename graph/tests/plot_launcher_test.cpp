@@ -107,6 +107,12 @@ TEST_F(PlotLauncher, AResultCutShortIsSaidUnderTheSummary) {
     return formats::conductors_line(n) + "\r\n" + formats::time_step_line(step, count) + "\r\n" +
            formats::printout_line(interval) + "\r\n";
   };
+  // A block of two conductors with `v` at every place.
+  auto block = [](const std::string& v) {
+    std::string values;
+    for (int j = 0; j < 2; ++j) values += std::string(12 - v.size(), ' ') + v;
+    return " LINE VOLTAGES (V)\r\n TIME\r\n     COND. 1     COND. 2\r\n" + values + "\r\n" + values + "\r\n";
+  };
   const std::string budget = "About 8000 points per line end fit: a larger printout interval plots it all";
   struct Case {
     const char* what;
@@ -121,11 +127,15 @@ TEST_F(PlotLauncher, AResultCutShortIsSaidUnderTheSummary) {
       {"9 conductors", header(9, 1e-11, 10000, 1), 889,
        "Cut short: 889 of the 10001 printed times (0 s to 100 ns) are plotted", budget},
       {"a result that ends early", header(2, 1e-10, 10000, 1), 100,
-       "Cut short: 100 of the 10001 printed times (0 s to 1 \xE6s) were read",
-       "lresout.dat ends early or a line of it cannot be read"},
+       "Cut short: 100 of the 10001 printed times (0 s to 1 \xE6s) were read", "lresout.dat ends after 1 ns"},
       {"within the budget but short", header(2, 1e-9, 1000, 10), 50,
-       "Cut short: 50 of the 101 printed times (0 s to 1 \xE6s) were read",
-       "lresout.dat ends early or a line of it cannot be read"},
+       "Cut short: 50 of the 101 printed times (0 s to 1 \xE6s) were read", "lresout.dat ends after 1 ns"},
+      {"a voltage out of range", header(2, 5e-10, 1000, 1) + block("1") + block("2") + block("1E+39") + block("3"), 3,
+       "Cut short: 3 of the 1001 printed times (0 s to 500 ns) were read",
+       "lresout.dat holds a voltage out of range at 1 ns: the data end there"},
+      {"a line that cannot be read", header(2, 5e-10, 1000, 1) + block("1") + block("2") + std::string(70000, '7'), 2,
+       "Cut short: 2 of the 1001 printed times (0 s to 500 ns) were read",
+       "A line of lresout.dat after 1 ns cannot be read: the data end there"},
       {"every printed time", header(3, 1e-9, 1000, 10), 101, "", ""},
       {"an interval that does not divide the steps", header(1, 1e-9, 10, 3), 4, "", ""},
       {"no lresout.dat", "", 101, "", ""},

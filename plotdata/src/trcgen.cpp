@@ -17,6 +17,10 @@ namespace plotdata {
 
 namespace {
 
+// Rows of the lines that say the data were cut (from 0).
+constexpr int kTruncatedRow = 9;
+constexpr int kOutOfRangeRow = 10;
+
 // The point lines of every curve, for e = 1..2, j = 1..N, k = 1..P, and
 // the range of their voltages; false when a value cannot be written.
 bool point_lines(const formats::ResultData& d, std::string& lines, formats::ValueRange& range) {
@@ -83,7 +87,14 @@ void run_trcgen() {
     std::string line = "DATA TRUNCATED TO ";
     textio::append_free7(line, d.max_points);
     line += " STEPS DUE TO LIMITED SPACE";
-    screen::put_text(9, 0, line);
+    screen::put_text(kTruncatedRow, 0, line);
+    platform::console().present();
+  }
+  if (!d.blocks.empty() && d.end == formats::ResultData::End::kBeyondRange) {
+    std::string line = "DATA TRUNCATED AT ";
+    textio::append_free7(line, d.time(d.blocks.size() - 1));
+    line += " S DUE TO A VOLTAGE OUT OF RANGE";
+    screen::put_text(kOutOfRangeRow, 0, line);
     platform::console().present();
   }
   if (!d.ok) return abandon_input(working, kLresoutInError);

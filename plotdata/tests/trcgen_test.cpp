@@ -106,6 +106,20 @@ TEST_F(Trcgen, TwoConductorsThreePoints) {
   EXPECT_EQ(shown_row(2, " "), std::string(26, ' ') + "** PLOTTING ALL WAVEFORMS **" + std::string(26, ' '));
   EXPECT_EQ(shown_row(3, " "), std::string(30, ' ') + "** PREPARING DATA **" + std::string(30, ' '));
   EXPECT_EQ(shown_row(10, "DATA"), "");
+  EXPECT_EQ(shown_row(11, "DATA"), "");
+}
+
+// A voltage beyond single range ends the data at its block, which counts
+// with 0 for the rest; the screen says where, as it says a truncation.
+TEST_F(Trcgen, AVoltageOutOfRangeEndsTheDataAndTheScreenSaysWhen) {
+  write_file("lresout.dat", lresout_header(1, 1e-9, 10, 1) + lresout_block(0, {1}, {2}) +
+                                lresout_block(1e-9, {1.5}, {2.5}) + lresout_block(2e-9, {3}, {1e39}) +
+                                lresout_block(3e-9, {1}, {2}));
+  run();
+  EXPECT_EQ(read_file(formats::kPlotHeaderFile), " 2  3 \r\n 0  2E-09 \r\n 0  3 \r\n");
+  const std::string line = "DATA TRUNCATED AT  2E-09  S DUE TO A VOLTAGE OUT OF RANGE";
+  EXPECT_EQ(shown_row(11, "DATA"), line + std::string(80 - line.size(), ' '));
+  EXPECT_EQ(shown_row(10, "DATA"), "");
 }
 
 TEST_F(Trcgen, PointBudgetAndTruncationLine) {

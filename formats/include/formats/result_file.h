@@ -153,6 +153,14 @@ struct ResultData : ResultHeader {
   // k-th block; a block cut short by the end of the file keeps 0 for the
   // values it lacks.
   std::vector<std::vector<float>> blocks;
+  // Why the reading of the blocks stopped.
+  enum class End {
+    kBudget,       // at a block beyond max_points
+    kFileEnd,      // at the end of the file
+    kUnreadable,   // at a line that cannot be read
+    kBeyondRange,  // at a voltage beyond single precision, in the last block
+  };
+  End end = End::kFileEnd;
   // The time of block k, k p dt.
   float time(std::size_t k) const { return static_cast<float>(k) * (interval * step); }
 };
