@@ -19,6 +19,7 @@
 #include "menu_e2e.h"
 #include "platform/video_memory.h"
 #include "testing/run_program.h"
+#include "textio/text_lines.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ using namespace std::chrono_literals;
 // Terminal input as the xterm sends it.
 const std::string kDown = "\x1b[B";
 const std::string kPgDn = "\x1b[6~";
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string example(const std::string& name) {
   std::ifstream in(std::string(SURGE_SOURCE_DIR "/data/") + name, std::ios::binary);
@@ -59,7 +55,7 @@ class FirstUse : public menu_e2e::MenuE2E {
 
 // The viewer of coupled.ev2 shows `line` (as in the file) on screen row `row`.
 bool viewer_row(const e2e::Screen& sc, int row, const std::string& line) {
-  return sc.ch(0, 0) == 0xC9 && sc.text(0, 34, 11) == "coupled.ev2" && trimmed(sc.text(row, 1, 78)) == line;
+  return sc.ch(0, 0) == 0xC9 && sc.text(0, 34, 11) == "coupled.ev2" && textio::trim_end(sc.text(row, 1, 78)) == line;
 }
 
 // Keys typed at once with the Enter that starts the viewer are the

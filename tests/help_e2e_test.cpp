@@ -8,13 +8,9 @@
 
 #include "e2e/session.h"
 #include "testing/run_program.h"
+#include "textio/text_lines.h"
 
 namespace {
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 TEST(ViewerEndToEnd, HelpFromTheBannerAndBack) {
   const std::string menu = surge_testing::built_program("menu");
@@ -36,10 +32,10 @@ TEST(ViewerEndToEnd, HelpFromTheBannerAndBack) {
   const e2e::Screen banner = s.screen();
   s.send_keys({"F1"});
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
-    return sc.text(0, 36, 8) == "help.dat" && sc.ch(0, 0) == 0xC9 && trimmed(sc.text(1, 1, 78)) == first_line;
+    return sc.text(0, 36, 8) == "help.dat" && sc.ch(0, 0) == 0xC9 && textio::trim_end(sc.text(1, 1, 78)) == first_line;
   })) << s.screen().dump();
   s.send_keys({"NPage"});
-  ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return trimmed(sc.text(1, 1, 78)) != first_line; }));
+  ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return textio::trim_end(sc.text(1, 1, 78)) != first_line; }));
   s.send_keys({"Escape"});
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
     return std::equal(

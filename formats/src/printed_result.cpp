@@ -2,17 +2,13 @@
 
 #include <cstring>
 
+#include "textio/text_lines.h"
+
 namespace formats {
 
 namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 // The length of the number at the start of `s`: [sign] digits [. digits]
 // [E|D [sign] digits] with at least one digit before the exponent; 0 when
@@ -66,7 +62,7 @@ class PrintedResult::Watch : public ResultLines {
   Next next(std::string_view& line) override {
     if (!r_.read_line(line)) return Next::kEnd;
     if (in_reason_) {
-      const std::string_view t = trimmed(line);
+      const std::string_view t = textio::trim(line);
       if (!t.empty() && r_.reason_.size() < 1000) r_.reason_ += (r_.reason_.empty() ? "" : " ") + std::string(t);
     } else if (contains(line, kNotComputedKey)) {
       in_reason_ = true;
@@ -114,7 +110,7 @@ PrintedResult::PrintedResult(ResultLines& lines) : lines_(lines) {
     if (note_lines > 0) {
       --note_lines;
       if (!accuracy_.empty()) accuracy_ += ' ';
-      accuracy_ += trimmed(line);
+      accuracy_ += textio::trim(line);
     }
   }
   if (read_block(first_)) {
@@ -155,7 +151,7 @@ bool PrintedResult::read_block(PrintedBlock& block) {
   if (!read_line(line)) return broken();
   const std::size_t key = line.find(kTimeKey);
   if (key == std::string_view::npos) return broken();
-  std::string_view rest = trimmed(line.substr(key + kTimeKey.size()));
+  std::string_view rest = textio::trim(line.substr(key + kTimeKey.size()));
   const std::string_view time = number_in(rest.substr(0, rest.find(' ')), block.d_exponent_);
   if (time.empty() || time.size() > PrintedBlock::kMaxText) return broken();
   std::memcpy(block.text_[0].data(), time.data(), time.size());

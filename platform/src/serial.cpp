@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "textio/text_lines.h"
+
 namespace platform {
 
 namespace {
@@ -38,12 +40,6 @@ bool speed_code(long baud, speed_t& code) {
       return true;
     }
   return false;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
@@ -208,7 +204,7 @@ int SerialOptions::write_limit_ms() const {
 
 bool parse_serial_options(std::string_view text, SerialOptions& out) {
   SerialOptions o = out;
-  text = trim(text);
+  text = textio::trim(text);
   if (!starts_with_nocase(text, "COM")) return false;
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return false;
@@ -220,7 +216,7 @@ bool parse_serial_options(std::string_view text, SerialOptions& out) {
   std::string_view rest = text.substr(colon + 1);
   for (;;) {
     const std::size_t comma = rest.find(',');
-    items.push_back(trim(rest.substr(0, comma)));
+    items.push_back(textio::trim(rest.substr(0, comma)));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

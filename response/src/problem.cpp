@@ -42,19 +42,11 @@ std::string printable(std::string_view text) {
 }
 std::string quoted(std::string_view item) { return "\"" + printable(item) + "\""; }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 // Index of the first line at or after `from` whose trimmed text starts
 // with `heading`, or -1.
 long find_heading(const std::vector<std::string_view>& lines, std::size_t from, std::string_view heading) {
   for (std::size_t i = from; i < lines.size(); ++i)
-    if (starts_with(trim(lines[i]), heading)) return static_cast<long>(i);
+    if (textio::trim(lines[i]).starts_with(heading)) return static_cast<long>(i);
   return -1;
 }
 
@@ -66,7 +58,7 @@ bool in_range(double v) { return v == 0 || (std::fabs(v) >= kSmallestValue && st
 bool read_matrix_rows(const std::vector<std::string_view>& lines, std::size_t& at, int n, Matrix& m, const char* name,
                       std::string& error) {
   for (int i = 0; i < n; ++i) {
-    while (at < lines.size() && trim(lines[at]).empty()) ++at;
+    while (at < lines.size() && textio::trim(lines[at]).empty()) ++at;
     if (at >= lines.size()) {
       error = std::string("THE MODAL REPORT MODAN.TMP ENDS INSIDE MATRIX ") + name;
       return false;
@@ -102,7 +94,7 @@ std::string lacks_section(std::string_view heading) {
 
 // The number that follows `prefix` on a line.
 bool number_after(std::string_view line, std::string_view prefix, double& value) {
-  std::string_view rest = trim(line).substr(prefix.size());
+  std::string_view rest = textio::trim(line).substr(prefix.size());
   NumberReader reader(rest);
   return reader.next_on_line(value) == ReadStatus::kOk;
 }
@@ -119,7 +111,7 @@ bool read_modal_report(std::string_view text, LineData& line, std::string& error
     if (l.find(formats::kVerdict) == std::string_view::npos) continue;
     error = "THE MODAL ANALYSIS IN MODAN.TMP ENDS WITH \"" + std::string(formats::kVerdict) + "\"";
     for (std::string_view m : lines) {
-      std::string_view t = trim(m);
+      std::string_view t = textio::trim(m);
       for (std::string_view key : formats::kFailureWords)
         if (t.find(key) != std::string_view::npos) {
           error += "\nIT REPORTS: ";

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "exact_powers.h"
 #include "textio/number_format.h"
 
 namespace textio {
@@ -17,19 +18,18 @@ namespace {
 
 constexpr int kDigits = 7;
 
-// 10^0 .. 10^22, exact in double.
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+using detail::kExactPow10;
 
 // |v| x 10^k with at most three roundings, for |k| up to 66.
 double scaled(double v, int k) {
-  while (k > 22) {
-    v *= 1e22;
-    k -= 22;
+  constexpr int kTop = detail::kMaxExactPower;
+  while (k > kTop) {
+    v *= kExactPow10[kTop];
+    k -= kTop;
   }
-  while (k < -22) {
-    v /= 1e22;
-    k += 22;
+  while (k < -kTop) {
+    v /= kExactPow10[kTop];
+    k += kTop;
   }
   return k >= 0 ? v * kExactPow10[k] : v / kExactPow10[-k];
 }

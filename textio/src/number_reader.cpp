@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "exact_powers.h"
+
 namespace textio {
 
 namespace {
@@ -57,10 +59,10 @@ bool shape_of(std::string_view t, Shape& sh) {
 }  // namespace
 
 bool exact_decimal(std::uint64_t m, int digits, long scale, double& value) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (digits > 15 || scale < -22 || scale > 22) return false;
-  value = scale >= 0 ? static_cast<double>(m) * kPow10[scale] : static_cast<double>(m) / kPow10[-scale];
+  using detail::kExactPow10;
+  using detail::kMaxExactPower;
+  if (digits > 15 || scale < -kMaxExactPower || scale > kMaxExactPower) return false;
+  value = scale >= 0 ? static_cast<double>(m) * kExactPow10[scale] : static_cast<double>(m) / kExactPow10[-scale];
   return true;
 }
 

@@ -26,4 +26,18 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return out;
 }
 
+namespace {
+bool blank(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+std::string_view trim_end(std::string_view s) {
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  return trim_end(s);
+}
+
 }  // namespace textio

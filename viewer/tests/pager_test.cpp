@@ -8,16 +8,12 @@
 #include "platform/keys.h"
 #include "screen/window.h"
 #include "testing/memory_console.h"
+#include "textio/text_lines.h"
 
 namespace viewer {
 namespace {
 
 namespace keys = platform::keys;
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // A full-screen framed window over a list of numbered lines, as the
 // viewers set it up.
@@ -42,7 +38,7 @@ class PagerTest : public ::testing::Test {
     pager->first_page();
     return *pager;
   }
-  std::string row(int r) { return trimmed(con.text(r, 1, 78)); }
+  std::string row(int r) { return std::string(textio::trim_end(con.text(r, 1, 78))); }
   // Rows 1..23 show lines first..last of the numbered list, then blanks.
   void expect_page(int first, int last) {
     for (int r = 1; r <= 23; ++r) {

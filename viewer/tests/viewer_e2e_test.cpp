@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "e2e/session.h"
+#include "textio/text_lines.h"
 
 namespace {
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // A 10,000-line result-like file; its final line end adds an empty line.
 struct BigFile {
@@ -37,7 +33,7 @@ bool page_is(const e2e::Screen& sc, const BigFile& f, int top) {
   for (int r = 1; r <= 23; ++r) {
     const std::size_t i = static_cast<std::size_t>(top + r - 2);
     const std::string want = i < f.lines.size() ? f.lines[i] : "";
-    if (trimmed(sc.text(r, 1, 78)) != want) return false;
+    if (textio::trim_end(sc.text(r, 1, 78)) != want) return false;
   }
   return sc.ch(0, 0) == 0xC9 && sc.ch(24, 79) == 0xBC && sc.text(0, 34, 11) == "lresout.dat";
 }
@@ -78,7 +74,7 @@ TEST(ViewerEndToEnd, OutviewPagesThroughTenThousandLines) {
   s.send_keys({"Escape"});
   ASSERT_TRUE(s.wait_ended());
   const e2e::Screen end = s.screen();
-  for (int r = 0; r < 25; ++r) EXPECT_EQ(trimmed(end.text(r)), "") << r;
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(textio::trim_end(end.text(r)), "") << r;
 }
 
 TEST(ViewerEndToEnd, OutviewMouseCorners) {
@@ -141,7 +137,7 @@ TEST(ViewerEndToEnd, OutviewUnderAMemoryLimitClipsOrEndsWithItsMessage) {
           << s.screen().dump();
       s.send_keys({"End"});  // the last line that could be loaded comes to the bottom row
       ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) {
-        const std::string bottom = trimmed(sc.text(23, 1, 78));
+        const std::string bottom(textio::trim_end(sc.text(23, 1, 78)));
         return bottom.rfind("record ", 0) == 0 && bottom != lines.back() && sc.text(24, 3, 12) == "FILE CLIPPED";
       })) << s.screen().dump();
     }

@@ -14,17 +14,13 @@
 #include "platform/keys.h"
 #include "testing/memory_console.h"
 #include "testing/temp_folder.h"
+#include "textio/text_lines.h"
 #include "viewer/data_file.h"
 
 namespace viewer {
 namespace {
 
 namespace keys = platform::keys;
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 using Shot = platform::VideoState;
 
@@ -86,7 +82,7 @@ class ViewerRun : public ::testing::Test {
     return true;
   }
   // Interior text of row `r` when the last key was taken.
-  std::string row(int r) { return trimmed(text(con.shots.back(), r, 1, 78)); }
+  std::string row(int r) { return std::string(textio::trim_end(text(con.shots.back(), r, 1, 78))); }
   const Shot& last() { return con.shots.back(); }
 
   std::unique_ptr<surge_testing::TempWorkFolder> work;
@@ -106,7 +102,7 @@ TEST_F(ViewerRun, OutviewShowsTitleFrameAndFirstPage) {
   EXPECT_EQ(last().cells[0][79].ch, 0xBB);
   EXPECT_EQ(last().cells[24][0].ch, 0xC8);
   EXPECT_EQ(last().cells[24][79].ch, 0xBC);
-  EXPECT_EQ(trimmed(text(con.shots[0], 1, 1, 78)), "line 1");
+  EXPECT_EQ(textio::trim_end(text(con.shots[0], 1, 1, 78)), "line 1");
   // 30 lines and the empty one after the final line end: the last page.
   EXPECT_EQ(row(1), "line 9");
   EXPECT_EQ(row(22), "line 30");
@@ -182,11 +178,11 @@ TEST_F(ViewerRun, HelpviewTitleAndPages) {
   EXPECT_EQ(text(first, 0, 36, 8), "help.dat");
   EXPECT_EQ(first.cells[0][35].ch, 0xCD);
   EXPECT_EQ(first.cells[0][44].ch, 0xCD);
-  EXPECT_EQ(trimmed(text(first, 1, 1, 78)), "line 1");
+  EXPECT_EQ(textio::trim_end(text(first, 1, 1, 78)), "line 1");
   EXPECT_EQ(first.cells[12][40].attr, 0x07);
   for (int i = 1; i < 4; ++i) {  // PgDn, then Down and End do nothing
-    EXPECT_EQ(trimmed(text(con.shots[i], 1, 1, 78)), "line 24") << i;
-    EXPECT_EQ(trimmed(text(con.shots[i], 23, 1, 78)), "line 46") << i;
+    EXPECT_EQ(textio::trim_end(text(con.shots[i], 1, 1, 78)), "line 24") << i;
+    EXPECT_EQ(textio::trim_end(text(con.shots[i], 23, 1, 78)), "line 46") << i;
   }
   EXPECT_TRUE(screen_as_before());
 }

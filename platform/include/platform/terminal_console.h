@@ -50,8 +50,6 @@ class StreamConsole : public Console {
   void suspend() override;
   void resume() override;
 
-  bool mouse_present() const { return mouse_present_; }
-
  protected:
   // Reads what input there is, waiting at most timeout_ms (-1: until some
   // comes or a signal arrives), and decodes it.

@@ -15,4 +15,8 @@ std::string dos_lines(std::string_view text);
 // without an end counts, an empty text has none.
 std::vector<std::string_view> split_lines(std::string_view text);
 
+// `s` without the blanks and tabs at its ends; trim_end: at its end only.
+std::string_view trim(std::string_view s);
+std::string_view trim_end(std::string_view s);
+
 }  // namespace textio
