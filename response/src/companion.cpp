@@ -42,6 +42,7 @@ Companion make_companion(const Element& e, double h) {
         c.alpha = -kv * (1 + ki);
         c.beta = ki;
         c.begin_v = -kv;  // no branch current at t = 0
+        c.kick = -1 / (1 + a * e.r);
       } else if (e.r > 0) {
         both(e.g + 1 / e.r, false);
       } else {
@@ -59,6 +60,7 @@ Companion make_companion(const Element& e, double h) {
         c.reactive = true;
         c.alpha = den * (x + (1 - x * e.r) * geq);
         c.beta = -den * (1 - x * e.r);
+        c.kick = den * c2;
         if (e.r > 0) {
           c.g_start = 1 / e.r;
           c.begin_v = den / e.r;  // C uncharged: its current is v / R

@@ -12,6 +12,12 @@
 // (its series R alone, or 0 V without one); the state for the first step
 // after t = 0 is s = begin_v v + begin_taken i, where i is the current
 // that the element draws from its node at t = 0.
+//
+// Between two steps an inductor's state is its branch current, a
+// capacitor's the voltage of C, and the node sees them as at t = 0 (the
+// inductor's branch a current source, the capacitor's series R to a
+// voltage source, or the voltage itself without R): the instantaneous
+// response to a front between two steps (line_end.h).
 #pragma once
 
 #include "response/problem.h"
@@ -27,6 +33,10 @@ struct Companion {
   bool reactive = false;
   double alpha = 0, beta = 0;
   double begin_v = 0, begin_taken = 0;
+  // The change of the state for a change dx of the element's own state
+  // (an inductor's current, a capacitor's voltage) that the step's
+  // trapezoidal history has not seen: s += kick dx.
+  double kick = 0;
 
   double conductance(bool start) const { return start ? g_start : g; }
   bool fixes(bool start) const { return start ? fixed_start : fixed; }

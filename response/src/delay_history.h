@@ -56,6 +56,9 @@ class History {
       const double frac = d - std::floor(d);
       const int r = count_++;
       mode_[r] = k;
+      arrives_[k] = true;
+      whole_of_[k] = whole;
+      frac_of_[k] = frac;
       newer_[r] = 1 - frac;
       older_[r] = frac;
       length_[r] = length[r] = whole + 1;
@@ -85,6 +88,12 @@ class History {
 
   // The longest block that the delays allow.
   long block_limit() const { return shortest_; }
+
+  // Mode k's delay as whole + frac internal steps (0 <= frac < 1), and
+  // whether it arrives within the run at all.
+  bool arrives(int k) const { return arrives_[k]; }
+  long whole(int k) const { return whole_of_[k]; }
+  double frac(int k) const { return frac_of_[k]; }
 
   // The waves arriving in the block of `steps` steps from q (not the first
   // step): at end 1 (from end 2) in a0, at end 2 (from end 1) in a1, mode k
@@ -196,6 +205,9 @@ class History {
   long length_[kMaxConductors] = {};
   double newer_[kMaxConductors] = {}, older_[kMaxConductors] = {};  // weights of q - whole, q - whole - 1
   long shortest_ = std::numeric_limits<long>::max();
+  bool arrives_[kMaxConductors] = {};  // by mode
+  long whole_of_[kMaxConductors] = {};
+  double frac_of_[kMaxConductors] = {};
   long at_[kMaxConductors] = {};  // by ring: the slot of the current step
   long long step_ = 0;            // steps written: the current step
   platform::LargeArray own_;

@@ -45,9 +45,13 @@ bool LineEnd::build(const Problem& p, const ModalLine& modes, int end, double h,
       emf_.back().set(elements[j].x, elements[j].y);
     }
     if (elements[j].kind == NONLINEAR_RESISTOR) curve_[j].set(elements[j].x, elements[j].y);
+    element_r_[j] = elements[j].r;
+    element_g_[j] = elements[j].g;
+    element_l_[j] = elements[j].l;
+    element_c_[j] = elements[j].c;
   }
   inputs_ = conductors_ + states_ + static_cast<int>(emf_.size());
-  return fold(modes, true, start_, error) && fold(modes, false, run_, error);
+  return fold(modes, true, start_, error) && fold(modes, false, run_, error) && fold_fronts(modes, h, error);
 }
 
 std::string LineEnd::network() const { return "NETWORK #" + std::to_string(end_ + 1); }
@@ -265,13 +269,194 @@ bool LineEnd::condense_nonlinear(const NodalSystem& sys, bool start, const std::
             rhs[static_cast<std::size_t>(input_column(c)) * nn + q];
     b.rhs_by_state.set(rhs.data() + static_cast<std::size_t>(n) * nn, nn, m);
   }
-  std::vector<const Curve*> curves;
-  for (int q = 0; q < nn; ++q) curves.push_back(&curve_[sys.nonlinear[q].second]);
-  if (!map.nonlinear.init(schur, nn, curves)) {
+  nonlinear_curves_.clear();
+  for (int q = 0; q < nn; ++q) nonlinear_curves_.push_back(&curve_[sys.nonlinear[q].second]);
+  if (!map.nonlinear.init(schur, nn, nonlinear_curves_)) {
     error = "THE NODAL EQUATIONS OF " + network() + " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
     return false;
   }
   return true;
+}
+
+// The instantaneous response: the nodes as at t = 0 (an inductor's branch
+// a current source, a capacitor a voltage source behind its series R),
+// every input a unit in turn, the elements' own states among them.
+bool LineEnd::fold_fronts(const ModalLine& modes, double h, std::string& error) {
+  NodalSystem sys;
+  if (!build_nodal_system(line_, groups_, elements_, true, sys)) {
+    error = "THE NODAL EQUATIONS OF " + network() +
+            " ARE SINGULAR TO WORKING PRECISION: ITS ELEMENT VALUES SPAN TOO WIDE A RANGE";
+    return false;
+  }
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_;
+  const int cols = nz + nn;
+  FrontMap& f = fronts_;
+  f.columns = cols;
+  f.waves.assign(static_cast<std::size_t>(n) * cols, 0.0);
+  f.rates.assign(static_cast<std::size_t>(m) * cols, 0.0);
+  f.at_nonlinear.assign(static_cast<std::size_t>(nn) * cols, 0.0);
+  int nonlinear_of_group[K];
+  for (int g = 0; g < K; ++g) nonlinear_of_group[g] = -1;
+  for (int q = 0; q < static_cast<int>(sys.nonlinear.size()); ++q)
+    nonlinear_of_group[sys.free_group[sys.nonlinear[q].first]] = q;
+  for (int j = 0; j < n; ++j)
+    if (state_of_[j] >= 0) f.kick[state_of_[j]] = elements_[j].kick;
+  for (int col = 0; col < cols; ++col) {
+    double in[4 * K] = {};
+    in[col] = 1;
+    const double* a = in;
+    const double* x = in + n;
+    const double* e = in + n + m;
+    const double* i = in + nz;
+    const int arriving = col < n ? col : -1;
+    double b[K] = {}, gv[K] = {};
+    if (arriving >= 0)
+      for (int j = 0; j < n; ++j) b[groups_.of_node[j]] += modes.ti[j * K + arriving];
+    for (int g = 0; g < groups_.count; ++g) {
+      const int j = groups_.element[g];
+      if (j < 0) continue;
+      const Companion& c = elements_[j];
+      const double emf = emf_of_[j] >= 0 ? e[emf_of_[j]] : 0;
+      const double own = state_of_[j] >= 0 ? x[state_of_[j]] : 0;
+      if (sys.fixed[g]) {
+        gv[g] = c.kind == GENERATOR ? emf : c.reactive ? own : 0;
+        continue;
+      }
+      b[g] += c.emf_gain * emf;
+      if (c.reactive) b[g] += c.kind == INDUCTOR ? -own : own / element_r_[j];
+      if (nonlinear_of_group[g] >= 0) b[g] -= i[nonlinear_of_group[g]];
+    }
+    double rhs[K];
+    for (int q = 0; q < sys.nf; ++q) {
+      const int g = sys.free_group[q];
+      double y = b[g];
+      for (int o = 0; o < groups_.count; ++o)
+        if (sys.fixed[o]) y -= sys.a[g * K + o] * gv[o];
+      rhs[q] = y;
+    }
+    for (int q = 0; q < sys.nf; ++q) {
+      double y = 0;
+      for (int k = 0; k < sys.nf; ++k) y += sys.inverse[q * K + k] * rhs[k];
+      gv[sys.free_group[q]] = y;
+    }
+    double v[K], cur[K];
+    for (int j = 0; j < n; ++j) v[j] = gv[groups_.of_node[j]];
+    for (int j = 0; j < n; ++j) {
+      double y = 0;
+      for (int k = 0; k < n; ++k) y += modes.yc[j * K + k] * v[k];
+      if (arriving >= 0) y -= modes.ti[j * K + arriving];
+      cur[j] = y;
+    }
+    for (int k = 0; k < n; ++k) {
+      double vm = 0;
+      for (int j = 0; j < n; ++j) vm += modes.tv_inv[k * K + j] * v[j];
+      f.waves[static_cast<std::size_t>(col) * n + k] = 2 * vm / modes.z[k] - a[k];
+    }
+    for (int j = 0; j < n; ++j) {
+      const int q = state_of_[j];
+      if (q < 0) continue;
+      const Companion& c = elements_[j];
+      const double r = element_r_[j], g = element_g_[j], own = x[q];
+      double rate;
+      if (c.kind == INDUCTOR) {
+        rate = (v[j] - r * own) / element_l_[j];
+      } else if (!c.fixed_start) {
+        rate = ((v[j] - own) / r - g * own) / element_c_[j];
+      } else {
+        double taken = 0;
+        for (int k = 0; k < n; ++k)
+          if (groups_.of_node[k] == groups_.of_node[j]) taken -= cur[k];
+        rate = (taken - g * own) / element_c_[j];
+      }
+      f.rates[static_cast<std::size_t>(col) * m + q] = rate * h;
+    }
+    for (int g = 0; g < groups_.count; ++g)
+      if (nonlinear_of_group[g] >= 0)
+        f.at_nonlinear[static_cast<std::size_t>(col) * nn + nonlinear_of_group[g]] = gv[g];
+  }
+  return true;
+}
+
+void LineEnd::with_nonlinear(double* in, const double* u) const {
+  const int nn = nonlinear_, nz = inputs_;
+  const FrontMap& f = fronts_;
+  // (I - P S) du = P in, P the nonlinear voltages by the currents, S the
+  // slopes: by Gaussian elimination with partial pivoting.
+  double a[K][K + 1] = {}, slope[K];
+  for (int q = 0; q < nn; ++q) {
+    const Curve& c = *nonlinear_curves_[q];
+    slope[q] = c.s[c.segment(u[q])];
+  }
+  for (int q = 0; q < nn; ++q) {
+    double y = 0;
+    for (int c = 0; c < nz; ++c)
+      if (in[c] != 0) y += f.at_nonlinear[static_cast<std::size_t>(c) * nn + q] * in[c];
+    a[q][nn] = y;
+    for (int r = 0; r < nn; ++r)
+      a[q][r] = (q == r ? 1.0 : 0.0) - f.at_nonlinear[static_cast<std::size_t>(nz + r) * nn + q] * slope[r];
+  }
+  for (int c = 0; c < nn; ++c) {
+    int p = c;
+    for (int r = c + 1; r < nn; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
+    if (p != c)
+      for (int k = 0; k <= nn; ++k) std::swap(a[p][k], a[c][k]);
+    if (a[c][c] == 0) return;  // cannot happen: I + X S with X positive definite
+    for (int r = c + 1; r < nn; ++r) {
+      const double factor = a[r][c] / a[c][c];
+      for (int k = c; k <= nn; ++k) a[r][k] -= factor * a[c][k];
+    }
+  }
+  double du[K];
+  for (int c = nn - 1; c >= 0; --c) {
+    double y = a[c][nn];
+    for (int k = c + 1; k < nn; ++k) y -= a[c][k] * du[k];
+    du[c] = y / a[c][c];
+  }
+  for (int q = 0; q < nn; ++q) in[nz + q] = slope[q] * du[q];
+}
+
+void LineEnd::front(int column, const double* u, double* waves, double* rates, double* kinks) const {
+  const int n = conductors_, m = states_, cols = fronts_.columns;
+  const FrontMap& f = fronts_;
+  double d[4 * K] = {};
+  d[column] = 1;
+  if (nonlinear_ > 0) with_nonlinear(d, u);
+  double r[K] = {};
+  for (int c = 0; c < cols; ++c) {
+    if (d[c] == 0) continue;
+    for (int q = 0; q < m; ++q) r[q] += f.rates[static_cast<std::size_t>(c) * m + q] * d[c];
+  }
+  for (int k = 0; k < n; ++k) {
+    double y = 0, z = 0;
+    for (int c = 0; c < cols; ++c) y += f.waves[static_cast<std::size_t>(c) * n + k] * d[c];
+    for (int q = 0; q < m; ++q) z += f.waves[static_cast<std::size_t>(n + q) * n + k] * r[q];
+    waves[k] = y;
+    kinks[k] = z;
+  }
+  for (int q = 0; q < m; ++q) rates[q] = f.kick[q] * r[q];
+}
+
+void LineEnd::start_kinks(const double* emf, const double* emf_kink, const double* current, const double* u,
+                          double* out_kink) const {
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_, g = generators(), cols = fronts_.columns;
+  const FrontMap& f = fronts_;
+  double at_start[4 * K] = {}, dk[4 * K] = {};
+  for (int k = 0; k < g; ++k) {
+    at_start[n + m + k] = emf[k];
+    dk[n + m + k] = emf_kink[k];
+  }
+  for (int q = 0; q < nn; ++q) at_start[nz + q] = current[q];
+  if (nn > 0) with_nonlinear(dk, u);
+  double rates[K] = {};
+  for (int c = 0; c < cols; ++c)
+    for (int q = 0; q < m; ++q) rates[q] += f.rates[static_cast<std::size_t>(c) * m + q] * at_start[c];
+  for (int k = 0; k < n; ++k) {
+    double z = 0;
+    for (int c = 0; c < cols; ++c) z += f.waves[static_cast<std::size_t>(c) * n + k] * dk[c];
+    for (int q = 0; q < m; ++q) z += f.waves[static_cast<std::size_t>(n + q) * n + k] * rates[q];
+    out_kink[k] = z;
+  }
 }
 
 }  // namespace response

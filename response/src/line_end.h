@@ -84,6 +84,24 @@ struct EndMap {
   PiecewiseLinearSolver nonlinear;
 };
 
+// The response of a line end to a front: a jump or a kink of an input
+// (an arriving wave, an EMF) between two internal steps.  Between steps
+// the trapezoidal rule sees the inputs as straight lines from one step to
+// the next; a front makes them differ from that by a known function, whose
+// part the reactive elements integrate is added to the states of the step
+// after it, and the front goes on in the outgoing waves (their jumps and
+// kinks follow from the end's instantaneous response, the states held).
+// Matrices by columns over the inputs [arriving waves (n); states (m);
+// EMFs (g); nonlinear currents (nn)], the states here the elements' own
+// (an inductor's current, a capacitor's voltage).
+struct FrontMap {
+  int columns = 0;
+  std::vector<double> waves;         // n rows: the outgoing waves
+  std::vector<double> rates;         // m rows: the states' rates of change, times h
+  std::vector<double> at_nonlinear;  // nn rows: the nonlinear resistors' voltages
+  double kick[kMaxConductors] = {};  // by state: the step's state for a change of the element's
+};
+
 class LineEnd {
  public:
   // Network `end` (0 or 1) of the problem for the internal step h.  False
@@ -117,6 +135,19 @@ class LineEnd {
   const BlockMap& block() const { return block_; }
   bool solve_nonlinear(const double* r, double* u, double* i) { return run_.nonlinear.solve(r, u, i); }
 
+  // The response to a unit front of input `column` (the layout of
+  // FrontMap): the jumps of the outgoing waves (waves, n values), the
+  // jumps of the states' rates times h, as changes of the steps' states
+  // (rates, m values), and the kinks of the outgoing waves that those
+  // rates bring (kinks, n values).  `u` holds the nonlinear resistors'
+  // voltages, whose segments' slopes stand for them.
+  void front(int column, const double* u, double* waves, double* rates, double* kinks) const;
+  // The kinks of the outgoing waves right after t = 0, where the EMFs
+  // (emf) switch on with the slopes `emf_kink` (times h) and the nonlinear
+  // resistors carry `current` at the voltages u.
+  void start_kinks(const double* emf, const double* emf_kink, const double* current, const double* u,
+                   double* out_kink) const;
+
   // The node voltages (seen[0..n)) and the currents into the line
   // (seen[n..2n)) for the inputs and nonlinear currents of the step just
   // taken; seen holds kMostPaddedRows values.
@@ -142,6 +173,11 @@ class LineEnd {
   bool condense_nonlinear(const NodalSystem& sys, bool start, const std::vector<double>& at_nonlinear, EndMap& map,
                           std::string& error);
   std::string network() const;
+  bool fold_fronts(const ModalLine& modes, double h, std::string& error);
+  // The inputs' change with the nonlinear currents' that it brings, their
+  // segments' slopes standing for the curves: the columns of `in` over the
+  // inputs, the nonlinear ones written.
+  void with_nonlinear(double* in, const double* u) const;
 
   int conductors_ = 0, end_ = 0, states_ = 0, inputs_ = 0, nonlinear_ = 0;
   Groups groups_;
@@ -153,6 +189,10 @@ class LineEnd {
   Curve curve_[kMaxConductors];  // by node: the nonlinear resistors' currents
   EndMap start_, run_;
   BlockMap block_;
+  FrontMap fronts_;
+  std::vector<const Curve*> nonlinear_curves_;
+  double element_r_[kMaxConductors] = {}, element_g_[kMaxConductors] = {};
+  double element_l_[kMaxConductors] = {}, element_c_[kMaxConductors] = {};
 };
 
 }  // namespace response

@@ -112,11 +112,18 @@ std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& 
   line(out, formats::printout_line(p.time.interval));
   line(out, " INTERNAL STEP " + format_e4_plain(plan.h) + " s, " + std::to_string(plan.substeps) + " PER TIME STEP");
   if (plan.limited) {
-    line(out, " " + std::string(formats::kAccuracyKey) + ": THE RESULTS ASK FOR " + std::to_string(plan.wanted) +
-                  " INTERNAL STEPS PER TIME STEP,");
-    line(out, plan.estimate > 0
-                  ? " AND HALF AS MANY CHANGE THEM BY " + format_e4_plain(plan.estimate) + " OF THEIR PEAK"
-                  : " MORE THAN THE WORK AND MEMORY THAT THIS PROGRAM TAKES ON");
+    // Twice the change from the run with half as many internal steps: the
+    // error of a run that converges at first order or faster is below it.
+    if (plan.estimate > 0) {
+      char percent[32];
+      std::snprintf(percent, sizeof percent, "%.2g", 200 * plan.estimate);
+      line(out, " " + std::string(formats::kAccuracyKey) + ": THE VALUES BELOW MAY BE OFF BY UP TO " + percent +
+                    " % OF THEIR PEAK;");
+      line(out, " A FINER INTERNAL STEP TAKES MORE WORK OR MEMORY THAN THIS PROGRAM TAKES ON");
+    } else {
+      line(out, " " + std::string(formats::kAccuracyKey) + ": THE VALUES BELOW ARE NOT CHECKED AGAINST A FINER STEP,");
+      line(out, " WHICH TAKES MORE WORK OR MEMORY THAN THIS PROGRAM TAKES ON");
+    }
   }
   line(out, " LINE CURRENTS FLOW FROM THE NETWORKS INTO THE CONDUCTORS");
   line(out);

@@ -52,6 +52,41 @@ void clear_read_rows(EndBlock& b, int inputs, int states, int nonlinear) {
 
 constexpr int kSlots = std::max(3 * K, kMostPaddedRows);
 
+// Fronts of a modal wave: the jumps J and changes of slope (times the
+// internal step) k of the wave that left an end at times x, in internal
+// steps from t = 0, between lo and hi, gathered as the moments
+// j[i] = sum J (x - lo)^i and k[i] = sum k (x - lo)^i.  A front alone has
+// lo = hi; fronts that reach the other end between the same two of its
+// steps and are read there between the same two steps of theirs do the
+// same there, and are gathered: every use of them there takes these
+// moments exactly.
+struct Front {
+  double lo = 0, hi = 0;
+  double j[3] = {}, k[3] = {};
+};
+
+// The moments of f about lo + shift (shift <= 0 to take them about a
+// point before lo).
+void shift_moments(Front& f, double shift) {
+  const double d = -shift;
+  for (double* m : {f.j, f.k}) {
+    m[2] += 2 * d * m[1] + d * d * m[0];
+    m[1] += d * m[0];
+  }
+  f.lo += shift;
+}
+
+// A change of slope of an EMF, at a time in internal steps.
+struct EmfFront {
+  double at = 0;
+  int generator = 0;
+  double kink = 0;
+};
+
+// Fronts weaker than this share of the strongest are let go: their
+// smear over one internal step is far below any printed digit.
+constexpr double kWeakestFront = 1e-7;
+
 // One run of the transient: both line ends, the history of the waves
 // between them, and what the steps carry from one to the next.
 class Simulation {
@@ -101,6 +136,22 @@ class Simulation {
   bool print(long long q);
   bool unsolved(int e, long long q);
 
+  // Fronts: those that left t = 0 and the EMFs' changes of slope, then
+  // for the steps [q, q + steps): the arriving waves' values corrected
+  // where a front lies between the two steps they are interpolated from
+  // (rows[e], mode k at [k * stride + j]), and the fronts that reach each
+  // end there, whose part of the states goes to kick(e, j, m) and whose
+  // outgoing fronts join the others.
+  void start_fronts();
+  void correct_arrivals(long long q, int steps, double* const rows[2], std::ptrdiff_t stride);
+  template <typename Kick>
+  void meet_fronts(long long q, int steps, const Kick& kick);
+  // The fronts that leave end e for the arriving ones: each mode's jumps
+  // (waves) and kinks per unit, from the moments of the arriving jumps j
+  // and kinks k, moved to lo.
+  void leave(double lo, double hi, const double* waves, const double* kinks, const double* j, const double* k);
+  void join(int e, int mode, Front f);
+
   // The ends whose states or nonlinear currents go one step after the
   // other, with what their recurrence takes.
   struct Recurrence {
@@ -133,7 +184,209 @@ class Simulation {
   int sequential_[2] = {}, sequential_count_ = 0;
   Recurrence recurrence_[2] = {};
   alignas(32) double state_buffers_[2][2][kMostPaddedRows] = {};
+  int recurrence_of_[2] = {-1, -1};  // by end
+
+  std::vector<Front> fronts_[2][K];  // by the end the waves left, and the mode
+  std::size_t corrected_[2][K] = {}, met_[2][K] = {};
+  std::vector<EmfFront> emf_fronts_[2];
+  std::size_t emf_met_[2] = {};
+  std::vector<std::pair<int, Front>> leaving_;  // (mode, fronts) of one end, to be sorted
+  double strongest_front_ = 0;
+  // The unit responses of each end to a front of each input, where they
+  // do not hang on nonlinear resistors' segments.
+  struct UnitFront {
+    bool known = false;
+    double waves[K], rates[K], kinks[K];
+  };
+  UnitFront unit_fronts_[2][4 * K];
+  const UnitFront& unit_front(int e, int column) {
+    UnitFront& u = unit_fronts_[e][column];
+    if (!u.known || ends_[e].nonlinear() > 0) {
+      ends_[e].front(column, u_[e], u.waves, u.rates, u.kinks);
+      u.known = true;
+    }
+    return u;
+  }
+  // Fronts closer than this (in internal steps) go on as one: the echoes
+  // of modes of equal delays.
+  static constexpr double kGathered = 1e-9;
+  long long fronts_left_ = 0;  // fronts that may still be made
 };
+
+void Simulation::leave(double lo, double hi, const double* waves, const double* kinks, const double* j,
+                       const double* k) {
+  for (int mode = 0; mode < n_; ++mode) {
+    Front f;
+    f.lo = lo;
+    f.hi = hi;
+    for (int i = 0; i < 3; ++i) {
+      f.j[i] = waves[mode] * j[i];
+      f.k[i] = waves[mode] * k[i] + kinks[mode] * j[i];
+    }
+    const double size = std::fabs(f.j[0]) + std::fabs(f.k[0]) + std::fabs(f.j[1]) + std::fabs(f.k[1]);
+    strongest_front_ = std::max(strongest_front_, size);
+    if (!(size > kWeakestFront * strongest_front_) || fronts_left_ <= 0 || !history_.arrives(mode)) continue;
+    --fronts_left_;
+    leaving_.push_back({mode, f});
+  }
+}
+
+// Fronts that reach the other end between the same two of its steps and
+// are read there between the same two steps of theirs (for mode k with a
+// delay of whole + frac steps, the steps c - 1 and c, and the point
+// c - frac that divides them) do the same there.
+void Simulation::join(int e, int mode, Front f) {
+  const double frac = history_.frac(mode);
+  auto place = [&](double x) {
+    const double c = std::ceil(x);
+    return 2 * c + (x + frac <= c ? 1 : 0);
+  };
+  if (place(f.lo) != place(f.hi)) {
+    // Fronts gathered at one end fall apart at the other: taken at their
+    // centre, of their jumps or else of their kinks.
+    const double spread = f.hi - f.lo;
+    double centre = f.j[0] != 0 ? f.j[1] / f.j[0] : f.k[0] != 0 ? f.k[1] / f.k[0] : 0;
+    centre = std::clamp(centre, 0.0, spread);
+    shift_moments(f, centre);
+    f.hi = f.lo;
+  }
+  std::vector<Front>& list = fronts_[e][mode];
+  if (!list.empty() && place(list.back().lo) == place(f.lo) && f.hi - list.back().lo <= kGathered) {
+    Front& g = list.back();
+    shift_moments(f, g.lo - f.lo);
+    for (int i = 0; i < 3; ++i) {
+      g.j[i] += f.j[i];
+      g.k[i] += f.k[i];
+    }
+    g.hi = std::max(g.hi, f.hi);
+    return;
+  }
+  list.push_back(f);
+}
+
+void Simulation::start_fronts() {
+  // Fronts split into every mode at each end they reach, and those of
+  // lines of many unequal modes grow in number with every echo: past this
+  // many, the weaker echoes that are left are interpolated as the rest of
+  // the waves are (the check of the run against one of half its steps
+  // sees to them).
+  fronts_left_ = total_ + 100000;
+  for (int e = 0; e < 2; ++e) {
+    const LineEnd& end = ends_[e];
+    double emf[K], slope[K], waves[K], kinks[K];
+    for (int k = 0; k < end.generators(); ++k) {
+      const Curve& c = end.emf(k);
+      emf[k] = emf_[e][k].at(0);
+      slope[k] = 0 >= c.x[0] && 0 < c.x[c.n - 1] ? c.s[c.segment(0)] * h_ : 0;
+      for (int j = 0; j < c.n; ++j) {
+        const double at = c.x[j] / h_;
+        if (!(at > 0) || at > static_cast<double>(total_)) continue;
+        const double before = j == 0 ? 0 : c.s[j - 1], after = j == c.n - 1 ? 0 : c.s[j];
+        if (after != before) emf_fronts_[e].push_back({at, k, (after - before) * h_});
+      }
+    }
+    std::sort(emf_fronts_[e].begin(), emf_fronts_[e].end(),
+              [](const EmfFront& a, const EmfFront& b) { return a.at < b.at; });
+    // The waves that left at t = 0 jump from the rest before it.
+    end.start_kinks(emf, slope, current_[e], u_[e], kinks);
+    for (int k = 0; k < n_; ++k) waves[k] = block_[e].out[k][0];
+    const double unit[3] = {1, 0, 0}, none[3] = {};
+    leaving_.clear();
+    leave(0, 0, waves, kinks, unit, none);
+    for (const auto& [k, f] : leaving_) join(e, k, f);
+  }
+}
+
+void Simulation::correct_arrivals(long long q, int steps, double* const rows[2], std::ptrdiff_t stride) {
+  for (int e = 0; e < 2; ++e)  // the end they arrive at
+    for (int k = 0; k < n_; ++k) {
+      const double frac = history_.arrives(k) ? history_.frac(k) : 0;
+      if (frac == 0) continue;  // read from a step exactly: nothing between
+      const std::vector<Front>& list = fronts_[1 - e][k];
+      std::size_t& next = corrected_[1 - e][k];
+      const long long whole = history_.whole(k);
+      for (; next < list.size(); ++next) {
+        const Front& f = list[next];
+        const double c = std::ceil(f.lo);
+        const long long at = static_cast<long long>(c) + whole;  // the step whose value they change
+        if (at >= q + steps) break;
+        if (c == 0 || at < q) continue;  // t = 0: the history holds the rest before it
+        // The wave is read at c - frac, between the steps c - 1 and c,
+        // where the fronts lie too: the interpolation takes their values
+        // at c along the step.
+        const bool after = f.lo + frac <= c;
+        const double end = f.j[0] + f.k[0] * (c - f.lo) - f.k[1];
+        const double read = after ? f.j[0] + f.k[0] * (c - frac - f.lo) - f.k[1] : 0;
+        rows[e][k * stride + (at - q)] += read - end * (1 - frac);
+      }
+    }
+}
+
+template <typename Kick>
+void Simulation::meet_fronts(long long q, int steps, const Kick& kick) {
+  const int n = n_;
+  for (int e = 0; e < 2; ++e) {
+    LineEnd& end = ends_[e];
+    const int m = end.states();
+    leaving_.clear();
+    double dk[K];
+    // The arriving fronts, mode by mode.  Between the steps the trapezoidal
+    // rule takes an input for a straight line from one step to the next: a
+    // jump J at theta of the step for a ramp over all of it, a change of
+    // slope k for a ramp from the step before; the states miss
+    // J (1/2 - theta) - k theta (1 - theta) / 2 of the input's integral.
+    for (int k = 0; k < n; ++k) {
+      if (!history_.arrives(k)) continue;
+      const std::vector<Front>& list = fronts_[1 - e][k];
+      std::size_t& next = met_[1 - e][k];
+      const long long whole = history_.whole(k);
+      const double frac = history_.frac(k);
+      for (; next < list.size(); ++next) {
+        const Front& f = list[next];
+        const double c = std::ceil(f.lo);
+        const bool after = f.lo + frac <= c;
+        const long long at = static_cast<long long>(c) + whole + (after ? 0 : 1);
+        if (at >= q + steps) break;
+        if (at > total_ || at < q) continue;
+        const double t = f.lo + frac - (after ? c - 1 : c);  // theta of the first
+        const double missed = f.j[0] * (0.5 - t) - f.j[1] - (f.k[0] * t * (1 - t) + f.k[1] * (1 - 2 * t) - f.k[2]) / 2;
+        const UnitFront& r = unit_front(e, k);
+        for (int i = 0; i < m; ++i) dk[i] = r.rates[i] * missed;
+        kick(e, static_cast<int>(at - q), dk);
+        const double shift = static_cast<double>(whole) + frac;
+        leave(f.lo + shift, f.hi + shift, r.waves, r.kinks, f.j, f.k);
+      }
+    }
+    // The EMFs' changes of slope.
+    for (std::size_t& next = emf_met_[e]; next < emf_fronts_[e].size(); ++next) {
+      const EmfFront& f = emf_fronts_[e][next];
+      const double c = std::ceil(f.at);
+      const long long at = static_cast<long long>(c);
+      if (at >= q + steps) break;
+      const double t = f.at - (c - 1);
+      const UnitFront& r = unit_front(e, n + m + f.generator);
+      for (int i = 0; i < m; ++i) dk[i] = -r.rates[i] * f.kink * t * (1 - t) / 2;
+      kick(e, static_cast<int>(at - q), dk);
+      const double none[3] = {}, kink[3] = {f.kink, 0, 0};
+      leave(f.at, f.at, r.waves, r.kinks, none, kink);
+    }
+    std::stable_sort(
+        leaving_.begin(), leaving_.end(),
+        [](const std::pair<int, Front>& a, const std::pair<int, Front>& b) { return a.second.lo < b.second.lo; });
+    for (const auto& [k, f] : leaving_) join(e, k, f);
+  }
+  // The fronts both ends are done with go.
+  for (int e = 0; e < 2; ++e)
+    for (int k = 0; k < n; ++k) {
+      std::vector<Front>& list = fronts_[e][k];
+      const bool read = history_.arrives(k) && history_.frac(k) != 0;  // corrected_ moves only then
+      const std::size_t done = read ? std::min(corrected_[e][k], met_[e][k]) : met_[e][k];
+      if (done < 4096 || 2 * done < list.size()) continue;
+      list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(done));
+      if (read) corrected_[e][k] -= done;
+      met_[e][k] -= done;
+    }
+}
 
 bool Simulation::print(long long q) {
   for (int e = 0; e < 2; ++e)
@@ -174,6 +427,7 @@ bool Simulation::start() {
   }
   if (!print(0)) return false;
   history_.push(1, &block_[0].out[0][0], &block_[1].out[0][0]);
+  start_fronts();
   return true;
 }
 
@@ -189,6 +443,10 @@ bool Simulation::run_steps() {
   for (long long q = 1; q <= total_; ++q) {
     const double t = static_cast<double>(q) * h_;
     history_.arriving(q, z[0], z[1]);
+    correct_arrivals(q, 1, z, 0);
+    meet_fronts(q, 1, [&](int e, int, const double* kick) {
+      for (int k = 0; k < ends_[e].states(); ++k) z[e][n + k] += kick[k];
+    });
     for (int e = 0; e < 2; ++e) {
       LineEnd& end = ends_[e];
       double* emf_in = z[e] + n + end.states();
@@ -214,6 +472,7 @@ void Simulation::set_recurrences() {
     const int e = sequential_[c];
     const BlockMap& map = ends_[e].block();
     Recurrence& r = recurrence_[c];
+    recurrence_of_[e] = c;
     r.step = map.next_by_state.gather_product();
     r.a = map.next_by_state.data();
     r.states = map.states;
@@ -238,6 +497,16 @@ bool Simulation::run_blocks() {
   for (long long q = 1; q <= total_;) {
     const int steps = static_cast<int>(std::min(longest, total_ - q + 1));
     read_block(q, steps);
+    meet_fronts(q, steps, [&](int e, int j, const double* kick) {
+      const int states = ends_[e].states();
+      if (states == 0) return;
+      if (j == 0) {
+        double* from = recurrence_[recurrence_of_[e]].from;
+        for (int k = 0; k < states; ++k) from[k] += kick[k];
+      } else {
+        for (int k = 0; k < states; ++k) block_[e].out[n_ + k][j - 1] += kick[k];
+      }
+    });
     if (linear)
       step_linear_states(steps);
     else if (!step_states_and_currents(q, steps))
@@ -255,6 +524,8 @@ bool Simulation::run_blocks() {
 void Simulation::read_block(long long q, int steps) {
   const int n = n_;
   history_.arriving(q, steps, &block_[0].in[0][0], &block_[1].in[0][0]);
+  double* const rows[2] = {&block_[0].in[0][0], &block_[1].in[0][0]};
+  correct_arrivals(q, steps, rows, kBlockSteps);
   for (int e = 0; e < 2; ++e) {
     const LineEnd& end = ends_[e];
     EndBlock& b = block_[e];

@@ -43,7 +43,6 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
   const int n = m.n;
   const double dt = p.time.step;
   const double steps = std::max(static_cast<double>(p.time.steps), 1.0);
-  const double t_end = static_cast<double>(p.time.steps) * dt;
   double tau_min = m.delay[0];
   for (int k = 0; k < n; ++k) tau_min = std::min(tau_min, m.delay[k]);
   // The delay condition: h <= the shortest modal delay.
@@ -55,14 +54,7 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
     groups[e] = make_groups(&p.elements[e * n], n);
     line[e] = group_admittance(m, groups[e]);
   }
-  bool jump = false;
-  for (const Element& e : p.elements)
-    if (e.kind == GENERATOR) {
-      Curve c;
-      c.set(e.x, e.y);
-      if (c.held(0) != 0) jump = true;
-    }
-  double corner = kInfinity, time_constant = kInfinity;
+  double time_constant = kInfinity;
   bool reactive = false;
   for (int slot = 0; slot < 2 * n; ++slot) {
     const Element& e = p.elements[slot];
@@ -70,26 +62,7 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
     const int group = g.of_node[slot % n];
     // Thevenin resistance of the line alone seen from the element's node.
     const double zline = 1 / line[slot / n][group * K + group];
-    if (e.kind == GENERATOR) {
-      // The time in which each change of slope of the EMF alone would
-      // sweep its whole amplitude.
-      Curve c;
-      c.set(e.x, e.y);
-      double amplitude = 0;
-      for (double v : e.y) amplitude = std::max(amplitude, std::fabs(v));
-      const int np = c.n;
-      for (int j = 0; j < np; ++j) {
-        if (e.x[j] < 0 || e.x[j] >= t_end) continue;
-        const double before = j == 0 ? 0 : c.s[j - 1], after = j == np - 1 ? 0 : c.s[j];
-        const double change = std::fabs(after - before);
-        if (change > 0) corner = std::min(corner, amplitude / change);
-      }
-      // A ramp already under way at t = 0 starts there with its slope.
-      if (e.x[0] < 0 && e.x[np - 1] > 0) {
-        const double slope = std::fabs(c.s[c.segment(0)]);
-        if (slope > 0) corner = std::min(corner, amplitude / slope);
-      }
-    } else if (e.kind == CAPACITOR && e.c > 0) {
+    if (e.kind == CAPACITOR && e.c > 0) {
       reactive = true;
       double r = e.r + zline;
       if (e.g > 0) r = r / (1 + r * e.g);
@@ -101,13 +74,15 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
       time_constant = std::min(time_constant, e.l / (e.r + z));
     }
   }
-  const double base =
-      std::max(need, steps_for(dt, time_constant, jump ? rules.per_time_constant_after_jump : rules.per_time_constant));
-  double wanted = std::max(base, steps_for(dt, corner, rules.per_corner));
-  // A step on the way that makes every delay that arrives within the run
-  // a whole number of steps needs no interpolation.
+  // The fronts of the EMFs (their jumps and changes of slope) and their
+  // echoes are carried exactly between the steps: the step serves the
+  // smooth parts, the time constants.
+  const double base = std::max(need, steps_for(dt, time_constant, rules.per_time_constant));
+  double wanted = base;
+  // A step near it that makes every delay that arrives within the run a
+  // whole number of steps needs no interpolation.
   bool whole = false;
-  for (double s = base; s <= wanted && s < base + kMostWholeSearch; ++s) {
+  for (double s = base; s <= rules.most_whole_search * base && s < base + kMostWholeSearch; ++s) {
     bool all = true;
     for (int k = 0; k < n && all; ++k) {
       const double d = delay_in_steps(m.delay[k], dt / s);

@@ -72,7 +72,7 @@ double voltage_error(const response::Printed& got, const response::Printed& ref)
   return worst / peak;
 }
 
-TEST(Plan, InternalStepFollowsCornersTimeConstantsWholeDelaysAndTheDelayCondition) {
+TEST(Plan, InternalStepFollowsTimeConstantsWholeDelaysAndTheDelayCondition) {
   struct Case {
     const char* what;
     double step;
@@ -95,24 +95,24 @@ TEST(Plan, InternalStepFollowsCornersTimeConstantsWholeDelaysAndTheDelayConditio
        {generator(50, ramp(1, 1e-9)), resistor(50)},
        2,
        true},
-      {"a delay that is no fraction of few steps, a 1 ns ramp: 400 steps in it",
+      {"a delay that is no fraction of few steps: the corners of the ramp go exactly",
        1e-10,
        irrational(1.0),
        {generator(50, ramp(1, 1e-9)), resistor(50)},
-       40,
+       1,
        false},
-      {"a fall of 2 V in 0.5 ns: 400 steps in 0.25 ns",
+      {"a fall of 2 V in 0.5 ns: its corners too",
        1e-10,
        irrational(1.0),
        {generator(50, fall), resistor(50)},
-       160,
+       1,
        false},
-      {"the same with a delay of 51.37 steps: whole at 100 substeps, before 160",
+      {"a delay of 51.37 steps, whole at 100 substeps: too far to look for",
        1e-10,
        single(1.0274),
        {generator(50, fall), resistor(50)},
-       100,
-       true},
+       1,
+       false},
       {"50 ps delay, 0.2 ns step: four substeps, one of them the delay",
        2e-10,
        single(0.01),
@@ -125,11 +125,11 @@ TEST(Plan, InternalStepFollowsCornersTimeConstantsWholeDelaysAndTheDelayConditio
        {generator(50, ramp(1, 1e-7)), capacitor(20e-12)},
        4,
        false},
-      {"far capacitor after a jump: 400 steps in its 1 ns",
+      {"far capacitor after a jump: the front goes exactly, 40 steps in its 1 ns",
        1e-10,
        single(1.0),
        {generator(50, {{0, 1}, {1e-6, 1}}), capacitor(20e-12)},
-       40,
+       4,
        false},
       {"inductor of L/(R+Z) = 0.2 ns: 40 steps in it",
        1e-10,
@@ -170,37 +170,75 @@ TEST(Resolution, AnExactPlanRunsOnce) {
   EXPECT_LT(voltage_error(out, run(s, 16)), 1e-13);
 }
 
+// A jump at t = 0 from 5 ohm into 100 nH at the far end of a line whose delay
+// is no fraction of a few steps: the front reaches the inductor between
+// two steps, and its echoes return between steps too.
+Fixture fast_edge_into_inductor(int steps) {
+  return setup(irrational(0.1), 1e-11, steps, {generator(5, {{0, 1}, {1e-6, 1}}), inductor(100e-9)});
+}
+
+TEST(Fronts, JumpsAndCornersBetweenStepsGoExactly) {
+  // Into a resistor the fronts and their echoes are exact at any step;
+  // into an inductor the trapezoidal rule is left.
+  const Fixture resistive = setup(irrational(0.1), 1e-11, 400, {generator(5, {{0, 1}, {1e-6, 1}}), resistor(100)});
+  EXPECT_LT(voltage_error(run(resistive, 1), run(resistive, 8)), 1e-13);
+  const Fixture ramp_in = setup(irrational(0.1), 1e-11, 400, {generator(5, ramp(1, 1.234e-10)), resistor(100)});
+  EXPECT_LT(voltage_error(run(ramp_in, 1), run(ramp_in, 8)), 1e-13);
+  const Fixture s = fast_edge_into_inductor(400);
+  const response::Printed r1 = run(s, 1), r2 = run(s, 2), r4 = run(s, 4);
+  EXPECT_LT(voltage_error(r1, r2), 2e-4);
+  EXPECT_LT(voltage_error(r2, r4), 2e-5);
+}
+
+TEST(Fronts, ALongerRunKeepsTheResultsOfTheShorterOne) {
+  response::Printed shorter, longer;
+  for (auto [steps, out] : {std::pair{2000, &shorter}, std::pair{32767, &longer}}) {
+    const Fixture s = fast_edge_into_inductor(steps);
+    response::StepPlan pl = plan(s);
+    std::string error;
+    ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, *out, error)) << error;
+    EXPECT_FALSE(pl.limited) << steps;
+  }
+  longer.values.resize(shorter.values.size());
+  EXPECT_LT(voltage_error(longer, shorter), response::PlanRules{}.resolution);
+}
+
+// A capacitor of 0.1 ns time constant behind the line: the trapezoidal
+// rule's error at the plan's 40 steps in it is above half the printed
+// resolution.
+Fixture capacitive() {
+  return setup(irrational(0.3), 1e-10, 100, {generator(10, ramp(1, 3e-10)), capacitor(2e-12, 0, 1)});
+}
+
 TEST(Resolution, RefinesWhereThePlanIsNotEnoughAndKeepsThePrintedDigits) {
-  // A line of a tenth of a time step shorted at the far end: the near end
-  // sees the ramp and its reflection a fraction of a step later, so the
-  // response is small beside the EMF and every corner counts.
-  const Fixture s = setup(single(0.01908), 1e-10, 60, {generator(43.3, ramp(1, 1.21e-9)), shorted()});
+  const Fixture s = capacitive();
   response::StepPlan pl = plan(s);
   const long a_priori = pl.substeps;
-  const response::Printed reference = run(s, a_priori * 512);
-  ASSERT_GT(voltage_error(run(s, a_priori), reference), 3e-5) << "the plan alone should not be enough here";
+  const response::Printed reference = run(s, a_priori * 256);
+  ASSERT_GT(voltage_error(run(s, a_priori), reference), 1.5e-5) << "the plan alone should not be enough here";
   response::Printed out;
   std::string error;
   ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error)) << error;
   EXPECT_GT(pl.substeps, a_priori);
   EXPECT_LE(pl.estimate, response::PlanRules{}.resolution);
   EXPECT_FALSE(pl.limited);
-  EXPECT_LT(voltage_error(out, reference), 3e-5);
+  EXPECT_LT(voltage_error(out, reference), 1.5e-5);
 }
 
 TEST(Resolution, ABudgetThatStopsTheRefinementIsSaidInTheReport) {
-  const Fixture s = setup(single(0.01908), 1e-10, 60, {generator(43.3, ramp(1, 1.21e-9)), shorted()});
+  const Fixture s = capacitive();
   response::PlanRules rules;
-  rules.accuracy_work = 60 * 11 * 40.0;  // 40 substeps at most
+  rules.accuracy_work = 100 * 11 * 1.0 * plan(s).substeps;  // the plan's substeps at most
   response::StepPlan pl = plan(s, rules);
   response::Printed out;
   std::string error;
   ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error, rules)) << error;
   EXPECT_TRUE(pl.limited);
   EXPECT_GT(pl.estimate, response::PlanRules{}.resolution);
+  // The estimate is not below the real error.
+  EXPECT_GE(pl.estimate, voltage_error(out, run(s, pl.substeps * 64)));
   const std::string header = response::report_header(s.p, s.modes, pl);
-  EXPECT_NE(header.find(" ACCURACY LIMITED: THE RESULTS ASK FOR "), std::string::npos) << header;
-  EXPECT_NE(header.find(" AND HALF AS MANY CHANGE THEM BY "), std::string::npos) << header;
+  EXPECT_NE(header.find(" ACCURACY LIMITED"), std::string::npos) << header;
 }
 
 }  // namespace

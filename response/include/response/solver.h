@@ -43,21 +43,19 @@ struct StepPlan {
   double estimate = 0;
 };
 
-// What the planned internal step resolves.  The delayed waves are
-// interpolated linearly between internal steps, which rounds off a corner
-// of a wave (a change of slope) by up to a quarter step times the change,
-// once per pass along the line; the trapezoidal rule of the inductors and
-// capacitors is second order in the step over their time constants, and
-// first order where a generator's jump at t = 0 reaches them between two
-// steps.
+// What the planned internal step resolves.  The fronts of the EMFs (their
+// jumps and changes of slope) and of their echoes are carried exactly
+// between the steps; the delayed waves are interpolated linearly between
+// steps, which is exact where they are straight and second order in the
+// step over their curvature, and the trapezoidal rule of the inductors and
+// capacitors is second order in the step over their time constants.
 struct PlanRules {
-  // Internal steps in the time in which an EMF's change of slope alone
-  // would sweep its amplitude: the corners that the delayed waves carry.
-  double per_corner = 400;
   // Internal steps per time constant of an inductor or capacitor with the
-  // line, and the same when a generator jumps at t = 0.
+  // line.
   double per_time_constant = 40;
-  double per_time_constant_after_jump = 400;
+  // How far beyond that the plan looks for a step that makes every delay
+  // a whole number of steps (as a multiple of it).
+  double most_whole_search = 4;
   // Budgets: what accuracy may ask for and the most that the delay
   // condition may need, in internal steps weighted by the cost of one
   // (10 + N^2 for N conductors), and the bytes of the delay history.
