@@ -72,14 +72,15 @@ int run_with_memory_limit(unsigned long kib) {
   return surge_testing::run({surge_testing::built_program("response")}, options).status;
 }
 
-// A 30 km line over 32767 steps of 10 ns, with a front of 10 ps: the
-// delay of each mode holds millions of internal steps.
+// A 30 km line over 32767 steps of 10 ns, with a capacitor of some 50 ps
+// time constant: the delay of each mode holds millions of internal steps.
 void long_line_problem() {
   const Line line{2, {2.5e-7, 5e-8, 5e-8, 2.5e-7}, {1e-10, -2e-11, -2e-11, 1e-10}, 30000.0};
   write_file("modan.tmp", modal_report(line));
   write_file("matrix.tmp", matrix_text(line));
   write_file("time.tmp", time_text(1e-8, 32767, 1000));
-  write_file("network.tmp", network_text({generator(50, ramp(1, 1e-11)), resistor(50), resistor(50), open_end()}));
+  write_file("network.tmp",
+             network_text({generator(50, ramp(1, 1e-11)), resistor(50), resistor(50), capacitor(1e-12)}));
 }
 
 constexpr const char* kNoMemory = "THERE IS NOT ENOUGH MEMORY FOR THIS COMPUTATION";
