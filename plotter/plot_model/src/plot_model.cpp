@@ -60,6 +60,7 @@ LoadFailure read_plot_setup(PlotSetup& setup) {
   if (formats::read_plot_header(formats::kPlotHeaderFile, h) != formats::ReadStatus::kOk)
     return LoadFailure::kHeaderFile;
   if (h.curves < 1 || h.points < 2) return LoadFailure::kInsufficientPoints;
+  setup.names = formats::read_curve_names(h);  // with the header as read
   setup.file_points = static_cast<long>(h.curves) * h.points;
   limit_points(h);
   setup.file_limits.time = AxisLimits{h.tmin, h.tmax};

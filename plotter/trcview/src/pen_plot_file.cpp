@@ -7,20 +7,22 @@ namespace plotter::pen {
 
 namespace {
 
-constexpr int kFieldColumn = 11;         // the cursor column is the position plus this
 constexpr std::size_t kChunk = 1 << 16;  // bytes of the stream written at once
 
 bool is_yes(platform::Key k) { return key_char(k) == 'y' || key_char(k) == 'Y'; }
 
 }  // namespace
 
-RoadEnd ask_file_name(PlotScreen& screen, std::string& name) {
+RoadEnd ask_file_name(PlotScreen& screen, std::string& name, std::string_view label) {
   const int row = screen.rows();
+  // The field starts after the label and a blank: the cursor column is
+  // the position plus this.
+  const int field_column = static_cast<int>(label.size()) + 1;
   std::string field(kNameLength, ' ');
   int position = 1;
   bool cell_free = true;
-  auto draw = [&](char c) { screen.put(row, position + kFieldColumn, std::string(1, c)); };
-  screen.prompt("File name:");
+  auto draw = [&](char c) { screen.put(row, position + field_column, std::string(1, c)); };
+  screen.prompt(label);
   draw(kBlock);
   for (;;) {
     const platform::Key k = screen::read_key();

@@ -13,7 +13,6 @@ constexpr int kPromptCols = 65;  // of row R-1
 
 constexpr std::string_view kCannotOpenPort = "Cannot open plotter port.  Press any key to continue!";
 constexpr std::string_view kCommunicationError = "Error in communications with plotter.  Press any key to continue!";
-constexpr std::string_view kCannotOpenFile = "Cannot open file.  Press any key to continue!";
 constexpr std::string_view kWriteError = "Error writing data to file.  Press any key to continue!";
 
 bool is_yes(platform::Key k) { return key_char(k) == 'y' || key_char(k) == 'Y'; }
@@ -21,15 +20,6 @@ bool is_yes(platform::Key k) { return key_char(k) == 'y' || key_char(k) == 'Y'; 
 DialogEnd dialog_end(RoadEnd e) {
   if (e == RoadEnd::kExit) return DialogEnd::kExit;
   if (e == RoadEnd::kAbandoned) return DialogEnd::kAbandoned;
-  return DialogEnd::kDone;
-}
-
-// A failure on row R; after any key (Escape: the exit prompt) the prompt
-// rows are cleared.
-DialogEnd failure(PlotScreen& screen, std::string_view message) {
-  screen.prompt(message);
-  if (key_char(screen::read_key()) == kEscChar) return screen.abandon();
-  screen.clear_prompt_rows();
   return DialogEnd::kDone;
 }
 
@@ -44,7 +34,7 @@ DialogEnd to_port(PlotScreen& screen, const PlotScale& scale, const PointStore& 
   screen.prompt("");
   screen.prompt("Waiting to open plotter port ...");
   std::unique_ptr<platform::SerialLine> line = platform::open_serial(port_options());
-  if (!line) return failure(screen, kCannotOpenPort);
+  if (!line) return show_failure(screen, kCannotOpenPort);
 
   PortSink sink(screen, *line, answer_ms);
   if (sink.handshake()) {
@@ -55,7 +45,7 @@ DialogEnd to_port(PlotScreen& screen, const PlotScale& scale, const PointStore& 
   RoadEnd end = sink.end();
   if (end == RoadEnd::kAborted) end = sink.park();
   line.reset();  // the port closed
-  if (end == RoadEnd::kFailed) return failure(screen, kCommunicationError);
+  if (end == RoadEnd::kFailed) return show_failure(screen, kCommunicationError);
   screen.clear_prompt_rows();
   screen.mark_key_bar_hidden();
   return DialogEnd::kDone;
@@ -68,18 +58,25 @@ DialogEnd to_file(PlotScreen& screen, const PlotScale& scale, const PointStore& 
   screen.put(screen.rows(), 1, "Writing ...           ");
   // A name that is the extension alone is refused, as DOS refused it
   // (here it would be a hidden file that no file list shows).
-  if (name.empty()) return failure(screen, kCannotOpenFile);
+  if (name.empty()) return show_failure(screen, kCannotOpenFile);
   FileSink sink(screen, name + std::string(kExtension));
-  if (!sink.opened()) return failure(screen, kCannotOpenFile);
+  if (!sink.opened()) return show_failure(screen, kCannotOpenFile);
   // Written whole under a temporary name and put in place at the end: an
   // abort or a failure leaves the file of that name as it was.
   if (hpgl::write_plot(sink, scale, points, title)) sink.commit();
-  if (sink.end() == RoadEnd::kFailed) return failure(screen, kWriteError);
+  if (sink.end() == RoadEnd::kFailed) return show_failure(screen, kWriteError);
   screen.clear_prompt_rows();
   return DialogEnd::kDone;
 }
 
 }  // namespace
+
+DialogEnd show_failure(PlotScreen& screen, std::string_view message) {
+  screen.prompt(message);
+  if (key_char(screen::read_key()) == kEscChar) return screen.abandon();
+  screen.clear_prompt_rows();
+  return DialogEnd::kDone;
+}
 
 DialogEnd plot(PlotScreen& screen, const PlotScale& scale, const PointStore& points, const std::string& title,
                const PlotterSettings& settings, int answer_ms) {

@@ -2,6 +2,7 @@
 
 #include "plotter/dialogs.h"
 #include "plotter/pen_plotter.h"
+#include "plotter/view_picture.h"
 #include "screen/input.h"
 #include "screen/window.h"
 
@@ -29,6 +30,12 @@ void key_loop(PlotScreen& screen, PlotState& state) {
     DialogEnd end = DialogEnd::kDone;
     if (key_char(k) == kEscChar) {
       if (screen.exit_prompt()) return;
+      screen.toggle_key_bar();
+      continue;
+    }
+    if (key_char(k) == 'S' || key_char(k) == 's') {
+      // A picture of the view, beside the original's keys.
+      if (picture_dialog(screen, state) == DialogEnd::kExit) return;
       screen.toggle_key_bar();
       continue;
     }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/curve_names.h"
 #include "formats/limits.h"
 #include "formats/plot_files.h"
 
@@ -68,6 +69,9 @@ struct PlotSetup {
   long file_points = 0;    // curves x points as SPLOT.DAT gives them: the pairs in LPLOT.DAT
   PlotLimits file_limits;  // after the corrections; kept for the whole run
   PlotterSettings settings;
+  // The curves of LPLOT.DAT as NPLOT.DAT names them ("curve k" where it
+  // does not), read with SPLOT.DAT.
+  formats::CurveNames names;
 };
 
 // Keeps at most kMaxPoints points: the later curves are dropped, and a

@@ -77,10 +77,15 @@ class PortSink : public hpgl::Sink {
   RoadEnd end_ = RoadEnd::kDone;
 };
 
-// The file road's name field on row R: kDone with `name` the typed name
-// (1 to 8 of "$", "_", digits and letters; empty when Enter came first),
-// or kExit or kAbandoned from the exit prompt.
-RoadEnd ask_file_name(PlotScreen& screen, std::string& name);
+// The file road's name field on row R after `label`: kDone with `name`
+// the typed name (1 to 8 of "$", "_", digits and letters; empty when
+// Enter came first), or kExit or kAbandoned from the exit prompt.
+RoadEnd ask_file_name(PlotScreen& screen, std::string& name, std::string_view label = "File name:");
+
+// A failure on row R; after any key (Escape: the exit prompt) the prompt
+// rows are cleared.
+DialogEnd show_failure(PlotScreen& screen, std::string_view message);
+inline constexpr std::string_view kCannotOpenFile = "Cannot open file.  Press any key to continue!";
 
 // The file road's sink: the stream into a new file that replaces the one
 // of its name only when commit() succeeds.  Its handshake polls the
