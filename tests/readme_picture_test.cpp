@@ -1,5 +1,5 @@
-// The README's picture is what its script makes with the programs of this
-// build: the same pixels as the file kept in docs/.
+// The README's pictures are what their scripts make with the programs of
+// this build: the same pixels as the files kept in docs/.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,6 +31,22 @@ TEST(ReadmePicture, TheScriptMakesThePictureKeptInDocs) {
   EXPECT_EQ(made.width, kept.width);
   EXPECT_EQ(made.height, kept.height);
   EXPECT_TRUE(made.rgb == kept.rgb) << "run scripts/readme-picture to make docs/ribbon-crosstalk.png again";
+}
+
+TEST(ReadmePicture, TheCommandLinePictureIsWhatSurgePlotMakes) {
+  surge_testing::TempFolder out("surge-picture");
+  const surge_testing::RunResult r = surge_testing::run(
+      {SURGE_SOURCE_DIR "/scripts/readme-plot", SURGE_BIN_DIR, out.file("report.png")},
+      {.dir = "", .input = "", .settings = {}, .limit_seconds = 120, .memory_kib = 0, .with_errors = true});
+  ASSERT_EQ(r.status, 0) << r.output;
+  surge_testing::Picture made, kept;
+  ASSERT_TRUE(surge_testing::read_png(out.read("report.png"), made));
+  ASSERT_TRUE(surge_testing::read_png(read_bytes(SURGE_SOURCE_DIR "/docs/ribbon-report.png"), kept));
+  EXPECT_EQ(made.width, 960u);
+  EXPECT_EQ(made.height, 540u);
+  EXPECT_EQ(made.width, kept.width);
+  EXPECT_EQ(made.height, kept.height);
+  EXPECT_TRUE(made.rgb == kept.rgb) << "run scripts/readme-plot to make docs/ribbon-report.png again";
 }
 
 }  // namespace
