@@ -140,6 +140,42 @@ void add_curve(const Curve& c, const Geometry& g, const Line& style, std::vector
   flush();
 }
 
+// Whether `s` is UTF-8 text without control characters (what both cairo
+// and an XML text element take): no stray, overlong or surrogate forms.
+bool is_text(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // The sequence's length, and the range its second byte must lie in.
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned char b = static_cast<unsigned char>(s[i + k]);
+      if (k == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
 // Half a pixel on: a one-pixel line on a whole coordinate would straddle
 // two pixels.
 double crisp(double v) { return std::floor(v) + 0.5; }
@@ -167,9 +203,17 @@ bool lay_out(const Picture& p, const TextWidth& text_width, Scene& s, Geometry& 
     error = "there is no curve to draw";
     return false;
   }
+  if (!is_text(p.title)) {
+    error = "the title is not UTF-8 text";
+    return false;
+  }
   bool has[2] = {false, false};
   Range data{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   for (const Curve& c : p.curves) {
+    if (!is_text(c.name)) {
+      error = "a curve's name is not UTF-8 text";
+      return false;
+    }
     if (c.t.empty() || c.t.size() != c.y.size()) {
       error = "the curve " + c.name + " has no points to draw";
       return false;

@@ -146,6 +146,9 @@ TEST(Layout, RefusesWhatCannotBeDrawn) {
        "the voltage range is empty"},
       {"too small", with([](Picture& p) { p.width = 100; }), "the picture's size must be 200 to 10000"},
       {"too large", with([](Picture& p) { p.height = 20000; }), "the picture's size must be 200 to 10000"},
+      {"a title that is no UTF-8", with([](Picture& p) { p.title = "caf\xE9"; }), "the title is not UTF-8 text"},
+      {"a control character", with([](Picture& p) { p.title = "a\nb"; }), "the title is not UTF-8 text"},
+      {"a surrogate", with([](Picture& p) { p.curves[0].name = "\xED\xA0\x80"; }), "a curve's name is not UTF-8"},
       {"no room", with([](Picture& p) {
          p.width = 200;
          p.curves[0].name = std::string(60, 'x');
