@@ -44,7 +44,7 @@ void BM_LoadLines(benchmark::State& state) {
     heap = heap_in_use() - before;
     charged = lines.bytes();
     count = lines.size();
-    benchmark::DoNotOptimize(lines.last());
+    benchmark::DoNotOptimize(lines[lines.size() - 1]);
   }
   state.counters["lines"] = static_cast<double>(count);
   state.counters["heap_bytes"] = static_cast<double>(heap);

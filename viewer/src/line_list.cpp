@@ -5,33 +5,14 @@
 
 namespace viewer {
 
-LineList::~LineList() {
-  Line* line = first_;
-  while (line) {
-    Line* next = line->next;
-    delete line;
-    line = next;
-  }
-}
-
 bool LineList::append(std::string_view text) {
-  const std::size_t cost = sizeof(Line) + text.size() + 1;
+  const std::size_t cost = line_cost(text.size());
   if (cost > limit_ || bytes_ > limit_ - cost) return false;
-  Line* line = nullptr;
   try {
-    line = new Line;
-    line->text.assign(text);
+    lines_.emplace_back(text);  // on bad_alloc the deque is as it was
   } catch (const std::bad_alloc&) {
-    delete line;
     return false;
   }
-  line->prev = last_;
-  if (last_)
-    last_->next = line;
-  else
-    first_ = line;
-  last_ = line;
-  ++count_;
   bytes_ += cost;
   return true;
 }

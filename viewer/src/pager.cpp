@@ -1,5 +1,7 @@
 #include "viewer/pager.h"
 
+#include <algorithm>
+
 #include "platform/keys.h"
 
 namespace viewer {
@@ -31,8 +33,8 @@ Key mouse_cell_key(ViewerKind kind, int row, int col) {
 Pager::Pager(screen::TextWindow* win, const LineList& lines, ViewerKind kind, Mouse& mouse)
     : win_(win), lines_(lines), kind_(kind), mouse_(mouse) {}
 
-void Pager::show_line(const Line* line) {
-  const std::string& text = line->text;
+void Pager::show_line(std::size_t line) {
+  const std::string& text = lines_[line];
   const std::size_t h = static_cast<std::size_t>(offset_);
   if (text.size() > h)
     screen::window_print(win_, std::string_view(text).substr(h), win_->attribute);
@@ -43,20 +45,19 @@ void Pager::show_line(const Line* line) {
 void Pager::first_page() {
   win_->cursor_row = 1;
   win_->cursor_col = 1;
-  top_ = lines_.first();
-  bottom_ = top_;
-  int written = 0;
-  for (const Line* line = top_; line && written < page_lines(); line = line->next, ++written) {
-    show_line(line);
-    bottom_ = line;
-  }
+  top_ = 0;
+  show_page_lines();
 }
 
 void Pager::show_page() {
   screen::clear_window(win_);
-  int written = 0;
+  show_page_lines();
+}
+
+void Pager::show_page_lines() {
   bottom_ = top_;
-  for (const Line* line = top_; line && written < page_lines(); line = line->next, ++written) {
+  int written = 0;
+  for (std::size_t line = top_; line < lines_.size() && written < page_lines(); ++line, ++written) {
     show_line(line);
     bottom_ = line;
   }
@@ -64,10 +65,12 @@ void Pager::show_page() {
 
 void Pager::rewrite_page() {
   screen::clear_window(win_);
-  for (const Line* line = top_;; line = line->next) {
-    show_line(line);
-    if (line == bottom_) break;
-  }
+  if (lines_.empty()) return;
+  for (std::size_t line = top_; line <= bottom_; ++line) show_line(line);
+}
+
+void Pager::back_up(int count) {
+  for (int i = 0; i < count && top_ > 0; ++i) --top_;
 }
 
 void Pager::act(Key key) {
@@ -78,51 +81,49 @@ void Pager::act(Key key) {
       done_ = true;
       return;
     case keys::kHome:
-      if (top_ == lines_.first() && offset_ == 0) return;
+      if (at_first() && offset_ == 0) return;
       mouse_.hide();
       offset_ = 0;
       screen::clear_window(win_);
       first_page();
       return;
     case keys::kEnd: {
-      if (help || bottom_ == lines_.last()) return;
+      if (help || at_last()) return;
       mouse_.hide();
-      top_ = lines_.last();
-      for (int i = 0; i < back && top_->prev; ++i) top_ = top_->prev;
+      top_ = lines_.size() - 1;
+      back_up(back);
       show_page();
       return;
     }
     case keys::kPgUp: {
-      if (top_ == lines_.first()) return;
+      if (at_first()) return;
       mouse_.hide();
-      for (int i = 0; i < page_lines() && top_->prev; ++i) top_ = top_->prev;
+      back_up(page_lines());
       show_page();
       return;
     }
     case keys::kPgDn: {
-      if (bottom_ == lines_.last()) return;
+      if (at_last()) return;
       mouse_.hide();
-      const Line* end = bottom_;
-      for (int i = 0; i < page_lines() && end->next; ++i) end = end->next;
-      top_ = end;
-      for (int i = 0; i < back && top_->prev; ++i) top_ = top_->prev;
+      top_ = std::min(bottom_ + static_cast<std::size_t>(page_lines()), lines_.size() - 1);
+      back_up(back);
       show_page();
       return;
     }
     case keys::kUp:
-      if (help || top_ == lines_.first()) return;
+      if (help || at_first()) return;
       mouse_.hide();
-      top_ = top_->prev;
-      bottom_ = bottom_->prev;
+      --top_;
+      --bottom_;
       win_->cursor_row = 0;
       win_->cursor_col = 1;
       show_line(top_);
       return;
     case keys::kDown:
-      if (help || bottom_ == lines_.last()) return;
+      if (help || at_last()) return;
       mouse_.hide();
-      top_ = top_->next;
-      bottom_ = bottom_->next;
+      ++top_;
+      ++bottom_;
       win_->cursor_row = static_cast<std::uint8_t>(win_->height - 1);
       win_->cursor_col = 1;
       show_line(bottom_);

@@ -66,7 +66,7 @@ TEST(LoadLines, AHeapThatGivesOutClipsTheLoadAndNeverThrows) {
       clipped = true;
       ASSERT_FALSE(lines.empty());
       EXPECT_LT(lines.size(), 301u);
-      EXPECT_EQ(lines.first()->text, "line 000 of a file longer than the short string buffer\n");
+      EXPECT_EQ(lines[0], "line 000 of a file longer than the short string buffer\n");
     } else {
       EXPECT_EQ(lines.size(), 301u);
       break;  // enough allocations for the whole file

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::string> texts(const LineList& lines) {
   std::vector<std::string> out;
-  for (const Line* l = lines.first(); l; l = l->next) out.push_back(l->text);
+  for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(lines[i]);
   return out;
 }
 
@@ -78,19 +78,8 @@ TEST(LoadLines, CrLfAcrossTheReadBufferBoundary) {
   }
 }
 
-TEST(LineList, LinksRunBothWays) {
-  LineList lines;
-  for (const char* t : {"1\n", "2\n", "3\n"}) ASSERT_TRUE(lines.append(t));
-  EXPECT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines.first()->prev, nullptr);
-  EXPECT_EQ(lines.last()->next, nullptr);
-  std::vector<std::string> backwards;
-  for (const Line* l = lines.last(); l; l = l->prev) backwards.push_back(l->text);
-  EXPECT_EQ(backwards, (std::vector<std::string>{"3\n", "2\n", "1\n"}));
-}
-
 TEST(LoadLines, MemoryLimitClipsOrFails) {
-  const std::size_t per_line = sizeof(Line) + 4;  // "ab\n" and its terminator
+  const std::size_t per_line = line_cost(3);  // "ab\n"
   {
     LineList lines(2 * per_line);
     EXPECT_EQ(load("ab\ncd\nef\ngh\n", 127, lines), LoadStatus::kClipped);

@@ -70,7 +70,7 @@ TEST_F(PagerTest, ShortFileOnlyMovesSideways) {
   for (Key k : {keys::kHome, keys::kEnd, keys::kPgUp, keys::kPgDn, keys::kUp, keys::kDown}) {
     p.act(k);
     expect_page(1, 23);
-    EXPECT_EQ(p.top(), lines.first());
+    EXPECT_EQ(p.top(), 0u);
   }
   p.act(keys::kRight);
   EXPECT_EQ(row(1), "ine 1");
@@ -84,12 +84,12 @@ TEST_F(PagerTest, PagingOnTwentyFourLines) {
   Pager& p = start();
   p.act(keys::kPgDn);
   expect_page(2, 24);
-  EXPECT_EQ(p.bottom(), lines.last());
+  EXPECT_EQ(p.bottom(), lines.size() - 1);
   p.act(keys::kPgDn);  // already at the end
   expect_page(2, 24);
   p.act(keys::kPgUp);
   expect_page(1, 23);
-  EXPECT_EQ(p.top(), lines.first());
+  EXPECT_EQ(p.top(), 0u);
 }
 
 TEST_F(PagerTest, PagesNeverRunPastTheLastLine) {
@@ -115,7 +115,7 @@ TEST_F(PagerTest, EndBringsTheEmptyLastLineToTheBottom) {
   ASSERT_TRUE(lines.append("\n"));  // what a final line feed leaves
   Pager& p = start();
   p.act(keys::kEnd);
-  EXPECT_EQ(p.bottom(), lines.last());
+  EXPECT_EQ(p.bottom(), lines.size() - 1);
   EXPECT_EQ(row(22), "line 30");
   EXPECT_EQ(row(23), "");
   EXPECT_EQ(row(1), "line 9");
@@ -166,7 +166,7 @@ TEST_F(PagerTest, HelpKindPagesOnlyAndClipsAtTheFrame) {
   EXPECT_EQ(con.text(1, 1, 78), std::string(78, 'h'));
   EXPECT_EQ(con.ch(1, 79), 0xBA);
   for (Key k : {keys::kEnd, keys::kDown, keys::kUp, keys::kRight, keys::kLeft}) p.act(k);
-  EXPECT_EQ(p.top(), lines.first());
+  EXPECT_EQ(p.top(), 0u);
   EXPECT_EQ(p.offset(), 0);
   EXPECT_EQ(row(2), "line 1");
   p.act(keys::kPgDn);  // 41 lines: the last page
@@ -174,7 +174,7 @@ TEST_F(PagerTest, HelpKindPagesOnlyAndClipsAtTheFrame) {
   EXPECT_EQ(row(23), "line 40");
   p.act(keys::kHome);
   EXPECT_EQ(con.text(1, 1, 78), std::string(78, 'h'));
-  EXPECT_EQ(p.top(), lines.first());
+  EXPECT_EQ(p.top(), 0u);
 }
 
 struct CellCase {
@@ -227,7 +227,7 @@ TEST_F(PagerTest, HeldButtonOnTheBottomRowScrollsToTheEnd) {
   con.push_key(keys::kEsc);
   key_loop(p, ViewerKind::kOutput, mouse);
   expect_page(18, 40);
-  EXPECT_EQ(p.bottom(), lines.last());
+  EXPECT_EQ(p.bottom(), lines.size() - 1);
 }
 
 TEST_F(PagerTest, HelpIgnoresClicksOnTheSidesAndBottomLeftCorner) {

@@ -135,7 +135,7 @@ TEST_F(ViewerRun, OutviewClipsWhenMemoryRunsOut) {
   write("big.out", numbered(200));
   con.push_keys({keys::kEnd, keys::kEsc});
   // Room for lines 1 to 40 exactly: 9 texts of 8 bytes, 31 of 9.
-  EXPECT_EQ(run_outview("big.out", 40 * sizeof(Line) + 9 * 8 + 31 * 9), kShown);
+  EXPECT_EQ(run_outview("big.out", 9 * line_cost(7) + 31 * line_cost(8)), kShown);
   EXPECT_EQ(text(last(), 24, 3, 12), "FILE CLIPPED");
   EXPECT_EQ(last().cells[24][2].ch, 0xCD);
   EXPECT_EQ(last().cells[24][15].ch, 0xCD);
@@ -209,7 +209,7 @@ TEST_F(ViewerRun, HelpviewMissingFileShowsTheErrorBox) {
 
 TEST_F(ViewerRun, HelpviewEndsAtOnceWhenMemoryRunsOut) {
   write("help.dat", numbered(100));
-  EXPECT_EQ(run_helpview("help.dat", 50 * (sizeof(Line) + 16)), kNoMemory);
+  EXPECT_EQ(run_helpview("help.dat", 50 * line_cost(15)), kNoMemory);
   EXPECT_TRUE(con.shots.empty());
   EXPECT_TRUE(screen_as_before());
   EXPECT_EQ(run_helpview(""), kNoName);

@@ -1,31 +1,31 @@
-// The viewers' copy of a text file: a doubly linked list of lines in file
-// order, loaded whole so that paging never touches the disk.
+// The viewers' copy of a text file: its lines in file order, loaded whole
+// so that paging never touches the disk.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <string_view>
 
 namespace viewer {
 
-// One line of the file.  `text` always ends with its line feed.
-struct Line {
-  Line* prev = nullptr;
-  Line* next = nullptr;
-  std::string text;
-};
-
-// Memory the line list of one viewer may take (nodes and texts together).
+// Memory the line list of one viewer may take (lines and texts together).
 inline constexpr std::size_t kDefaultMemoryLimit = std::size_t{512} << 20;
 // Memory load_lines keeps free for the rest of the program when the heap
 // runs out under the lines.
 inline constexpr std::size_t kLoadingReserve = std::size_t{1} << 20;
 
+// What a line of `chars` characters costs against the limit: its place in
+// the list and its text with a terminator.
+constexpr std::size_t line_cost(std::size_t chars) { return sizeof(std::string) + chars + 1; }
+
+// The lines, each ending with its line feed, counted from 0.  A deque, so
+// that a long file never needs one block of memory for all its lines and
+// a line the heap refuses leaves the lines before it as they were.
 class LineList {
  public:
   explicit LineList(std::size_t memory_limit = kDefaultMemoryLimit) : limit_(memory_limit) {}
-  ~LineList();
   LineList(const LineList&) = delete;
   LineList& operator=(const LineList&) = delete;
 
@@ -33,17 +33,14 @@ class LineList {
   // unchanged) when the memory limit or the heap refuses it.
   bool append(std::string_view text);
 
-  const Line* first() const { return first_; }
-  const Line* last() const { return last_; }
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
+  const std::string& operator[](std::size_t i) const { return lines_[i]; }
+  std::size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
   // Memory charged against the limit so far.
   std::size_t bytes() const { return bytes_; }
 
  private:
-  Line* first_ = nullptr;
-  Line* last_ = nullptr;
-  std::size_t count_ = 0;
+  std::deque<std::string> lines_;
   std::size_t bytes_ = 0;
   std::size_t limit_;
 };

@@ -38,23 +38,30 @@ class Pager {
   void act(Key key);
 
   bool done() const { return done_; }
-  const Line* top() const { return top_; }
-  const Line* bottom() const { return bottom_; }
+  // The lines at the top and the bottom of the page (from 0).
+  std::size_t top() const { return top_; }
+  std::size_t bottom() const { return bottom_; }
   int offset() const { return offset_; }
 
  private:
   int page_lines() const { return win_->height - 2; }
-  void show_line(const Line* line);
+  bool at_first() const { return top_ == 0; }
+  bool at_last() const { return bottom_ + 1 >= lines_.size(); }
+  // Moves top_ up by at most `count` lines.
+  void back_up(int count);
+  void show_line(std::size_t line);
   // Clears the interior and writes a page from top_; bottom_ = last written.
   void show_page();
+  // The same without clearing first.
+  void show_page_lines();
   void rewrite_page();
 
   screen::TextWindow* win_;
   const LineList& lines_;
   ViewerKind kind_;
   Mouse& mouse_;
-  const Line* top_ = nullptr;
-  const Line* bottom_ = nullptr;
+  std::size_t top_ = 0;
+  std::size_t bottom_ = 0;
   int offset_ = 0;
   bool done_ = false;
 };
