@@ -7,6 +7,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,63 @@ TEST(PenPlotEndToEnd, CommandFileRendersWithFrameGridLabelsAndCurves) {
   int below = 0;
   for (int yy = bottom + 4; yy < p.height; ++yy) below += p.dark_in_row(yy, left, right);
   EXPECT_GT(below, 50) << "the time axis";
+}
+
+// A manual scale that cuts the ramp (0 to 0.3 V of its 0 to 1 V): the
+// command file holds no point outside the frame, so hp2xx, which does not
+// clip to the plotter's window, draws nothing above it.
+TEST(PenPlotEndToEnd, AZoomThatCutsACurveKeepsItInsideTheFrame) {
+  surge_testing::TempFolder work;
+  write_plot_files(work, 1);
+  e2e::Session s(trcview(work));
+  ASSERT_TRUE(s.wait_until(key_bar)) << s.screen().dump();
+  s.send_keys({"F3"});
+  ASSERT_TRUE(s.wait_for_text("Automatic or manual scale")) << s.screen().dump();
+  s.type("m");
+  ASSERT_TRUE(s.wait_for_text("xmin")) << s.screen().dump();
+  s.send_keys({"Enter", "Enter"});
+  s.type("0");
+  s.send_keys({"Enter"});
+  s.type("0.3");
+  s.send_keys({"Enter"});
+  ASSERT_TRUE(s.wait_until(key_bar)) << s.screen().dump();
+  plot_to_file(s, "zoom", false);
+  s.send_keys({"F10"});
+  ASSERT_TRUE(s.wait_ended());
+
+  // Every point sent with the pen down lies in the frame.
+  const std::string plt = work.read("zoom.plt");
+  std::size_t pen_down_points = 0;
+  for (std::size_t at = plt.find("IW 1159"); (at = plt.find("PA ", at)) != std::string::npos; at += 3) {
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(plt.c_str() + at, "PA %lf, %lf;", &x, &y), 2);
+    EXPECT_LE(std::max(std::fabs(x), std::fabs(y)), 1000.0) << plt.substr(at, 30);
+    ++pen_down_points;
+  }
+  EXPECT_GT(pen_down_points, 20u);
+  const std::string png = work.file("zoom.png");
+  surge_testing::RunOptions with_report;
+  with_report.with_errors = true;
+  const surge_testing::RunResult hp2xx =
+      surge_testing::run({"hp2xx", "-m", "png", "-d", "100", "-f", png, work.file("zoom.plt")}, with_report);
+  ASSERT_EQ(hp2xx.status, 0) << hp2xx.output;
+  EXPECT_NE(hp2xx.output.find("HPGL command(s) ignored: 0"), std::string::npos) << hp2xx.output;
+  Picture p;
+  ASSERT_TRUE(p.load(png));
+  const std::vector<int> columns =
+      bands(p.width, [&](int x) { return p.column_run(x, 0, p.height - 1) > p.height / 2; });
+  ASSERT_EQ(columns.size(), 2u) << "the frame's sides";
+  const int left = columns[0] + 3, right = columns[1] - 3;
+  const std::vector<int> solid =
+      bands(p.height, [&](int y) { return p.row_run(y, left, right) > (right - left) * 9 / 10; });
+  ASSERT_GE(solid.size(), 2u) << "the frame's top and bottom";
+  const int top = solid.front();
+  int above = 0;
+  for (int y = 0; y < top - 3; ++y) above += p.dark_in_row(y, left, right);
+  EXPECT_EQ(above, 0) << "ink above the frame";
+  // The ramp reaches the top of the frame at a third of the time axis.
+  const int x = left + (right - left) * 30 / 100;
+  EXPECT_GT(p.column_run(x, top - 2, top + 2) + p.dark_in_row(top + 4, x - 6, x + 6), 0) << "the cut ramp";
 }
 
 TEST(PenPlotEndToEnd, SerialRoadSendsTheFilesCommandsToThePlotter) {
