@@ -151,4 +151,22 @@ TEST_F(TrcmonoEndToEnd, HerculesPlotEndsInMonochromeText) {
   EXPECT_EQ(s.screen().mode(), 7);
 }
 
+// Hercules chosen in F9 on the default VGA adapter: the box says which
+// display type asked for which adapter, in the terminal too.
+TEST_F(TrcmonoEndToEnd, HerculesOnAVgaAdapterSaysSo) {
+  work.write("CONFIG.DAT", "3\r\n1\r\n");
+  e2e::Session::Options o;
+  o.command = surge_testing::built_program("trcmono");
+  o.workdir = work.path();
+  o.env = {{"SURGE_DISPLAY", "terminal"}};
+  e2e::Session s(o);
+  ASSERT_TRUE(s.wait_for_text("PRESS ENTER TO MAKE THE PLOT")) << s.screen().dump();
+  s.send_keys({"Enter"});
+  ASSERT_TRUE(s.wait_for_text("ERROR USING SCREEN FOR PLOTTING")) << s.screen().dump();
+  EXPECT_EQ(s.screen().text(16, 21, 39), "\xBA TYPE 3 HERCULES: THE ADAPTER IS VGA \xBA");
+  EXPECT_TRUE(s.wait_for_terminal_text("TYPE 3 HERCULES: THE ADAPTER IS VGA")) << s.capture();
+  s.send_keys({"Enter"});
+  ASSERT_TRUE(s.wait_ended()) << s.screen().dump();
+}
+
 }  // namespace

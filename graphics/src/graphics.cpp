@@ -186,6 +186,11 @@ void return_to_text_mode() {
 
 bool in_graphics_mode() { return active_device() != nullptr; }
 
+Adapter current_adapter() {
+  const GraphicsDevice* d = device();
+  return d ? d->adapter() : Adapter::kNone;
+}
+
 const ModeInfo& current_graphics_mode() {
   GraphicsDevice* d = active_device();
   return d ? *d->frame().info : mode_info(GraphicsMode::kVga2);

@@ -137,6 +137,8 @@ class GraphicsDevice {
 bool set_graphics_mode(GraphicsMode mode);
 void return_to_text_mode();
 bool in_graphics_mode();
+// The adapter of the current console; kNone for a console without graphics.
+Adapter current_adapter();
 // The mode set now; only meaningful in a graphics mode.
 const ModeInfo& current_graphics_mode();
 

@@ -1,5 +1,7 @@
 #include "plotter/mono_plot.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -22,6 +24,7 @@ constexpr int kStartBoxCol = 16;
 constexpr int kFailureBoxRow = 14;
 constexpr int kFailureBoxCol = 21;
 constexpr int kColourText = 3;
+constexpr int kFailureTextWidth = 37;
 
 // Writes `lines` one below the other as console output does: the cursor
 // ends after the last one.
@@ -46,10 +49,13 @@ void start_screen() {
   put_lines(kStartBoxRow, kStartBoxCol, std::vector<std::string>(box.size(), std::string(50, ' ')));
 }
 
-void failure_box(std::string_view message) {
-  put_lines(kFailureBoxRow, kFailureBoxCol,
-            screen::framed_lines(
-                {std::string(message), "          PLOTTING ABANDONED", "        PRESS ENTER TO CONTINUE"}, 37));
+// The box of a failure; `detail`, when given, is a line of its own under
+// the message.
+void failure_box(std::string_view message, const std::string& detail = "") {
+  std::vector<std::string> lines = {std::string(message), "          PLOTTING ABANDONED",
+                                    "        PRESS ENTER TO CONTINUE"};
+  if (!detail.empty()) lines.insert(lines.begin() + 1, detail);
+  put_lines(kFailureBoxRow, kFailureBoxCol, screen::framed_lines(lines, kFailureTextWidth));
 }
 
 // The end of every run: Enter, the graphics screen cleared, the text mode.
@@ -62,12 +68,12 @@ void finish(int text_mode) {
   platform::set_video_mode(text_mode);
 }
 
-void abandon(std::string_view message, int text_mode) {
+void abandon(std::string_view message, int text_mode, const std::string& detail = "") {
   if (graphics::in_graphics_mode()) {
     graphics::return_to_text_mode();
     platform::set_video_mode(text_mode);
   }
-  failure_box(message);
+  failure_box(message, detail);
   finish(text_mode);
 }
 
@@ -99,6 +105,29 @@ void ticks(const MonoAxis& a, double side, double from, double to, Tick tick) {
 }
 
 }  // namespace
+
+std::string screen_error_detail(const formats::ConfigRecord& config, graphics::Adapter adapter) {
+  std::string line;
+  if (config.count < 1) {
+    line = "CONFIG.DAT HOLDS NO DISPLAY TYPE";
+  } else {
+    const long type = config.display();
+    const char* wanted = type == 3 ? "HERCULES" : type == 1 || type == 2 ? "CGA" : nullptr;
+    if (!wanted) {
+      line = "DISPLAY TYPE " + std::to_string(type) + " IS NOT 1, 2 OR 3";
+      if (line.size() > kFailureTextWidth) line = "THE DISPLAY TYPE IS NOT 1, 2 OR 3";
+    } else if (adapter == graphics::Adapter::kNone) {
+      line = "TYPE " + std::to_string(type) + " " + wanted + ": NO GRAPHICS ADAPTER";
+    } else {
+      std::string name = graphics::adapter_name(adapter);
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      line = "TYPE " + std::to_string(type) + " " + wanted + ": THE ADAPTER IS " + name;
+    }
+  }
+  line.resize(std::min<std::size_t>(line.size(), kFailureTextWidth));
+  const std::size_t pad = (kFailureTextWidth - line.size()) / 2;
+  return std::string(pad, ' ') + line + std::string(kFailureTextWidth - pad - line.size(), ' ');
+}
 
 bool display_type(long value, DisplayType& out) {
   if (value == 3) {
@@ -172,7 +201,9 @@ void run_trcmono() {
   const formats::ConfigRecord config = formats::read_config();
   if (!config.found) return abandon(kConfigCannotBeOpened, kColourText);
   DisplayType display;
-  if (config.count < 1 || !display_type(config.display(), display)) return abandon(kScreenError, kColourText);
+  auto screen_error = [&] { return screen_error_detail(config, graphics::current_adapter()); };
+  if (config.count < 1 || !display_type(config.display(), display))
+    return abandon(kScreenError, kColourText, screen_error());
 
   formats::PlotHeader h;
   switch (formats::read_plot_header(formats::kPlotHeaderFile, h, formats::CountWidth::k32)) {
@@ -197,7 +228,8 @@ void run_trcmono() {
   const PixelMapping map{screen_window(time, value), display.px_max, display.py_max};
 
   // An adapter without the mode has no screen to plot on.
-  if (!graphics::set_graphics_mode(display.graphics_mode)) return abandon(kScreenError, display.text_mode);
+  if (!graphics::set_graphics_mode(display.graphics_mode))
+    return abandon(kScreenError, display.text_mode, screen_error());
   graphics::set_close_key(platform::keys::kEnter);
   draw_axes(map, time, value);
   // An LPLOT.DAT that holds more than SPLOT.DAT says is not the one it

@@ -100,18 +100,25 @@ class Trcmono : public surge_testing::TempFolderTest<> {
     platform::set_console(graphics_.get());
     return fb;
   }
-  // The failure box as it stood while the program waited for Enter; a
-  // failure while drawing shows it on a fresh text screen.
-  void expect_box(std::string_view message) {
+  // The failure box as it stood while the program waited for Enter, with
+  // `detail` as a line of its own under the message; a failure while
+  // drawing shows it on a fresh text screen.
+  void expect_box(std::string_view message, const std::string& detail = "") {
     const bool over_start_screen = message != kPointsInError;
     ASSERT_EQ(con.snaps().size(), 2u);
     const platform::VideoState& v = con.snaps()[1];
     const std::string edge(37, '\xCD');
-    const std::string want[] = {"\xC9" + edge + "\xBB", "\xBA" + std::string(message) + "\xBA",
-                                "\xBA          PLOTTING ABANDONED         \xBA",
-                                "\xBA        PRESS ENTER TO CONTINUE      \xBA", "\xC8" + edge + "\xBC"};
-    for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(con.row_text(v, 14 + i, 21, 39), want[i]) << message;
+    std::vector<std::string> want = {"\xC9" + edge + "\xBB", "\xBA" + std::string(message) + "\xBA",
+                                     "\xBA          PLOTTING ABANDONED         \xBA",
+                                     "\xBA        PRESS ENTER TO CONTINUE      \xBA", "\xC8" + edge + "\xBC"};
+    if (!detail.empty()) {
+      const std::size_t pad = (37 - detail.size()) / 2;
+      want.insert(want.begin() + 2,
+                  "\xBA" + std::string(pad, ' ') + detail + std::string(37 - pad - detail.size(), ' ') + "\xBA");
+    }
+    const int rows = static_cast<int>(want.size());
+    for (int i = 0; i < rows; ++i) {
+      EXPECT_EQ(con.row_text(v, 14 + i, 21, 39), want[static_cast<std::size_t>(i)]) << message;
       EXPECT_EQ(con.row_text(v, 14 + i, 0, 21), std::string(21, ' ')) << message;
       EXPECT_EQ(con.row_text(v, 14 + i, 60, 20), std::string(20, ' ')) << message;
     }
@@ -119,7 +126,7 @@ class Trcmono : public surge_testing::TempFolderTest<> {
     EXPECT_EQ(con.row_text(v, 13), std::string(80, ' ')) << message;
     EXPECT_EQ(con.row_text(v, 1, 24, 34),
               over_start_screen ? "** PLOTTING WAVEFORMS ON SCREEN **" : std::string(34, ' '));
-    EXPECT_EQ(v.cursor_row, 19);
+    EXPECT_EQ(v.cursor_row, 14 + rows);
     EXPECT_EQ(v.cursor_col, 0);
   }
   void expect_text_mode_at_end(int mode) {
@@ -165,19 +172,30 @@ TEST_F(Trcmono, EveryFailureShowsItsBoxAndEndsInTheTextModeOfTheDisplayType) {
     const char* lplot;
     graphics::Adapter adapter;
     std::string_view message;
-    int mode;  // at the end
+    int mode;                 // at the end
+    const char* detail = "";  // the line under the message
   };
   const std::string two_points = good_points;
   const Case cases[] = {
       {"no CONFIG.DAT", kMissing, good_header, two_points.c_str(), graphics::Adapter::kVga, kConfigCannotBeOpened, 3},
-      {"display type 4", "4\r\n", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError, 3},
-      {"display type 0", "0", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError, 3},
+      {"display type 4", "4\r\n", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError, 3,
+       "DISPLAY TYPE 4 IS NOT 1, 2 OR 3"},
+      {"display type 0", "0", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError, 3,
+       "DISPLAY TYPE 0 IS NOT 1, 2 OR 3"},
+      {"a huge display type", "-2000000000", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError, 3,
+       "THE DISPLAY TYPE IS NOT 1, 2 OR 3"},
       {"display type not a number", "VGA\r\n", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError,
-       3},
-      {"empty CONFIG.DAT", "", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError, 3},
-      {"Hercules on a VGA adapter", "3", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError, 7},
+       3, "CONFIG.DAT HOLDS NO DISPLAY TYPE"},
+      {"empty CONFIG.DAT", "", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError, 3,
+       "CONFIG.DAT HOLDS NO DISPLAY TYPE"},
+      {"Hercules on a VGA adapter", "3", good_header, two_points.c_str(), graphics::Adapter::kVga, kScreenError, 7,
+       "TYPE 3 HERCULES: THE ADAPTER IS VGA"},
+      {"Hercules on an EGA adapter", "3", good_header, two_points.c_str(), graphics::Adapter::kEga, kScreenError, 7,
+       "TYPE 3 HERCULES: THE ADAPTER IS EGA"},
+      {"Hercules without graphics", "3", good_header, two_points.c_str(), graphics::Adapter::kNone, kScreenError, 7,
+       "TYPE 3 HERCULES: NO GRAPHICS ADAPTER"},
       {"two-colour mode on a Hercules card", "1", good_header, two_points.c_str(), graphics::Adapter::kHercules,
-       kScreenError, 3},
+       kScreenError, 3, "TYPE 1 CGA: THE ADAPTER IS HERCULES"},
       {"no SPLOT.DAT", "2", "", two_points.c_str(), graphics::Adapter::kVga, kHeaderCannotBeOpened, 3},
       {"nothing-to-plot SPLOT.DAT", "3", " 0  0 \r\n", two_points.c_str(), graphics::Adapter::kHercules, kHeaderInError,
        7},
@@ -209,7 +227,7 @@ TEST_F(Trcmono, EveryFailureShowsItsBoxAndEndsInTheTextModeOfTheDisplayType) {
     sink_.frames.clear();
     use_adapter(c.adapter);
     run();
-    expect_box(c.message);
+    expect_box(c.message, c.detail);
     // A failure while drawing shows the box in the text mode it ends in.
     if (c.message == kPointsInError) {
       EXPECT_EQ(con.snaps().at(1).mode, c.mode);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/config_file.h"
 #include "formats/plot_files.h"
 #include "graphics/graphics.h"
 #include "plotter/mono_scale.h"
@@ -28,6 +29,11 @@ struct DisplayType {
 // 640 x 200 mode, mapped onto pixel columns 0 to 619, and colour text.
 // False for any other value.
 bool display_type(long value, DisplayType& out);
+
+// The line under kScreenError in its box, centred in 37 characters: what
+// the display type asks of which adapter ("TYPE 3 HERCULES: THE ADAPTER
+// IS VGA"), or why there is no display type.
+std::string screen_error_detail(const formats::ConfigRecord& config, graphics::Adapter adapter);
 
 // The 37-character messages of the failure box.
 inline constexpr std::string_view kConfigCannotBeOpened = "   FILE CONFIG.DAT CANNOT BE OPENED  ";
