@@ -88,7 +88,7 @@ inline Example ribbon() {
       {generator(100, {{0, 0}, {1e-9, 1}}), resistor(100), resistor(100), resistor(100), resistor(100), resistor(100)},
       5e-11,
       800,
-      4};
+      1};
 }
 
 // The clamp at the receiver of the driven bus line: diodes to the

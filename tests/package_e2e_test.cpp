@@ -253,7 +253,7 @@ void NewUser::drive(bool installed) {
   s().send_keys({"F7"});
   ASSERT_TRUE(at(1, 28, "** PLOTTING WAVEFORMS **"));
   ASSERT_TRUE(at(8, 30, "      ALL CURVES      "));
-  EXPECT_NE(s().screen().text(3).find("6 curves of 201 points"), std::string::npos) << s().screen().dump();
+  EXPECT_NE(s().screen().text(3).find("6 curves of 801 points"), std::string::npos) << s().screen().dump();
   no();
   ASSERT_TRUE(at(13, 28, "   COLOUR, INTERACTIVE    "));
   no();
