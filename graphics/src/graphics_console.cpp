@@ -71,13 +71,17 @@ bool GraphicsConsole::key_waiting() {
   return text_.key_waiting();
 }
 
-platform::Key GraphicsConsole::read_key() {
+void GraphicsConsole::write_frame() {
   sync();
   if (device_.active() && out_.frames && (!written_ || written_version_ != device_.frame().version)) {
     out_.frames->write(device_.frame());
     written_ = true;
     written_version_ = device_.frame().version;
   }
+}
+
+platform::Key GraphicsConsole::read_key() {
+  write_frame();
   for (;;) {
     present();
     take_window_keys();
@@ -92,6 +96,13 @@ platform::Key GraphicsConsole::read_key() {
   }
 }
 
+platform::MouseState GraphicsConsole::mouse_state() {
+  sync();
+  platform::MouseState s;
+  if (shown_ == Shown::kWindow && out_.window->mouse(s)) return s;
+  return text_.mouse_state();
+}
+
 void GraphicsConsole::flush_keys() {
   take_window_keys();
   keys_.clear();
@@ -99,6 +110,7 @@ void GraphicsConsole::flush_keys() {
 }
 
 void GraphicsConsole::wait_input(int ms) {
+  write_frame();
   present();
   if (shown_ != Shown::kWindow) {
     if (keys_.empty()) text_.wait_input(ms);

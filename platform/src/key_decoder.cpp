@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "platform/keys.h"
 
@@ -275,11 +277,25 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputEvent>& ou
 // One mouse report: code has the button in bits 0-1, motion in bit 5 and
 // the wheel in bit 6; col and row count from 1.
 void KeyDecoder::mouse_report(int code, int col, int row, bool release, std::vector<InputEvent>& out) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kMouse;
+  e.cell_row = std::max(row, 1) - 1;
+  e.cell_col = std::max(col, 1) - 1;
   if (col < 1) col = 1;
   if (col > kCols) col = kCols;
   if (row < 1) row = 1;
   if (row > kRows) row = kRows;
-  if (code & 64) return;                        // the wheel has no counterpart
+  if (code & 64) {
+    // The wheel: up (away from the user) and down; its other two codes
+    // (tilting it sideways) have no counterpart.
+    if (release || (code & 3) > 1) return;
+    mouse_.x = (col - 1) * 8;
+    mouse_.y = (row - 1) * 8;
+    e.mouse = mouse_;
+    e.mouse.wheel = (code & 1) ? 1 : -1;
+    out.push_back(e);
+    return;
+  }
   static constexpr int kBit[4] = {1, 4, 2, 0};  // left, middle, right, none
   const int bit = kBit[code & 3];
   if (release) {
@@ -292,8 +308,6 @@ void KeyDecoder::mouse_report(int code, int col, int row, bool release, std::vec
   }
   mouse_.x = (col - 1) * 8;
   mouse_.y = (row - 1) * 8;
-  InputEvent e;
-  e.kind = InputEvent::Kind::kMouse;
   e.mouse = mouse_;
   out.push_back(e);
 }

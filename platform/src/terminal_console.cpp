@@ -140,7 +140,11 @@ void StreamConsole::take(const std::vector<InputEvent>& events) {
       if (keys_.size() < 4096) keys_.push_back(e.key);
     } else {
       latched_ |= e.mouse.buttons & ~mouse_.buttons;
+      wheel_ += e.mouse.wheel;
       mouse_ = e.mouse;
+      mouse_.wheel = 0;
+      cell_row_ = e.cell_row;
+      cell_col_ = e.cell_col;
       mouse_seen_ = true;
     }
   }
@@ -236,8 +240,13 @@ MouseState StreamConsole::mouse_state() {
   MouseState s = mouse_;
   s.buttons |= latched_;  // a click shorter than one poll still counts once
   latched_ = 0;
+  s.wheel = wheel_;
+  wheel_ = 0;
+  place_pointer(cell_row_, cell_col_, s);
   return s;
 }
+
+void StreamConsole::place_pointer(int, int, MouseState&) const {}
 
 void StreamConsole::wait_input(int ms) {
   present();
@@ -312,6 +321,14 @@ void TerminalConsole::present() {
   }
   const std::string out = renderer_.render(video(), rows_, cols_, pointer());
   if (!out.empty()) write_out(out);
+}
+
+void TerminalConsole::place_pointer(int row, int col, MouseState& state) const {
+  int x, y;
+  if (picture_ && picture_->pixel_at(row, col, x, y)) {
+    state.x = x;
+    state.y = y;
+  }
 }
 
 bool TerminalConsole::show_picture(TerminalPicture* picture) {

@@ -114,7 +114,17 @@ TEST(KeyDecoder, MouseReportsGiveDriverStates) {
   EXPECT_EQ(ev.at(0).mouse.buttons, 0);
   EXPECT_EQ(ev.at(0).mouse.x, 79 * 8);
   EXPECT_EQ(ev.at(0).mouse.y, 24 * 8);
-  EXPECT_TRUE(d.feed_all("\x1b[<64;5;5M", 0).empty());  // wheel
+  // The wheel: a notch away from the user, one towards, at the pointer;
+  // tilted sideways, nothing.  The terminal cell comes as it is.
+  ev = d.feed_all("\x1b[<64;5;5M\x1b[<65;120;40M\x1b[<66;5;5M", 0);
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(ev[0].mouse.wheel, -1);
+  EXPECT_EQ(ev[0].mouse.buttons, 0);
+  EXPECT_EQ(ev[0].mouse.x, 32);
+  EXPECT_EQ(ev[1].mouse.wheel, 1);
+  EXPECT_EQ(ev[1].mouse.x, 79 * 8);
+  EXPECT_EQ(ev[1].cell_row, 39);
+  EXPECT_EQ(ev[1].cell_col, 119);
 
   // X10: ESC [ M, then button, column, row each + 32.
   ev = d.feed_all(std::string("\x1b[M") + char(32 + 2) + char(32 + 3) + char(32 + 4), 0);

@@ -11,8 +11,9 @@
 //   - else nothing but the frame files.
 //
 // A FrameSink receives the frame each time the program waits for a key in
-// a graphics mode (read_key) and the frame has changed since the last one
-// it got.  The program never sees which presenter shows its picture.
+// a graphics mode (read_key, or wait_input in a loop that polls the keys
+// and the mouse) and the frame has changed since the last one it got.  The program never sees which presenter shows its
+// picture.
 //
 // Tests wrap a MemoryConsole with no presenters and look at
 // graphics()->frame() pixel for pixel.
@@ -42,6 +43,11 @@ class FramePresenter {
   virtual void take_keys(std::deque<platform::Key>& into, platform::Key close_key) = 0;
   // Waits at most `ms` milliseconds for an event of the presenter.
   virtual void wait(int ms) = 0;
+  // The mouse over the presenter as the driver gives it in a graphics
+  // mode: the frame's pixel under the pointer, the buttons down (and
+  // those pressed and let go since the last look), the wheel's notches
+  // since then; false for a presenter without a mouse of its own.
+  virtual bool mouse(platform::MouseState& /*state*/) { return false; }
 };
 
 class FrameSink {
@@ -81,7 +87,9 @@ class GraphicsConsole : public platform::Console {
   void mouse_text_pointer(std::uint16_t screen_mask, std::uint16_t cursor_mask) override {
     text_.mouse_text_pointer(screen_mask, cursor_mask);
   }
-  platform::MouseState mouse_state() override { return text_.mouse_state(); }
+  // Over a window, the window's mouse; otherwise the text console's (over
+  // a terminal picture, already in the frame's pixels).
+  platform::MouseState mouse_state() override;
   void beep() override { text_.beep(); }
   std::uint64_t now_ms() override { return text_.now_ms(); }
   void wait_input(int ms) override;
@@ -98,6 +106,8 @@ class GraphicsConsole : public platform::Console {
   void open_presenter();
   void close_presenter();
   void take_window_keys();
+  // The frame to the FrameSink when it changed since the last one.
+  void write_frame();
 
   platform::Console& text_;
   GraphicsDevice device_;

@@ -143,6 +143,10 @@ struct ChafaPicture::State {
   platform::TerminalGeometry geometry;
   std::vector<TermCell> cells;
   bool kitty_image = false;
+  // Where the last picture lay: its cells, and for the symbols the first
+  // pixel row of each row of dots (and the frame's height after them).
+  int picture_cols = 0, picture_rows = 0;
+  std::vector<int> dot_row_starts;
   std::vector<std::uint8_t> rgba;
   std::vector<std::uint8_t> dots;  // the palette index of each braille dot, 0 where it is not set
 
@@ -293,6 +297,9 @@ std::string ChafaPicture::State::symbols(const platform::TerminalGeometry& g, bo
   const Rgb bg = frame->pixels.palette[0];
   const SymbolArea area = symbol_area(g, *frame->info);
   const PictureRows layout = lay_out_rows(*frame, area.rows, kDotsDown);
+  picture_cols = area.cols;
+  picture_rows = area.rows;
+  dot_row_starts = layout.pixel_starts;
   pool_dots(area.cols * kDotsAcross, layout.pixel_starts);
   std::vector<TermCell> next(static_cast<std::size_t>(rows) * cols, TermCell{U' ', bg, bg});
   dot_cells(next, area, cols);
@@ -336,6 +343,9 @@ std::string ChafaPicture::State::pixels(const platform::TerminalGeometry& g, boo
   long ph = pw * 3 / 4;
   const int cols = static_cast<int>(std::max(1L, std::min<long>(g.cols, pw / cell_w)));
   const int rows = static_cast<int>(std::max(1L, std::min<long>(g.rows - 1, ph / cell_h)));
+  picture_cols = cols;
+  picture_rows = rows;
+  dot_row_starts.clear();
   const ChafaPixelMode mode = protocol == PictureProtocol::kSixels  ? CHAFA_PIXEL_MODE_SIXELS
                               : protocol == PictureProtocol::kKitty ? CHAFA_PIXEL_MODE_KITTY
                                                                     : CHAFA_PIXEL_MODE_ITERM2;
@@ -403,5 +413,25 @@ std::string ChafaPicture::remove() {
 }
 
 PictureProtocol ChafaPicture::protocol() const { return s_->protocol; }
+
+bool ChafaPicture::pixel_at(int row, int col, int& x, int& y) const {
+  const State& s = *s_;
+  if (!s.drawn || !s.frame || !s.frame->info || s.picture_cols < 1 || s.picture_rows < 1) return false;
+  const Framebuffer& fb = s.frame->pixels;
+  col = std::clamp(col, 0, s.picture_cols - 1);
+  row = std::clamp(row, 0, s.picture_rows - 1);
+  // The middle of the cell: across, the picture's columns are equal parts
+  // of the width; down, the symbols follow the rows of dots as the text
+  // bent them, the images are equal parts of the height.
+  x = static_cast<int>((2LL * col + 1) * fb.width / (2LL * s.picture_cols));
+  const std::size_t first = static_cast<std::size_t>(row) * kDotsDown;
+  if (first + kDotsDown < s.dot_row_starts.size())
+    y = (s.dot_row_starts[first] + s.dot_row_starts[first + kDotsDown]) / 2;
+  else
+    y = static_cast<int>((2LL * row + 1) * fb.height / (2LL * s.picture_rows));
+  x = std::clamp(x, 0, fb.width - 1);
+  y = std::clamp(y, 0, fb.height - 1);
+  return true;
+}
 
 }  // namespace graphics

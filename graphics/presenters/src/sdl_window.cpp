@@ -87,9 +87,16 @@ struct SdlWindow::State {
   bool close_requested = false;
   std::deque<platform::Key> keys;
   std::vector<std::uint32_t> argb;
+  // Where the picture lies in the renderer's output, and the mouse over
+  // it: the buttons down, those pressed since the last look, the wheel.
+  SDL_Rect shown{0, 0, 0, 0};
+  platform::MouseState pointer;
+  int pressed = 0;
+  int wheel = 0;
 
   bool start_video();
   void pump();
+  void point_at(int window_x, int window_y);
   void draw();
   void destroy();
 };
@@ -144,6 +151,30 @@ void SdlWindow::State::pump() {
       case SDL_TEXTINPUT:
         if (!(SDL_GetModState() & (KMOD_CTRL | KMOD_ALT))) bios_keys_for_text(e.text.text, keys);
         break;
+      case SDL_MOUSEMOTION:
+        point_at(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        point_at(e.button.x, e.button.y);
+        const int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                        : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                               : 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          pointer.buttons |= bit;
+          pressed |= bit;
+        } else {
+          pointer.buttons &= ~bit;
+        }
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        // SDL's y grows away from the user; the driver counts towards.
+        const int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        wheel -= y;
+        break;
+      }
       default:
         break;
     }
@@ -166,9 +197,24 @@ void SdlWindow::State::draw() {
   }
   dst.x = (w - dst.w) / 2;
   dst.y = (h - dst.h) / 2;
+  shown = dst;
   SDL_RenderCopy(renderer, texture, nullptr, &dst);
   SDL_RenderPresent(renderer);
   dirty = false;
+}
+
+// The frame's pixel under the window's point (x, y), the nearest one of
+// the picture where the point lies in the black bars.
+void SdlWindow::State::point_at(int window_x, int window_y) {
+  if (!window || !renderer || shown.w <= 0 || shown.h <= 0 || tex_w <= 0 || tex_h <= 0) return;
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  // The renderer's output may have more pixels than the window has points.
+  const double ox = ww > 0 ? static_cast<double>(window_x) * ow / ww : window_x;
+  const double oy = wh > 0 ? static_cast<double>(window_y) * oh / wh : window_y;
+  pointer.x = std::clamp(static_cast<int>((ox - shown.x) * tex_w / shown.w), 0, tex_w - 1);
+  pointer.y = std::clamp(static_cast<int>((oy - shown.y) * tex_h / shown.h), 0, tex_h - 1);
 }
 
 void SdlWindow::State::destroy() {
@@ -217,6 +263,9 @@ bool SdlWindow::open(const GraphicsFrame& frame) {
   }
   s.close_requested = false;
   s.keys.clear();
+  s.pointer = platform::MouseState{};
+  s.pressed = 0;
+  s.wheel = 0;
   s.dirty = true;
   s.have_upload = false;
   show(frame);
@@ -291,6 +340,18 @@ void SdlWindow::wait(int ms) {
   } else {
     ::poll(nullptr, 0, std::min(ms, 10));
   }
+}
+
+bool SdlWindow::mouse(platform::MouseState& state) {
+  State& s = *s_;
+  if (!s.window) return false;
+  s.pump();
+  state = s.pointer;
+  state.buttons |= s.pressed;  // a click shorter than one look still counts once
+  state.wheel = s.wheel;
+  s.pressed = 0;
+  s.wheel = 0;
+  return true;
 }
 
 const std::string& SdlWindow::error() const { return s_->error; }

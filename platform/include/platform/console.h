@@ -44,11 +44,15 @@ inline constexpr std::uint32_t kVideoMagic = 0x56494431;  // "VID1"
 // Key codes are the BIOS's: scan code * 256 + character code.
 using Key = std::uint16_t;
 
-// Mouse driver state in driver units: x = column * 8, y = row * 8.
+// Mouse driver state in driver units: in text mode x = column * 8,
+// y = row * 8; in a graphics mode the pixel of the mode.  `wheel` counts
+// the wheel's notches since the last look (negative away from the user),
+// as the wheel mice's drivers added it.
 struct MouseState {
   int buttons = 0;  // bit 0 left, bit 1 right
   int x = 0;
   int y = 0;
+  int wheel = 0;
 };
 
 class Console {

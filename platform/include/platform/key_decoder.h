@@ -5,7 +5,7 @@
 // complete.  It knows the xterm and VT forms of the function, cursor and
 // editing keys, the Linux console's F1..F5, control letters, UTF-8 text
 // (mapped to code page 437) and xterm mouse reports (SGR 1006 and the
-// older X10 form).  A lone ESC becomes the Esc key once kEscTimeoutMs has
+// older X10 form; the wheel as notches, away from the user -1).  A lone ESC becomes the Esc key once kEscTimeoutMs has
 // passed without the rest of a sequence.
 #pragma once
 
@@ -21,7 +21,11 @@ struct InputEvent {
   enum class Kind : std::uint8_t { kKey, kMouse };
   Kind kind = Kind::kKey;
   Key key = 0;         // kKey: the BIOS key code
-  MouseState mouse{};  // kMouse: the whole mouse state after the report
+  MouseState mouse{};  // kMouse: the whole mouse state after the report (wheel: this report's notch)
+  // kMouse: the terminal cell of the report, from 0 and not limited to the
+  // text screen (a picture may cover a larger terminal).
+  int cell_row = 0;
+  int cell_col = 0;
 };
 
 class KeyDecoder {

@@ -63,6 +63,10 @@ class StreamConsole : public Console {
   // Finishes an escape sequence in progress (waiting out its time limit)
   // and leaves every unread key in the keyboard buffer.
   void leave_keys();
+  // The driver's position of the pointer on terminal cell (row, col), from
+  // 0: on the text screen column * 8 and row * 8, as `state` holds it; a
+  // console that shows a picture gives the picture's pixel there.
+  virtual void place_pointer(int row, int col, MouseState& state) const;
 
   SharedVideo video_;
   int in_fd_;
@@ -75,7 +79,9 @@ class StreamConsole : public Console {
   KeyDecoder decoder_;
   std::deque<Key> keys_;
   MouseState mouse_{};
-  int latched_ = 0;  // buttons pressed since the last mouse_state()
+  int latched_ = 0;                  // buttons pressed since the last mouse_state()
+  int wheel_ = 0;                    // notches since the last mouse_state()
+  int cell_row_ = 0, cell_col_ = 0;  // the terminal cell of the last report
   bool mouse_seen_ = false;
   bool input_elsewhere_ = false;
   bool mouse_present_ = true;
@@ -108,6 +114,9 @@ class TerminalConsole : public StreamConsole {
   // Graphics: the picture is drawn by present() in place of the text.  The
   // first one asks the terminal what it can show (kGraphicsQuery).
   bool show_picture(TerminalPicture* picture) override;
+
+ protected:
+  void place_pointer(int row, int col, MouseState& state) const override;
 
  private:
   void enter();

@@ -41,6 +41,10 @@ class TerminalPicture {
   // Output that takes the picture off the terminal (images a terminal
   // keeps apart from its text).
   virtual std::string remove() { return {}; }
+  // The frame's pixel under terminal cell (row, col), from 0, as the last
+  // render laid the picture out (a cell beyond it: the nearest edge);
+  // false before a render.
+  virtual bool pixel_at(int /*row*/, int /*col*/, int& /*x*/, int& /*y*/) const { return false; }
 };
 
 // Sent once before the first picture: the kitty graphics query, then the

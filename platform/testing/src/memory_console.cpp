@@ -18,7 +18,11 @@ void MemoryConsole::type(const std::string& text) {
 }
 
 void MemoryConsole::push_mouse(int buttons, int row, int col, int polls) {
-  script_.push_back(Event{false, 0, MouseState{buttons, col * 8, row * 8}, polls < 1 ? 1 : polls});
+  push_pointer(MouseState{buttons, col * 8, row * 8, 0}, polls);
+}
+
+void MemoryConsole::push_pointer(MouseState state, int polls, bool release) {
+  script_.push_back(Event{false, 0, state, polls < 1 ? 1 : polls, release});
 }
 
 bool MemoryConsole::key_waiting() {
@@ -26,6 +30,8 @@ bool MemoryConsole::key_waiting() {
   // Without a mouse, scripted mouse events never happen.
   if (!mouse_present_)
     while (!script_.empty() && !script_.front().is_key) script_.pop_front();
+  // A button let go comes before the key after it.
+  if (released_poll_) return false;
   if (!script_.empty() && script_.front().is_key) return true;
   if (script_.empty() && ++idle_polls_ > 100000) throw ScriptExhausted();
   return false;
@@ -61,10 +67,11 @@ MouseState MemoryConsole::mouse_state() {
   }
   if (!script_.empty() && !script_.front().is_key) {
     Event& e = script_.front();
-    pointer_ = MouseState{0, e.mouse.x, e.mouse.y};
+    pointer_ = MouseState{0, e.mouse.x, e.mouse.y, 0};
     MouseState s = e.mouse;
+    e.mouse.wheel = 0;  // the notches are counted once
     if (--e.polls <= 0) {
-      released_poll_ = s.buttons != 0;
+      released_poll_ = e.release && s.buttons != 0;
       script_.pop_front();
     }
     idle_polls_ = 0;

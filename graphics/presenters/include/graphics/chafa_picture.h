@@ -39,6 +39,7 @@ class ChafaPicture : public platform::TerminalPicture {
   std::string render(const platform::TerminalGeometry& geometry, const platform::TerminalGraphics& caps,
                      bool full) override;
   std::string remove() override;
+  bool pixel_at(int row, int col, int& x, int& y) const override;
 
   // The protocol of the last render.
   PictureProtocol protocol() const;

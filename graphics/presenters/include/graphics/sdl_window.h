@@ -3,7 +3,8 @@
 // CGA's pixels were not square), black bars where the window is of
 // another shape, redrawn when the desktop exposes or resizes it.  Keys
 // typed into it become the same BIOS key codes that the terminal's give;
-// its close button gives the program's close key.
+// its close button gives the program's close key; the mouse over it is
+// the mouse driver's, at the frame's pixels.
 //
 // A window is tried only where a display is reachable (DISPLAY or
 // WAYLAND_DISPLAY set) and only with a desktop video driver (X11 or
@@ -30,6 +31,7 @@ class SdlWindow : public FramePresenter {
   void close() override;
   void take_keys(std::deque<platform::Key>& into, platform::Key close_key) override;
   void wait(int ms) override;
+  bool mouse(platform::MouseState& state) override;
 
   // Why the last open() failed; empty when it succeeded.
   const std::string& error() const;

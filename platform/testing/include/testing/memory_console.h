@@ -32,6 +32,11 @@ class MemoryConsole : public Console {
   // are down for `polls` polls of mouse_state(), then released for one poll
   // (so that two events with a button down are two clicks).
   void push_mouse(int buttons, int row, int col, int polls = 1);
+  // The general form: the driver's whole state (position in driver units,
+  // the wheel's notches) for `polls` polls, then, with `release` and a
+  // button down, one poll with the buttons up.  A drag is a press, moves
+  // and a release, each without the release poll but the last.
+  void push_pointer(MouseState state, int polls = 1, bool release = true);
   void set_mouse_present(bool present) { mouse_present_ = present; }
   std::size_t pending() const { return script_.size(); }
 
@@ -64,6 +69,7 @@ class MemoryConsole : public Console {
     Key key;
     MouseState mouse;
     int polls;
+    bool release = true;
   };
   VideoState video_{};
   std::deque<Event> script_;
