@@ -13,6 +13,7 @@ const ModeInfo kModes[] = {
     {GraphicsMode::kVga2, "VGA 640 x 480", 640, 480, 2, 30, 80, 8, 16, &font_8x16(), 0x11},
     {GraphicsMode::kEga16, "EGA 640 x 350", 640, 350, 16, 25, 80, 8, 14, &font_8x14(), 0x10},
     {GraphicsMode::kCga2, "CGA 640 x 200", 640, 200, 2, 25, 80, 8, 8, &font_8x8(), 0x06},
+    {GraphicsMode::kVga16, "VGA 640 x 480 16 colours", 640, 480, 16, 30, 80, 8, 16, &font_8x16(), 0x12},
 };
 
 struct AdapterName {
@@ -21,7 +22,7 @@ struct AdapterName {
 };
 constexpr AdapterName kAdapters[] = {
     {"vga", Adapter::kVga},           {"ega", Adapter::kEga},   {"cga", Adapter::kCga},
-    {"hercules", Adapter::kHercules}, {"none", Adapter::kNone},
+    {"hercules", Adapter::kHercules}, {"none", Adapter::kNone}, {"vga16", Adapter::kVga16},
 };
 
 GraphicsDevice* device() {
@@ -41,6 +42,8 @@ const ModeInfo& mode_info(GraphicsMode mode) { return kModes[static_cast<int>(mo
 bool adapter_accepts(Adapter adapter, GraphicsMode mode) {
   switch (adapter) {
     case Adapter::kVga:
+      return mode != GraphicsMode::kHercules && mode != GraphicsMode::kVga16;
+    case Adapter::kVga16:
       return mode != GraphicsMode::kHercules;
     case Adapter::kEga:
       return mode == GraphicsMode::kEga16 || mode == GraphicsMode::kCga2;

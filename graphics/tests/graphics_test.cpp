@@ -29,18 +29,19 @@ TEST(Adapters, EachAcceptsItsModesAndRefusesTheRest) {
   using M = GraphicsMode;
   struct Case {
     const char* name;
-    bool hercules, vga, ega, cga;
+    bool hercules, vga, ega, cga, vga16;
   };
-  const Case cases[] = {{"vga", false, true, true, true},     {"ega", false, false, true, true},
-                        {"cga", false, false, false, true},   {"hercules", true, false, false, false},
-                        {"none", false, false, false, false}, {"VGA", false, true, true, true}};
+  const Case cases[] = {{"vga", false, true, true, true, false},     {"ega", false, false, true, true, false},
+                        {"cga", false, false, false, true, false},   {"hercules", true, false, false, false, false},
+                        {"none", false, false, false, false, false}, {"VGA", false, true, true, true, false},
+                        {"vga16", false, true, true, true, true}};
   for (const Case& c : cases) {
     Adapter a;
     ASSERT_TRUE(parse_adapter(c.name, a)) << c.name;
     Rig rig(a);
-    const bool want[4] = {c.hercules, c.vga, c.ega, c.cga};
-    const M modes[4] = {M::kHercules, M::kVga2, M::kEga16, M::kCga2};
-    for (int i = 0; i < 4; ++i) {
+    const bool want[5] = {c.hercules, c.vga, c.ega, c.cga, c.vga16};
+    const M modes[5] = {M::kHercules, M::kVga2, M::kEga16, M::kCga2, M::kVga16};
+    for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(set_graphics_mode(modes[i]), want[i]) << c.name << " " << mode_info(modes[i]).name;
       EXPECT_EQ(in_graphics_mode(), want[i]);
       return_to_text_mode();
@@ -78,7 +79,8 @@ TEST(Modes, SizesTextGridsAndPalettes) {
   const Case cases[] = {{GraphicsMode::kHercules, Adapter::kHercules, 720, 348, 25, 9, 14, 2},
                         {GraphicsMode::kVga2, Adapter::kVga, 640, 480, 30, 8, 16, 2},
                         {GraphicsMode::kEga16, Adapter::kVga, 640, 350, 25, 8, 14, 16},
-                        {GraphicsMode::kCga2, Adapter::kVga, 640, 200, 25, 8, 8, 2}};
+                        {GraphicsMode::kCga2, Adapter::kVga, 640, 200, 25, 8, 8, 2},
+                        {GraphicsMode::kVga16, Adapter::kVga16, 640, 480, 30, 8, 16, 16}};
   for (const Case& c : cases) {
     Rig rig(c.adapter);
     ASSERT_TRUE(set_graphics_mode(c.mode));

@@ -39,6 +39,7 @@ enum class GraphicsMode : std::uint8_t {
   kVga2,      // VGA 640 x 480 two colours
   kEga16,     // EGA 640 x 350 sixteen colours
   kCga2,      // CGA 640 x 200 two colours
+  kVga16,     // VGA 640 x 480 sixteen colours
 };
 
 struct ModeInfo {
@@ -58,12 +59,15 @@ struct ModeInfo {
 const ModeInfo& mode_info(GraphicsMode mode);
 
 // The display adapter: which graphics modes it can set.
-enum class Adapter : std::uint8_t { kVga, kEga, kCga, kHercules, kNone };
+enum class Adapter : std::uint8_t { kVga, kEga, kCga, kHercules, kNone, kVga16 };
 
-inline constexpr const char* kAdapterVariable = "SURGE_ADAPTER";  // vga (default), ega, cga, hercules, none
+// vga (default), vga16, ega, cga, hercules, none
+inline constexpr const char* kAdapterVariable = "SURGE_ADAPTER";
 
-// vga accepts VGA, EGA and CGA; ega accepts EGA and CGA; cga only CGA;
-// hercules only Hercules; none nothing.
+// vga accepts VGA two-colour, EGA and CGA; vga16 the same and the VGA's
+// sixteen colours at 640 x 480, which plain vga refuses, so that the
+// plotters keep the two-colour picture by default; ega accepts EGA and
+// CGA; cga only CGA; hercules only Hercules; none nothing.
 bool adapter_accepts(Adapter adapter, GraphicsMode mode);
 // The adapter a setting names (case ignored); false when it names none.
 bool parse_adapter(std::string_view name, Adapter& out);
