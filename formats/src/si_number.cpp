@@ -62,4 +62,18 @@ std::string si_text(double value, std::string_view unit) {
   return buf + si_prefix_text(e3) + std::string(unit);
 }
 
+std::string si_screen_text(double value, std::string_view unit) {
+  std::string text = si_text(value, unit);
+  if (const std::size_t at = text.find(kMicroUtf8); at != std::string::npos)
+    text.replace(at, kMicroUtf8.size(), 1, static_cast<char>(kMicroSign));
+  return text;
+}
+
+bool is_si_prefix_char(char c) {
+  if (c == 'u') return true;
+  for (const UnitPrefix& p : kSiPrefixes)
+    if (p.character != ' ' && static_cast<char>(p.character) == c) return true;
+  return false;
+}
+
 }  // namespace formats

@@ -23,4 +23,12 @@ std::string si_prefix_text(int exponent);
 // suits it and the unit: "40 ns", "1.5 µs", "-12.35 mV", "0 s".
 std::string si_text(double value, std::string_view unit);
 
+// The same for the text screen and the graphics text, in code page 437
+// (the micro sign 0xE6): "12.35 ns", "1.5 \xE6s".
+std::string si_screen_text(double value, std::string_view unit);
+
+// Whether `c`, a code page 437 character typed after a number, is one of
+// the prefixes parse_si_number takes (the micro sign 0xE6 and "u" too).
+bool is_si_prefix_char(char c);
+
 }  // namespace formats

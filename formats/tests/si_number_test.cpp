@@ -1,0 +1,43 @@
+#include "formats/si_number.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(SiNumber, ScreenTextInTheCodePageOfTheScreen) {
+  const struct {
+    double value;
+    const char* unit;
+    const char* text;
+  } cases[] = {
+      {12.345678e-9, "s", "12.35 ns"},
+      {-67.514e-3, "V", "-67.51 mV"},
+      {2.5e-6, "s", "2.5 \xE6s"},
+      {0.0, "V", "0 V"},
+      {1e5, "s", "100 ks"},
+      {1.0, "V", "1 V"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formats::si_screen_text(c.value, c.unit), c.text) << c.value;
+}
+
+TEST(SiNumber, TypedNumbersWithAPrefix) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"20n", 20e-9}, {"2.5u", 2.5e-6}, {"-80m", -0.08}, {"1.5k", 1500}, {"3M", 3e6}, {"7p", 7e-12}, {"2.5E3", 2500},
+  };
+  for (const auto& c : cases) {
+    double v = 0;
+    ASSERT_TRUE(formats::parse_si_number(c.text, "", v)) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+  }
+  double v = 0;
+  for (const char* bad : {"", "n", "1nn", "1x"}) EXPECT_FALSE(formats::parse_si_number(bad, "", v)) << bad;
+  for (const char c : std::string("fpnumkMGT\xE6")) EXPECT_TRUE(formats::is_si_prefix_char(c)) << c;
+  for (const char c : std::string(" eE.+-0xs")) EXPECT_FALSE(formats::is_si_prefix_char(c)) << c;
+}
+
+}  // namespace
