@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "formats/si_number.h"
+#include "formats/units.h"
 #include "plotter/plot_drawing.h"
 #include "screen/input.h"
 #include "textio/number_reader.h"
@@ -30,8 +32,11 @@ std::string two_digit_exponent(int e) {
   return s;
 }
 
+// The digits, signs, point and exponent letter of a number, and the SI
+// prefix that may follow it ("20n", "2.5u", "-80m", "1.5k").
 bool is_form_char(char c) {
-  return c == ' ' || c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e';
+  return c == ' ' || c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e' ||
+         formats::is_si_prefix_char(c);
 }
 
 // The form on the screen.
@@ -122,8 +127,14 @@ float field_value(std::string_view text) {
   std::string packed;
   for (char c : text)
     if (c != ' ') packed.push_back(c);
+  // The original's numbers as before; then a number with a prefix, the
+  // micro sign of the screen read as "u".
   double v = 0;
-  if (packed.empty() || !textio::parse_real(packed, v)) return 0;
+  if (!textio::parse_real(packed, v)) {
+    for (char& c : packed)
+      if (c == static_cast<char>(formats::kMicroSign)) c = 'u';
+    if (packed.empty() || !formats::parse_si_number(packed, "", v)) return 0;
+  }
   if (v > FLT_MAX) return FLT_MAX;
   if (v < -FLT_MAX) return -FLT_MAX;
   return static_cast<float>(v);

@@ -15,11 +15,6 @@ constexpr std::uint16_t kCurvePatterns[7] = {0xA000, 0xFFFF, 0xFC66, 0xFF0A, 0xF
 constexpr int kFrameColour = 1;
 constexpr double kClampSpans = 10;  // points farther off are drawn at this distance
 
-// The character plot: the frame from row 3, column 9 (71 columns of data
-// from column 9 to 80), rows 3 to R-3.
-constexpr int kCharTop = 3;
-constexpr int kCharLeft = 9;
-constexpr int kCharColumns = 71;
 constexpr int kFirstCurveChar = 42;  // "*"
 constexpr int kLastCurveChar = 254;  // code 255 shows nothing
 
@@ -118,7 +113,10 @@ LoadFailure draw_character_curves(const PlotScreen& s, PlotState& st) {
 
 std::uint16_t curve_pattern(int k) { return kCurvePatterns[k % 7]; }
 
-int curve_colour(const ScreenGeometry& g, int k) { return k % 7 == 1 ? g.curve1_colour : g.other_colour; }
+int curve_colour(const ScreenGeometry& g, int k) {
+  if (g.style_colours) return g.style_colours[k % 7];
+  return k % 7 == 1 ? g.curve1_colour : g.other_colour;
+}
 
 std::uint8_t curve_char(int k) {
   constexpr int kCount = kLastCurveChar - kFirstCurveChar + 1;

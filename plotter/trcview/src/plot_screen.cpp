@@ -20,6 +20,23 @@ constexpr int kVgaWhite = 63;  // full intensity of the VGA's colour converter
 
 int round_half_up(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
+// The palette of the sixteen-colour VGA plot, in the 6-bit values of the
+// VGA's colour converter.
+struct DacColour {
+  int index, r, g, b;
+};
+constexpr DacColour kVga16Palette[] = {
+    {1, 47, 47, 47},  // frame: light grey
+    {2, 63, 54, 10},  // curve 1, 8, 15 ...: yellow
+    {3, 10, 52, 63},  // cyan
+    {4, 63, 20, 57},  // magenta
+    {5, 20, 58, 20},  // green
+    {6, 63, 36, 0},   // orange
+    {7, 34, 32, 63},  // blue
+    {8, 63, 16, 16},  // curve 7, 14 ...: red
+    {9, 22, 22, 22},  // grid: dim grey
+};
+
 }  // namespace
 
 PlotArea plot_area(const ScreenGeometry& g) {
@@ -29,14 +46,16 @@ PlotArea plot_area(const ScreenGeometry& g) {
 }
 
 PlotScreen PlotScreen::select() {
-  for (const ScreenGeometry& g : kGeometries) {
-    if (!g.graphics) break;
-    if (!graphics::set_graphics_mode(g.mode)) continue;
-    if (g.mode == graphics::GraphicsMode::kVga2) {
+  const ScreenGeometry* order[] = {&kGeometries[0], &kVga16Geometry, &kGeometries[1], &kGeometries[2], &kGeometries[3]};
+  for (const ScreenGeometry* g : order) {
+    if (!graphics::set_graphics_mode(g->mode)) continue;
+    if (g->mode == graphics::GraphicsMode::kVga2) {
       graphics::set_palette(0, graphics::rgb_from_dac(0, 0, 0));
       graphics::set_palette(1, graphics::rgb_from_dac(kVgaWhite, kVgaWhite, kVgaWhite));
     }
-    return PlotScreen(g);
+    if (g->mode == graphics::GraphicsMode::kVga16)
+      for (const DacColour& c : kVga16Palette) graphics::set_palette(c.index, graphics::rgb_from_dac(c.r, c.g, c.b));
+    return PlotScreen(*g);
   }
   return PlotScreen(kTextGeometry);
 }

@@ -1,6 +1,7 @@
 #include "plotter/trcview.h"
 
 #include "plotter/dialogs.h"
+#include "plotter/instrument.h"
 #include "plotter/pen_plotter.h"
 #include "plotter/view_picture.h"
 #include "screen/input.h"
@@ -26,25 +27,30 @@ void stop(const PlotScreen& screen, LoadFailure failure) {
 void key_loop(PlotScreen& screen, PlotState& state) {
   screen.toggle_key_bar();
   for (;;) {
-    const platform::Key k = screen::read_key();
+    const platform::Key k = next_key(screen, state);
+    if (measuring_key(screen, state, k)) continue;
     DialogEnd end = DialogEnd::kDone;
     if (key_char(k) == kEscChar) {
       if (screen.exit_prompt()) return;
       screen.toggle_key_bar();
+      show_readout(screen, state);
       continue;
     }
     if (key_char(k) == 'S' || key_char(k) == 's') {
       // A picture of the view, beside the original's keys.
       if (picture_dialog(screen, state) == DialogEnd::kExit) return;
       screen.toggle_key_bar();
+      show_readout(screen, state);
       continue;
     }
     if (!is_extended(k)) continue;
     switch (scan_code(k)) {
       case kF1Scan:
         screen.toggle_key_bar();
+        show_readout(screen, state);
         continue;
-      case kF3Scan:
+      case kF3Scan: {
+        const PlotLimits before = state.working;
         end = scale_dialog(screen, state.working, state.setup.file_limits);
         if (end == DialogEnd::kDone) {
           // Loaded, the points come from the store and the scale falls
@@ -53,8 +59,11 @@ void key_loop(PlotScreen& screen, PlotState& state) {
             screen.error_box(failure_message(f));
             return;
           }
+          if (!(state.working == before)) state.measure.history.push(before);
+          draw_measurements(screen, state);
         }
         break;
+      }
       case kF5Scan:
         end = title_dialog(screen, state.title);
         break;
@@ -68,6 +77,7 @@ void key_loop(PlotScreen& screen, PlotState& state) {
     }
     if (end == DialogEnd::kExit) return;
     screen.toggle_key_bar();
+    show_readout(screen, state);
   }
 }
 

@@ -76,6 +76,17 @@ TEST(FieldValue, BlanksIgnoredAndNonNumbersZero) {
   for (const auto& c : cases) EXPECT_EQ(field_value(c.text), c.v) << c.text;
 }
 
+TEST(FieldValue, TakesAnSiPrefixAfterTheNumber) {
+  const struct {
+    const char* text;
+    float v;
+  } cases[] = {
+      {"20n", 2e-8f}, {" 2.5u  ", 2.5e-6f}, {"-80m", -0.08f}, {"1.5k", 1500}, {"3M", 3e6f}, {"1 0 p", 1e-11f},
+      {"m", 0},       {"2nm", 0},           {"n5", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(field_value(c.text), c.v) << c.text;
+}
+
 // trcview's plot of 0 to 3.7e-8 s and -1.2 to 2.5 V on the text screen,
 // scaled to 0 to 40 ns and -1.5 to 2.5 V, with the key loop ready.
 class Dialogs : public PlotRig {
@@ -176,6 +187,17 @@ TEST_F(Dialogs, SwappedAndTooCloseLimits) {
     con.type("a");
   }
   run_keys();
+}
+
+TEST_F(Dialogs, LimitsTypedWithSiPrefixes) {
+  manual({"2n", "20n", "-80m", "120m"});
+  run_keys();
+  // Closed fields show the value read: 20n as 2E-08.
+  EXPECT_NE(shown(25, 18, "  2E-08 "), nullptr);
+  EXPECT_FLOAT_EQ(working().time.lower, 2e-9f);
+  EXPECT_FLOAT_EQ(working().time.upper, 2e-8f);
+  EXPECT_FLOAT_EQ(working().value.lower, -0.08f);
+  EXPECT_FLOAT_EQ(working().value.upper, 0.12f);
 }
 
 TEST_F(Dialogs, SixteenDigitsOverwriteTheFifteenthPositionAndBackspace) {

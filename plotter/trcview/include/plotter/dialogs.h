@@ -37,8 +37,9 @@ struct ScaleForm {
 // with a whole mantissa (" 117549435E-46").
 std::string shortest_text(float value);
 
-// The value of a field: its blanks ignored, 0 for text that is not a
-// number; beyond single precision the largest single of its sign.
+// The value of a field: its blanks ignored, an SI prefix letter after the
+// number taken ("20n" is 2e-8), 0 for text that is not a number; beyond
+// single precision the largest single of its sign.
 float field_value(std::string_view text);
 
 // F3.  Done: the working scale holds the file limits (automatic) or the

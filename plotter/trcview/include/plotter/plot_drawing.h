@@ -5,15 +5,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plotter/axis_scale.h"
 #include "plotter/plot_model.h"
 #include "plotter/plot_screen.h"
+#include "plotter/view.h"
 
 namespace plotter {
 
 inline constexpr int kTitleWidth = 76;
 inline constexpr std::uint16_t kGridPattern = 0x3030;
+
+// The character plot: its frame from row 3, column 9 (rows and columns
+// from 1), the 71 columns of data from column 9 to 80, rows 3 to R-3.
+inline constexpr int kCharTop = 3;
+inline constexpr int kCharLeft = 9;
+inline constexpr int kCharColumns = 71;
 
 // The line pattern of curve k (from 1), by k mod 7: curve 1 solid, 2 to 7
 // dashed and dotted, 8 solid again.
@@ -32,6 +40,7 @@ struct PlotState {
   PlotLimits working;  // the file limits at first, then as the scale rounds or the user types them
   PlotScale scale;     // of the last drawing
   std::string title = std::string(kTitleWidth, ' ');
+  MeasureState measure;  // the measuring keys' cursors, legend and views
 };
 
 // The screen position of data in the plot area, relative to its top left

@@ -16,7 +16,9 @@ namespace plotter {
 
 // One display mode of the plotter: its text rows R, the largest pixel
 // column XM and row YM, and the colours of the grid and frame, of curve 1
-// (and 8, 15, ...) and of the other curves.
+// (and 8, 15, ...) and of the other curves; a mode of many colours gives
+// each of the seven line styles a colour of its own instead (by k mod 7,
+// as the patterns).
 struct ScreenGeometry {
   const char* name;
   bool graphics;                // false: the character plot on the text screen
@@ -27,6 +29,7 @@ struct ScreenGeometry {
   int grid_colour;
   int curve1_colour;
   int other_colour;
+  const int* style_colours = nullptr;  // 7 colours by k mod 7, or none
 };
 
 // Hercules, VGA, EGA, CGA (the order in which they are tried), then text.
@@ -38,6 +41,17 @@ inline constexpr ScreenGeometry kGeometries[] = {
     {"text", false, graphics::GraphicsMode::kVga2, 25, 0, 0, 0, 0, 0},
 };
 inline constexpr const ScreenGeometry& kTextGeometry = kGeometries[4];
+
+// The VGA's sixteen colours at 640 x 480 (only an adapter set to vga16
+// has it), tried after Hercules and before the two-colour VGA: the
+// layout of the VGA with a dim grey grid, a light grey frame, and the
+// curves in seven clearly distinct colours (palette entries 2 to 8, set
+// by select(): curve 1 yellow, then cyan, magenta, green, orange, blue
+// and red), each with its pattern.
+inline constexpr int kVga16Grid = 9;
+inline constexpr int kVga16StyleColours[7] = {8, 2, 3, 4, 5, 6, 7};
+inline constexpr ScreenGeometry kVga16Geometry = {
+    "VGA 16", true, graphics::GraphicsMode::kVga16, 30, 639, 479, kVga16Grid, 2, 3, kVga16StyleColours};
 
 // The plot area in pixels (inclusive corners): from column round(8 CS) to
 // XM - 1 and from row round(2.5 RS) to round(YM - 3.5 RS), with CS = XM / 80
