@@ -219,18 +219,9 @@ TEST_F(MenuE2E, LaterStepsTheLongListAndRefusedNames) {
     work_.write(name, time_text(k));
   }
   start();
-  s().send_keys({"F3"});
-  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
-  field("2");
-  ASSERT_TRUE(at(10, 36, "Import?"));
-  yes();
-  ASSERT_TRUE(at(9, 34, "pair.ev2    "));
-  no();  // Enter picks it
-  ASSERT_TRUE(at(10, 37, "List?"));
-  no();
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_line(s(), 2, "pair.ev2"));
 
   // Time step: Esc, then NO at "Exit?" repeats the step.
-  ASSERT_TRUE(at(8, 36, "Import?"));
   s().send_keys({"Escape"});
   ASSERT_TRUE(at(8, 38, "Exit?"));
   no();
@@ -315,27 +306,9 @@ TEST_F(MenuE2E, AFailedSolverRunLeavesNoOldResultToList) {
       std::vector<std::string>{"-c", "ulimit -f 64 && exec " + surge_testing::built_program("menu")});
   ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS")) << s().capture();
 
-  s().send_keys({"F3"});
-  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
-  field("2");
-  ASSERT_TRUE(at(10, 36, "Import?"));
-  yes();
-  ASSERT_TRUE(at(9, 34, "pair.ev2    "));
-  no();
-  ASSERT_TRUE(at(10, 37, "List?"));
-  no();
-  ASSERT_TRUE(at(8, 36, "Import?"));
-  yes();
-  ASSERT_TRUE(at(9, 34, "long.tim    "));
-  no();
-  ASSERT_TRUE(at(4, 36, "Is it OK?"));
-  yes();
-  ASSERT_TRUE(at(10, 36, "Import?"));
-  yes();
-  ASSERT_TRUE(at(9, 34, "ends.nw2    "));
-  no();
-  ASSERT_TRUE(at(4, 36, "Is it OK?"));
-  yes();
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_line(s(), 2, "pair.ev2"));
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_time(s(), "long.tim"));
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_networks(s(), "ends.nw2"));
   ASSERT_TRUE(s().wait_for_text("SURGE ANALYSIS OF COUPLED MULTIWIRE CONDUCTOR SYSTEMS")) << s().screen().dump();
   EXPECT_EQ(work_.read("time.tmp"), work_.read("long.tim"));
   EXPECT_FALSE(work_.exists("lresout.dat"));

@@ -14,7 +14,7 @@ namespace {
 surge_testing::RunOptions with_errors() {
   surge_testing::RunOptions o;
   o.with_errors = true;
-  o.limit_seconds = 300;
+  o.limit = std::chrono::seconds(300);
   return o;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e/session.h"
+#include "menu_e2e.h"
 #include "testing/run_program.h"
 
 namespace {
@@ -19,19 +20,14 @@ const std::string kPattern = "\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\xB2\xB1\x
 // both networks defined through the screens, and the solver run on them.
 class MenuNetworkTest : public ::testing::Test {
  protected:
-  bool at(int row, int col, const std::string& text, std::chrono::milliseconds timeout = 60s) {
-    return session_->wait_until(
-        [&](const e2e::Screen& sc) { return sc.text(row, col, static_cast<int>(text.size())) == text; }, timeout);
+  ::testing::AssertionResult at(int row, int col, const std::string& text) {
+    return menu_e2e::at(*session_, row, col, text);
   }
   std::string dump() { return session_->screen().dump(); }
   void keys(std::initializer_list<std::string> k) { session_->send_keys(k); }
-  // Retypes a field; raw bytes so that a leading minus is text.
-  void field(const std::string& text) {
-    session_->send_bytes(text);
-    keys({"Enter"});
-  }
-  void no() { keys({"Enter"}); }
-  void yes() { keys({"Down", "Enter"}); }
+  void field(const std::string& text) { menu_e2e::field(*session_, text); }
+  void no() { menu_e2e::no(*session_); }
+  void yes() { menu_e2e::yes(*session_); }
   void choose(int kind) {
     for (int i = 1; i < kind; ++i) keys({"Down"});
     keys({"Enter"});
@@ -118,25 +114,10 @@ TEST_F(MenuNetworkTest, BothNetworksDefinedThroughTheMenu) {
   ASSERT_TRUE(session_->wait_for_text("SURGE ANALYSIS")) << dump();
 
   // Line and time from the saved files.
-  keys({"F3"});
-  ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):")) << dump();
-  field("2");
-  ASSERT_TRUE(at(10, 36, "Import?")) << dump();
-  yes();
-  ASSERT_TRUE(at(9, 34, "pair.ev2    ")) << dump();
-  keys({"Enter"});
-  ASSERT_TRUE(at(10, 37, "List?")) << dump();
-  no();
-  ASSERT_TRUE(at(0, 25, "** DEFINING TIME PARAMETERS **")) << dump();
-  ASSERT_TRUE(at(8, 36, "Import?")) << dump();
-  yes();
-  ASSERT_TRUE(at(9, 34, "fast.tim    ")) << dump();
-  keys({"Enter"});
-  ASSERT_TRUE(at(4, 36, "Is it OK?")) << dump();
-  yes();
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_line(*session_, 2, "pair.ev2"));
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_time(*session_, "fast.tim"));
 
   // The network screen.
-  ASSERT_TRUE(at(0, 24, "** DEFINING TERMINAL NETWORKS **")) << dump();
   ASSERT_TRUE(at(10, 36, "Import?")) << dump();
   {
     const e2e::Screen sc = session_->screen();

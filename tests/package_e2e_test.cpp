@@ -18,6 +18,7 @@
 #include "e2e/session.h"
 #include "formats/file_names.h"
 #include "formats/plot_files.h"
+#include "menu_e2e.h"
 #include "picture.h"
 #include "plotter/axis_scale.h"
 #include "plotter/mono_scale.h"
@@ -61,13 +62,10 @@ class NewUser : public ::testing::Test {
   }
   e2e::Session& s() { return *s_; }
 
-  ::testing::AssertionResult at(int row, int col, const std::string& text) {
-    if (s().wait_until([&](const e2e::Screen& sc) { return sc.text(row, col, static_cast<int>(text.size())) == text; },
-                       60s))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no \"" << text << "\" at " << row << "," << col << "\n"
-                                         << s().screen().dump();
-  }
+  ::testing::AssertionResult at(int row, int col, const std::string& text) { return menu_e2e::at(s(), row, col, text); }
+  void field(const std::string& text) { menu_e2e::field(s(), text); }
+  void yes() { menu_e2e::yes(s()); }
+  void no() { menu_e2e::no(s()); }
   ::testing::AssertionResult banner() {
     if (s().wait_for_text(kBanner, 60s)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no banner\n" << s().screen().dump() << s().capture();
@@ -76,41 +74,6 @@ class NewUser : public ::testing::Test {
     if (s().wait_until([&](const e2e::Screen&) { return std::filesystem::exists(png_.file(name)); }, 60s))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no frame " << name << "\n" << s().screen().dump();
-  }
-  void field(const std::string& text) {
-    s().send_bytes(text);
-    s().send_keys({"Enter"});
-  }
-  void yes() { s().send_keys({"Down", "Enter"}); }
-  void no() { s().send_keys({"Enter"}); }
-  // Moves the bar of a file list (its first entry at row 9, column 34) to
-  // `name` and takes it.
-  void pick(const std::string& name) {
-    std::string entry = name;
-    entry.resize(12, ' ');
-    int row = -1;
-    ASSERT_TRUE(s().wait_until([&](const e2e::Screen& sc) {
-      for (int r = 9; r < 25; ++r)
-        if (sc.text(r, 34, 12) == entry) row = r;
-      return row >= 0;
-    })) << s().screen().dump();
-    for (int r = 9; r < row; ++r) s().send_keys({"Down"});
-    s().send_keys({"Enter"});
-  }
-  // F3 with three conductors and the ribbon cable's modal report, up to
-  // the time form, which shows the time unit of config.dat: microseconds.
-  void f3_to_the_time_form() {
-    s().send_keys({"F3"});
-    ASSERT_TRUE(at(7, 24, "Number of conductors (MAX 9):"));
-    field("3");
-    ASSERT_TRUE(at(10, 36, "Import?"));
-    yes();
-    ASSERT_TRUE(s().wait_for_text("ribbon.ev3")) << s().screen().dump();
-    s().send_keys({"Enter"});
-    ASSERT_TRUE(at(10, 37, "List?"));
-    no();
-    ASSERT_TRUE(at(8, 36, "Import?"));
-    EXPECT_EQ(s().screen().text(10, 15, 15), "Time step (\xE6s):");
   }
   std::string read(const std::string& name) const {
     surge_testing::InFolder in(work_);
@@ -224,18 +187,14 @@ void NewUser::drive(bool installed) {
   ASSERT_TRUE(banner());
   EXPECT_EQ(read("config.dat"), "1\r\n1\r\n2\r\n2\r\n1\r\n2\r\n2\r\n2\r\n1\r\n1\r\n");
 
-  // F3: the ribbon cable's modal report, time parameters and networks.
-  ASSERT_NO_FATAL_FAILURE(f3_to_the_time_form());
-  yes();
-  ASSERT_NO_FATAL_FAILURE(pick("ribbon.tim"));
-  ASSERT_TRUE(at(4, 36, "Is it OK?"));
-  EXPECT_EQ(s().screen().text(10, 31, 8), "0.000050");
-  yes();
-  ASSERT_TRUE(at(10, 36, "Import?"));
-  yes();
-  ASSERT_NO_FATAL_FAILURE(pick("ribbon.nw3"));
-  ASSERT_TRUE(at(4, 36, "Is it OK?"));
-  yes();
+  // F3: the ribbon cable's modal report, time parameters and networks;
+  // the time form shows the time unit of config.dat: microseconds.
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_line(s(), 3, "ribbon.ev3"));
+  EXPECT_EQ(s().screen().text(10, 15, 15), "Time step (\xE6s):");
+  e2e::Screen asked;
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_time(s(), "ribbon.tim", &asked));
+  EXPECT_EQ(asked.text(10, 31, 8), "0.000050");
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_networks(s(), "ribbon.nw3"));
   ASSERT_TRUE(banner());
   EXPECT_NE(read("lresout.dat").find("LINE HAS  3 SIGNAL CONDUCTORS"), std::string::npos) << read("lresout.dat");
 
@@ -290,7 +249,8 @@ void NewUser::drive(bool installed) {
   ASSERT_NO_FATAL_FAILURE(expect_mono_plot("trcmono-0001.png"));
 
   // The next F3 shows the micro sign in the time form.
-  ASSERT_NO_FATAL_FAILURE(f3_to_the_time_form());
+  ASSERT_NO_FATAL_FAILURE(menu_e2e::import_line(s(), 3, "ribbon.ev3"));
+  EXPECT_EQ(s().screen().text(10, 15, 15), "Time step (\xE6s):");
   s().send_keys({"Escape"});
   ASSERT_TRUE(at(8, 38, "Exit?"));
   yes();
@@ -316,9 +276,9 @@ TEST_F(NewUser, FromTheRunCommandToThePlots) {
 
 TEST_F(NewUser, TheInstalledPackageFromAnotherFolder) {
   surge_testing::TempFolder prefix("surge-prefix");
-  const surge_testing::RunResult install = surge_testing::run(
-      {CMAKE_COMMAND, "--install", SURGE_BUILD_DIR, "--prefix", prefix.path()},
-      {.dir = "", .input = "", .settings = {}, .limit_seconds = 0, .memory_kib = 0, .with_errors = true});
+  const surge_testing::RunResult install =
+      surge_testing::run({CMAKE_COMMAND, "--install", SURGE_BUILD_DIR, "--prefix", prefix.path()},
+                         {.dir = "", .input = "", .settings = {}, .limit = {}, .memory_kib = 0, .with_errors = true});
   ASSERT_EQ(install.status, 0) << install.output;
   for (const char* program : {"menu", "modan", "response", "outview", "helpview", "graph", "config", "trcgen",
                               "trcpick", "trcview", "trcmono"})

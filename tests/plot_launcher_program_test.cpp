@@ -18,7 +18,6 @@ surge_testing::RunResult graph(const surge_testing::TempFolder& work, const std:
   o.dir = work.path();
   o.input = keys;
   o.settings = {"SURGE_HEADLESS=1", "SURGE_DISPLAY=terminal", "SURGE_PNG_DIR=" + work.file("png")};
-  o.limit_seconds = 120;
   return surge_testing::run({surge_testing::built_program("graph")}, o);
 }
 

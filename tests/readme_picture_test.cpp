@@ -19,9 +19,9 @@ std::string read_bytes(const std::string& path) {
 
 TEST(ReadmePicture, TheScriptMakesThePictureKeptInDocs) {
   surge_testing::TempFolder out("surge-picture");
-  const surge_testing::RunResult r = surge_testing::run(
-      {SURGE_SOURCE_DIR "/scripts/readme-picture", SURGE_BIN_DIR, out.file("picture.png")},
-      {.dir = "", .input = "", .settings = {}, .limit_seconds = 120, .memory_kib = 0, .with_errors = true});
+  const surge_testing::RunResult r =
+      surge_testing::run({SURGE_SOURCE_DIR "/scripts/readme-picture", SURGE_BIN_DIR, out.file("picture.png")},
+                         {.dir = "", .input = "", .settings = {}, .memory_kib = 0, .with_errors = true});
   ASSERT_EQ(r.status, 0) << r.output;
   surge_testing::Picture made, kept;
   ASSERT_TRUE(surge_testing::read_png(out.read("picture.png"), made));
@@ -35,9 +35,9 @@ TEST(ReadmePicture, TheScriptMakesThePictureKeptInDocs) {
 
 TEST(ReadmePicture, TheCommandLinePictureIsWhatSurgePlotMakes) {
   surge_testing::TempFolder out("surge-picture");
-  const surge_testing::RunResult r = surge_testing::run(
-      {SURGE_SOURCE_DIR "/scripts/readme-plot", SURGE_BIN_DIR, out.file("report.png")},
-      {.dir = "", .input = "", .settings = {}, .limit_seconds = 120, .memory_kib = 0, .with_errors = true});
+  const surge_testing::RunResult r =
+      surge_testing::run({SURGE_SOURCE_DIR "/scripts/readme-plot", SURGE_BIN_DIR, out.file("report.png")},
+                         {.dir = "", .input = "", .settings = {}, .memory_kib = 0, .with_errors = true});
   ASSERT_EQ(r.status, 0) << r.output;
   surge_testing::Picture made, kept;
   ASSERT_TRUE(surge_testing::read_png(out.read("report.png"), made));

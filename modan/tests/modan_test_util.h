@@ -58,7 +58,7 @@ inline std::string crlf(const std::vector<std::string>& lines) {
 inline int run_modan_in(const std::filesystem::path& dir, unsigned limit_seconds = 120, unsigned long memory_kib = 0) {
   surge_testing::RunOptions options;
   options.dir = dir.string();
-  options.limit_seconds = limit_seconds;
+  options.limit = std::chrono::seconds(limit_seconds);
   options.memory_kib = memory_kib;
   return surge_testing::run({surge_testing::built_program("modan")}, options).status;
 }

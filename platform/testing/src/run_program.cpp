@@ -5,13 +5,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -33,8 +36,12 @@ bool inherited_setting_to_drop(const char* entry) {
 
 using Clock = std::chrono::steady_clock;
 
-// A run ended by its alarm has this long to go before it is killed.
-constexpr unsigned kGraceSeconds = 10;
+// A time as the messages write it: "1 s", "0.25 s".
+std::string seconds_text(std::chrono::milliseconds t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g s", static_cast<double>(t.count()) / 1000.0);
+  return buf;
+}
 
 // Milliseconds until `t`, rounded up; 0 once it has come.
 int ms_until(Clock::time_point t) {
@@ -98,7 +105,13 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     ::closefrom(STDERR_FILENO + 1);
     if (!options.dir.empty() && ::chdir(options.dir.c_str()) != 0) ::_exit(126);
     // The alarm survives the exec: a program that hangs is killed.
-    if (options.limit_seconds > 0) ::alarm(options.limit_seconds);
+    if (options.limit.count() > 0) {
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(options.limit).count();
+      itimerval alarm{};
+      alarm.it_value.tv_sec = static_cast<time_t>(us / 1000000);
+      alarm.it_value.tv_usec = static_cast<suseconds_t>(us % 1000000);
+      ::setitimer(ITIMER_REAL, &alarm, nullptr);
+    }
     const rlimit memory{options.memory_kib * 1024, options.memory_kib * 1024};
     if (options.memory_kib > 0 && ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
     ::execvpe(args[0], args.data(), env.data());
@@ -116,8 +129,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   ::close(in[1]);
   // Past the alarm, and a grace for the program to end on it, the run is
   // ended from here.
-  const bool limited = options.limit_seconds > 0;
-  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(options.limit_seconds + kGraceSeconds);
+  const bool limited = options.limit.count() > 0;
+  const Clock::time_point give_up = Clock::now() + options.limit + options.grace;
   bool output_held = false;  // still open at the end: by the program, or what it left behind
   const Clock::time_point signal_at = start + options.signal_after;
   bool signal_due = options.signal != 0;
@@ -171,11 +184,11 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   result.took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   result.status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
   if (killed || (limited && WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM))
-    ADD_FAILURE() << argv[0] << " was still running after its time limit of " << options.limit_seconds
-                  << " s and was killed";
+    ADD_FAILURE() << argv[0] << " was still running after its time limit of " << seconds_text(options.limit)
+                  << " and was killed";
   else if (output_held)
     ADD_FAILURE() << argv[0] << " left a process behind that held its output past its time limit of "
-                  << options.limit_seconds << " s";
+                  << seconds_text(options.limit);
   return result;
 }
 
@@ -203,7 +216,6 @@ int run_headless(const std::string& name, const std::string& input) {
   RunOptions options;
   options.input = input;
   options.settings = {"SURGE_HEADLESS=1"};
-  options.limit_seconds = 120;
   return run({built_program(name)}, options).status;
 }
 

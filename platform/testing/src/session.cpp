@@ -28,7 +28,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 // A tmux command is done in a moment; one that is not has hung.
 surge_testing::RunOptions tmux_options() {
   surge_testing::RunOptions o;
-  o.limit_seconds = 30;
+  o.limit = std::chrono::seconds(30);
   return o;
 }
 

@@ -158,21 +158,29 @@ TEST(Harness, ATestThatDiesTakesItsSessionAlong) {
   EXPECT_FALSE(std::filesystem::exists(video)) << "the session's folder is still there";
 }
 
+// The limits of a test's run, short so that the test is quick.
 surge_testing::RunResult run_limited(const std::string& script) {
   surge_testing::RunOptions o;
-  o.limit_seconds = 1;
+  o.limit = std::chrono::milliseconds(200);
+  o.grace = std::chrono::milliseconds(200);
   return surge_testing::run({"sh", "-c", script}, o);
 }
 
 // A run past its time limit ends and fails the test, saying why: a program
 // that is still running, and one that left a process behind that holds its
-// output (which would keep a plain read waiting as long as that lives).
+// output (which would keep a plain read waiting as long as that lives),
+// once the grace after the limit is over.  The limits every other run
+// gets are far beyond any run.
 TEST(Harness, ARunPastItsTimeLimitEndsAndFails) {
+  EXPECT_EQ(surge_testing::RunOptions{}.limit, std::chrono::seconds(120));
+  EXPECT_EQ(surge_testing::RunOptions{}.grace, std::chrono::seconds(10));
   static surge_testing::RunResult r;
-  EXPECT_NONFATAL_FAILURE(r = run_limited("exec sleep 30"), "sh was still running after its time limit of 1 s");
+  EXPECT_NONFATAL_FAILURE(r = run_limited("exec sleep 30"), "sh was still running after its time limit of 0.2 s");
   EXPECT_EQ(r.status, 128 + SIGALRM);
+  EXPECT_LT(r.took, std::chrono::milliseconds(400)) << "the alarm came at the limit";
   EXPECT_NONFATAL_FAILURE(r = run_limited("sleep 30 2>/dev/null & echo $!"), "sh left a process behind");
   EXPECT_EQ(r.status, 0);
+  EXPECT_GE(r.took, std::chrono::milliseconds(400)) << "the output was waited for through the grace";
   const int left = std::atoi(r.output.c_str());
   ASSERT_GT(left, 0) << r.output;
   ::kill(left, SIGKILL);

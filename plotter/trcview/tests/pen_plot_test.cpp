@@ -395,30 +395,22 @@ TEST_F(PenPlot, APlotterThatStaysFullCanBeGivenUp) {
   prompt_rows_clear();
 }
 
+// The answer is waited for up to the limit given (the program gives the
+// port's 10 s), then given up.
 TEST_F(PenPlot, APlotterThatNeverAnswers) {
+  EXPECT_EQ(pen::answer_limit_ms(), 10000);
   SimulatedPlotter plotter;
   plotter.silent = true;
   plotter.start();
   const Clock::time_point start = Clock::now();
   ASSERT_EQ(to_port(any_key()), DialogEnd::kDone);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(kShortAnswer));
+  EXPECT_LT(took, std::chrono::seconds(5));
   EXPECT_TRUE(row_r_showed(padded("Error in communications with plotter.  Press any key to continue!")));
   ASSERT_TRUE(plotter.finish_after_first_query());
   EXPECT_EQ(plotter.queries().size(), 1u);
   prompt_rows_clear();
-}
-
-// With the port's own time limits: the answer is given up after 10 s.
-TEST_F(PenPlot, APlotterThatNeverAnswersWithinTheRealTimeLimit) {
-  SimulatedPlotter plotter;
-  plotter.silent = true;
-  plotter.start();
-  const Clock::time_point start = Clock::now();
-  ASSERT_EQ(to_port(any_key(), pen::answer_limit_ms()), DialogEnd::kDone);
-  const auto took = Clock::now() - start;
-  EXPECT_GE(took, std::chrono::milliseconds(pen::answer_limit_ms()));
-  EXPECT_LT(took, std::chrono::milliseconds(pen::answer_limit_ms() + 10000));
-  EXPECT_TRUE(row_r_showed(padded("Error in communications with plotter.  Press any key to continue!")));
 }
 
 TEST_F(PenPlot, NoPortToOpen) {

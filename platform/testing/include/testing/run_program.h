@@ -11,14 +11,22 @@
 
 namespace surge_testing {
 
+// Far beyond any run on a loaded machine.
+inline constexpr std::chrono::milliseconds kDefaultRunLimit = std::chrono::seconds(120);
+inline constexpr std::chrono::milliseconds kDefaultRunGrace = std::chrono::seconds(10);
+
 struct RunOptions {
   std::string dir;                    // the current directory of the run; empty: the test's own
   std::string input;                  // its standard input, which then ends (what fits the pipe)
   std::vector<std::string> settings;  // environment entries "NAME=value" given to it
-  unsigned limit_seconds = 120;       // a run still going after this long is killed; 0: no limit
-  unsigned long memory_kib = 0;       // its address space is limited to this (ulimit -v); 0: no limit
-  bool with_errors = false;           // its standard error joins the captured output
-  int signal = 0;                     // sent to it this long after its start, unless it ended before
+  // A run still going after `limit` is sent SIGALRM (0: no limit); one
+  // that ignores it, or leaves a process behind that holds its output, is
+  // killed outright `grace` later.
+  std::chrono::milliseconds limit = kDefaultRunLimit;
+  std::chrono::milliseconds grace = kDefaultRunGrace;
+  unsigned long memory_kib = 0;  // its address space is limited to this (ulimit -v); 0: no limit
+  bool with_errors = false;      // its standard error joins the captured output
+  int signal = 0;                // sent to it this long after its start, unless it ended before
   std::chrono::microseconds signal_after{};
 };
 
@@ -41,7 +49,7 @@ struct RunResult {
 // not ignored by the program.  A run killed at its time limit
 // fails the test, saying which program it was; a program that ignores the
 // alarm, or leaves a process behind that holds its output, is killed
-// outright ten seconds later.
+// outright `grace` later.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // Waits for the child process `pid` to end, `limit` at most (far beyond
