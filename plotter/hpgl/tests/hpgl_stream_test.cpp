@@ -1,6 +1,5 @@
-// The HP-GL stream byte for byte: two small plots written out by hand from
-// the sheet layout (user units: the axes box from -1000 to 1000, a
-// character column w = 25, a character line h = 2000 / 52), the handshake
+// The HP-GL stream byte for byte: two small plots against the golden
+// streams written out by hand from the sheet layout, the handshake
 // before the commands that take one, the number forms, the character
 // writer, the curve line types and the coordinate limit.
 #include "plotter/hpgl_stream.h"
@@ -10,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,6 @@ struct Plot {
     return sink.text;
   }
 };
-
-std::string lines(const std::vector<std::string>& ls) {
-  std::string s;
-  for (const std::string& l : ls) s += l + kEol;
-  return s;
-}
 
 TEST(NumberForms, PlainNumbersAndCoordinates) {
   EXPECT_EQ(number(250), " 250 ");
@@ -87,30 +82,20 @@ TEST(CharacterWriter, PrintableLabelsAndUserDefinedCharacters) {
   for (const auto& d : defined) EXPECT_EQ(label_character(d.code), d.command) << int(d.code);
 }
 
-// The stream's first lines, the same for every plot: the set-up, the
-// scaling window, the pen speed, the frame, the label direction.
-std::vector<std::string> opening() {
-  return {
-      "IN;SP1;IP 250  279  10250  7479 ;", "SC-1200 , 1000 ,-1116 , 1192 ;",  "VS 10 ;",
-      "PA  -1000.000,  -1000.000; PD; ",   "PA   1000.000,  -1000.000; ",     "PA   1000.000,   1000.000; ",
-      "PA  -1000.000,   1000.000; ",       "PA  -1000.000,  -1000.000; PU; ", "DI1,0; ",
-  };
-}
-
-// The grid of six divisions: lines at -666.667, -333.333, 0, 333.333 and
-// 666.667 user units, each drawn from one edge of the frame to the other.
-const char* const kSixDivisions[] = {"  -666.667", "  -333.333", "     0.000", "   333.333", "   666.667"};
-void vertical_grid(std::vector<std::string>& out) {
-  for (const std::string x : kSixDivisions) {
-    out.push_back("PA " + x + ",  -1000.000; PD; ");
-    out.push_back("PA " + x + ",   1000.000; PU; ");
-  }
-}
-void horizontal_grid(std::vector<std::string>& out) {
-  for (const std::string y : kSixDivisions) {
-    out.push_back("PA  -1000.000, " + y + "; PD; ");
-    out.push_back("PA   1000.000, " + y + "; PU; ");
-  }
+// The whole stream of two plots against golden files (tests/data/), which
+// were written out by hand from the sheet layout.  In user units the axes
+// box runs from -1000 to 1000, a character column is w = 25 and a line
+// h = 2000 / 52: the time label stands at (1000 - 6 w, -1000 - 3 h), the
+// time values at -1000 - 1.5 h (the upper at 1000 - 7 w, the step at
+// -1000 + 15 w, the lower at -1000 - 2 w), the title at (-1000 + 3 w,
+// 1000 + 2.5 h), the value label at (-1000 - 6.5 w, 1000 + 0.5 h) and the
+// value values at x = -1000 - 7.5 w (the upper at 1000 - h, the step at
+// -1000 + 15 h, "/div" at -1000 + 13.5 h, the lower at -1000).  A label's
+// characters run on into the line type that follows them.
+std::string golden(const std::string& name) {
+  std::ifstream in(std::string(SURGE_SOURCE_DIR "/plotter/hpgl/tests/data/") + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // 0 to 3 s in steps of 0.5 s, -1 to 2 V in steps of 0.5 V: six divisions
@@ -118,60 +103,7 @@ void horizontal_grid(std::vector<std::string>& out) {
 // 666.667 user units.  One curve of four points.
 TEST(HpglStream, OneCurveByteForByte) {
   const Plot plot({{0, 3}, {-1, 2}}, 1, {0, 1, 2, 3}, {0, 2, -1, 1});
-  std::vector<std::string> expected = opening();
-  expected.insert(expected.end(),
-                  {
-                      // 1000 - 6 w, -1000 - 3 h; the label's characters run on into LT.
-                      "PA    850.000,  -1115.385; ",
-                      "LBt" + kT + "LB " + kT + "LB[" + kT + "LB " + kT + "LBs" + kT + "LB]" + kT + "LT2,2;",
-                  });
-  vertical_grid(expected);
-  const std::vector<std::string> middle = {
-      // Time values at -1000 - 1.5 h: upper at 1000 - 7 w, step at
-      // -1000 + 15 w, lower at -1000 - 2 w.
-      "PA    825.000,  -1057.692; ",
-      "LB  3.000" + kT,
-      "PA   -625.000,  -1057.692; ",
-      "LB  0.500/div" + kT,
-      "PA  -1050.000,  -1057.692; ",
-      "LB  0.000" + kT,
-      // The title at (-1000 + 3 w, 1000 + 2.5 h).
-      "PA   -925.000,   1096.154; ",
-      "LB" + std::string(76, ' ') + kT,
-      // The value label at (-1000 - 6.5 w, 1000 + 0.5 h).
-      "PA  -1162.500,   1019.231; ",
-      "LBv" + kT + "LB " + kT + "LB[" + kT + "LB " + kT + "LBV" + kT + "LB]" + kT + "LT2,2;",
-  };
-  expected.insert(expected.end(), middle.begin(), middle.end());
-  horizontal_grid(expected);
-  const std::vector<std::string> end = {
-      // Value values at x = -1000 - 7.5 w: upper at 1000 - h, step at
-      // -1000 + 15 h, "/div" at -1000 + 13.5 h, lower at -1000.
-      "PA  -1187.500,    961.538; ",
-      "LB  2.000" + kT,
-      "PA  -1187.500,   -423.077; ",
-      "LB  0.500" + kT,
-      "PA  -1187.500,   -480.769; ",
-      "LB   /div" + kT,
-      "PA  -1187.500,  -1000.000; ",
-      "LB -1.000" + kT,
-      "LT;",
-      "SC;",
-      "IW 1159 , 639 , 10250 , 6879 ;",
-      "SC-1200 , 1000 ,-1116 , 1192 ;",
-      "LT;",
-      "PA-1200 ,-1116 ;",
-      "PA  -1000.000,   -333.333; PD; ",
-      "PA  -1000.000,   -333.333; ",
-      "PA   -333.333,   1000.000; ",
-      "PA    333.333,  -1000.000; ",
-      "PA   1000.000,    333.333; ",
-      "PU;",
-      "IW;",
-      "PA-1200 ,-1116 ;SP0;IN;",
-  };
-  expected.insert(expected.end(), end.begin(), end.end());
-  EXPECT_EQ(plot.stream(), lines(expected));
+  EXPECT_EQ(plot.stream(), golden("one_curve.hpgl"));
 }
 
 // Which commands wait for the handshake: every one but the label's
@@ -235,59 +167,7 @@ TEST(HpglStream, ThreeCurvesMicroPrefixAndTitleByteForByte) {
             {0, 3, 0, 1.5f, 1.5f, 1.5f, 3, 0, 3});
   plot.title.replace(0, 20, "Surge at the far end");
   ASSERT_EQ(plot.scale.time_label, "t [\xe6s]");
-  const std::string micro = "UC0,-2,99,1,8,0,-4,0.5,-2,1.5,0,0.5,1,0.5,5,0,-6,-99;";
-  std::vector<std::string> expected = opening();
-  expected.insert(expected.end(), {
-                                      "PA    850.000,  -1115.385; ",
-                                      "LBt" + kT + "LB " + kT + "LB[" + kT + micro + "LBs" + kT + "LB]" + kT + "LT2,2;",
-                                  });
-  vertical_grid(expected);
-  const std::vector<std::string> middle = {
-      "PA    825.000,  -1057.692; ",
-      "LB  3.000" + kT,
-      "PA   -625.000,  -1057.692; ",
-      "LB  0.500/div" + kT,
-      "PA  -1050.000,  -1057.692; ",
-      "LB  0.000" + kT,
-      "PA   -925.000,   1096.154; ",
-      "LBSurge at the far end" + std::string(56, ' ') + kT,
-      "PA  -1162.500,   1019.231; ",
-      "LBv" + kT + "LB " + kT + "LB[" + kT + "LB " + kT + "LBV" + kT + "LB]" + kT + "LT2,2;",
-  };
-  expected.insert(expected.end(), middle.begin(), middle.end());
-  horizontal_grid(expected);
-  const std::vector<std::string> values = {
-      "PA  -1187.500,    961.538; ",
-      "LB  3.000" + kT,
-      "PA  -1187.500,   -423.077; ",
-      "LB  0.500" + kT,
-      "PA  -1187.500,   -480.769; ",
-      "LB   /div" + kT,
-      "PA  -1187.500,  -1000.000; ",
-      "LB  0.000" + kT,
-      "LT;",
-      "SC;",
-      "IW 1159 , 639 , 10250 , 6879 ;",
-      "SC-1200 , 1000 ,-1116 , 1192 ;",
-  };
-  expected.insert(expected.end(), values.begin(), values.end());
-  const std::vector<std::vector<std::string>> curves = {
-      {"LT;", " -1000.000,  -1000.000", "     0.000,   1000.000", "  1000.000,  -1000.000"},
-      {"LT 6 ;", " -1000.000,      0.000", "     0.000,      0.000", "  1000.000,      0.000"},
-      {"LT 5 ;", " -1000.000,   1000.000", "     0.000,  -1000.000", "  1000.000,   1000.000"},
-  };
-  for (const auto& c : curves) {
-    expected.push_back(c[0]);
-    expected.push_back("PA-1200 ,-1116 ;");
-    expected.push_back("PA " + c[1] + "; PD; ");
-    expected.push_back("PA " + c[1] + "; ");
-    expected.push_back("PA " + c[2] + "; ");
-    expected.push_back("PA " + c[3] + "; ");
-    expected.push_back("PU;");
-  }
-  expected.push_back("IW;");
-  expected.push_back("PA-1200 ,-1116 ;SP0;IN;");
-  EXPECT_EQ(plot.stream(), lines(expected));
+  EXPECT_EQ(plot.stream(), golden("three_curves.hpgl"));
 }
 
 std::vector<std::string> curve_lines(const std::string& s) {
@@ -446,7 +326,8 @@ TEST(HpglStream, ARefusalEndsTheStreamThere) {
   RefusingSink sink(3);
   EXPECT_FALSE(write_plot(sink, plot.scale, plot.store, plot.title));
   EXPECT_EQ(sink.handshakes, 4);
-  EXPECT_EQ(sink.text, lines({"IN;SP1;IP 250  279  10250  7479 ;", "SC-1200 , 1000 ,-1116 , 1192 ;", "VS 10 ;"}));
+  EXPECT_EQ(sink.text,
+            "IN;SP1;IP 250  279  10250  7479 ;" + kEol + "SC-1200 , 1000 ,-1116 , 1192 ;" + kEol + "VS 10 ;" + kEol);
 }
 
 }  // namespace
