@@ -44,8 +44,13 @@ TEST_F(MenuE2E, ComputeTheTwoConductorExample) {
   for (const char* v : {"250", "50", "250"}) field(v);
   ASSERT_TRUE(at(3, 59, "Is it OK?"));
   yes();
-  for (const char* v : {"100", "-20", "100"}) field(v);
+  // A positive mutual capacitance is refused, and the status line says why
+  // until the field takes a value.
+  for (const char* v : {"100", "20"}) field(v);
+  ASSERT_TRUE(at(1, 26, "MUTUAL [C] CANNOT BE ABOVE 0"));
+  for (const char* v : {"-20", "100"}) field(v);
   ASSERT_TRUE(at(15, 59, "Is it OK?"));
+  EXPECT_EQ(s().screen().text(1, 24, 32), "   ** MATRICES [L] AND [C] **   ");
   yes();
   ASSERT_TRUE(at(7, 59, "Save?"));
   no();
@@ -87,6 +92,8 @@ TEST_F(MenuE2E, ComputeTheTwoConductorExample) {
   ASSERT_TRUE(at(8, 36, "Import?"));
   EXPECT_EQ(s().screen().text(10, 15, 15), "Time step (ns):");
   no();
+  field("0");  // refused
+  ASSERT_TRUE(at(1, 26, "FROM 0.000001 TO 10000000 ns"));
   field("0.5");
   s().send_keys({"Enter", "Enter"});
   ASSERT_TRUE(at(4, 36, "Is it OK?"));

@@ -296,7 +296,8 @@ int input_int(std::string& buf, int width, std::int16_t* value) {
   return k;
 }
 
-int input_real(std::string& buf, int width, float* value, double lo, double hi) {
+int input_real(std::string& buf, int width, float* value, double lo, double hi,
+               const std::function<void(double typed)>& refused) {
   const int row = platform::cursor_row();
   const int col = platform::cursor_col();
   const float entry = *value;
@@ -324,6 +325,7 @@ int input_real(std::string& buf, int width, float* value, double lo, double hi) 
       return k;
     }
     beep();
+    if (refused) refused(std::isfinite(*value) ? typed : static_cast<double>(*value));
     platform::set_cursor(row, col);
   }
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace formats {
 
@@ -108,6 +109,15 @@ struct Units {
     return p;
   }
 };
+
+// A unit as a message names it: the prefix (none for a blank) and the
+// symbol, "ns", "mm", "k\xEA", "s".
+inline std::string unit_text(const UnitPrefix& prefix, char symbol) {
+  std::string s;
+  if (prefix.character != ' ') s += static_cast<char>(prefix.character);
+  return s + symbol;
+}
+inline std::string unit_text(const Units& units, Quantity q) { return unit_text(units[q], kUnitSymbols[index_of(q)]); }
 
 // The units of config.dat in the current directory (found without regard
 // to case): each quantity's default where the file is missing, short or

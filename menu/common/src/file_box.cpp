@@ -141,6 +141,38 @@ void show_status(std::string_view text) {
   screen::put_text(kStatusRow, kStatusColumn, line);
 }
 
+RefusalNote::~RefusalNote() {
+  for (std::size_t i = 0; i < before_.size(); ++i)
+    platform::write_cell(kStatusRow, kStatusColumn + static_cast<int>(i), before_[i]);
+}
+
+void RefusalNote::show(std::string_view why) {
+  if (before_.empty())
+    for (std::size_t i = 0; i < kStatusWidth; ++i)
+      before_.push_back(platform::read_cell(kStatusRow, kStatusColumn + static_cast<int>(i)));
+  show_status(why);
+}
+
+std::string status_text(std::string_view what) {
+  const std::string starred = "** " + std::string(what) + " **";
+  return starred.size() <= kStatusWidth ? starred : std::string(what);
+}
+
+std::string range_status(double lo, double hi, std::string_view unit) {
+  // In plain decimal form, as the fields take numbers.
+  auto number = [](double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+  };
+  std::string what = "FROM " + number(lo) + " TO " + number(hi);
+  if (!unit.empty()) what += " " + std::string(unit);
+  return status_text(what);
+}
+
 std::string cannot_write_status(const std::string& name) { return "** CANNOT WRITE " + upper(name) + " **"; }
 
 std::string cannot_read_status(const std::string& name) { return "** CANNOT READ " + upper(name) + " **"; }

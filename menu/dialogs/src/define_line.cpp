@@ -5,6 +5,7 @@
 #include "dialog_support.h"
 #include "formats/file_names.h"
 #include "formats/matrix_file.h"
+#include "formats/units.h"
 #include "menu/compute_driver.h"
 #include "menu/file_box.h"
 #include "platform/files.h"
@@ -49,6 +50,9 @@ Outcome import_characteristics(int n) {
   return Outcome::kDefined;
 }
 
+// The bounds of a typed line length, in the displayed unit.
+constexpr double kShortest = 1e-6, kLongest = 1e7;
+
 // Line length in the configured unit: 1 done (length in metres), 0 Esc.
 int ask_length(float& length, const formats::UnitPrefix& unit) {
   screen::clear_screen();
@@ -59,7 +63,11 @@ int ask_length(float& length, const formats::UnitPrefix& unit) {
   put_text(7, 41, std::string(1, static_cast<char>(unit.character)));
   float shown = static_cast<float>(length / unit.scale);
   screen::move_cursor(7, 46);
-  if (screen::input_real(screen::field_buffer(2), 8, &shown, 1e-6, 1e7) == 0) return 0;
+  RefusalNote note;
+  if (screen::input_real(screen::field_buffer(2), 8, &shown, kShortest, kLongest, [&](double) {
+        note.show(range_status(kShortest, kLongest, formats::unit_text(unit, 'm')));
+      }) == 0)
+    return 0;
   length = static_cast<float>(shown * unit.scale);
   screen::hide_cursor();
   return 1;

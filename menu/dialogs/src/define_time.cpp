@@ -8,6 +8,7 @@
 #include "formats/file_names.h"
 #include "formats/limits.h"
 #include "formats/time_file.h"
+#include "formats/units.h"
 #include "menu/file_box.h"
 #include "textio/number_format.h"
 
@@ -19,6 +20,9 @@ namespace {
 
 using screen::put_text;
 
+// The bounds of a typed time step, in the displayed unit.
+constexpr double kLowestTyped = 1e-6, kHighestTyped = 1e7;
+
 struct TimeParameters {
   float step = 1.0f;  // in the displayed unit
   std::int16_t steps = 100;
@@ -26,22 +30,29 @@ struct TimeParameters {
 };
 
 // An integer field re-edited until its value lies in lo..hi: 0 for Esc.
+// A refusal says the range on the status line.
 int input_count(int row, int col, std::int16_t& value, int lo, int hi) {
   std::string& buf = screen::field_buffer(3);
+  RefusalNote note;
   for (;;) {
     screen::move_cursor(row, col);
     if (screen::input_int(buf, 4, &value) == 0) return 0;
     if (value >= lo && value <= hi) return 1;
     screen::beep();
+    note.show(range_status(lo, hi));
   }
 }
 
 // Typed entry until the user accepts: 1 accepted, 0 Esc.
-int type_parameters(TimeParameters& t) {
+int type_parameters(TimeParameters& t, const formats::UnitPrefix& unit) {
   for (;;) {
     screen::move_cursor(10, 31);
     screen::block_cursor();
-    if (screen::input_real(screen::field_buffer(3), 8, &t.step, 1e-6, 1e7) == 0) return 0;
+    RefusalNote note;
+    if (screen::input_real(screen::field_buffer(3), 8, &t.step, kLowestTyped, kHighestTyped, [&](double) {
+          note.show(range_status(kLowestTyped, kHighestTyped, formats::unit_text(unit, 's')));
+        }) == 0)
+      return 0;
     if (!input_count(12, 32, t.steps, 0, formats::kMaxTypedCount)) return 0;
     if (!input_count(14, 62, t.interval, 1, formats::kMaxTypedCount)) return 0;
     const Answer ok = screen::ask_yes_no(4, 33, "Is it OK?");
@@ -81,7 +92,7 @@ int define_time(const formats::UnitPrefix& time_unit) {
     const Answer import = screen::ask_yes_no(8, 32, "Import?");
     if (import == Answer::kEsc) return 0;
     if (import == Answer::kNo) {
-      if (!type_parameters(t)) return 0;
+      if (!type_parameters(t, time_unit)) return 0;
       typed = true;
       break;
     }
@@ -94,7 +105,7 @@ int define_time(const formats::UnitPrefix& time_unit) {
     const Answer ok = screen::ask_yes_no(4, 33, "Is it OK?");
     if (ok == Answer::kEsc) return 0;
     if (ok == Answer::kNo) {
-      if (!type_parameters(t)) return 0;
+      if (!type_parameters(t, time_unit)) return 0;
       typed = true;
     }
     break;

@@ -21,15 +21,16 @@ using screen::put_text;
 
 // What tells the two matrices apart on the screen and in their checks.
 struct MatrixKind {
-  double unit;       // display unit in SI: nH/m or pF/m
+  double unit;  // display unit in SI: nH/m or pF/m
+  const char* unit_name;
   int row_offset;    // element (i, j) sits on screen row i + row_offset
   double mutual_lo;  // bounds of a typed off-diagonal element
   double mutual_hi;
   bool mutual_positive;  // sign a mutual element must have (else it becomes 0)
 };
 
-constexpr MatrixKind kInductance{1e-9, 3, 0.0, 1e6, true};
-constexpr MatrixKind kCapacitance{1e-12, 15, -1e6, 0.0, false};
+constexpr MatrixKind kInductance{1e-9, "nH/m", 3, 0.0, 1e6, true};
+constexpr MatrixKind kCapacitance{1e-12, "pF/m", 15, -1e6, 0.0, false};
 constexpr double kDiagonalLo = 1e-5;
 constexpr double kDiagonalHi = 1e6;
 constexpr int kFieldWidth = 7;
@@ -63,6 +64,15 @@ void show_matrix(Matrix& a, int n, const MatrixKind& k) {
   to_si(a, n, k);
 }
 
+// Why a typed element was refused, for the status line: the sign a mutual
+// element must have, else the range of the field.
+std::string refusal(const MatrixKind& k, bool mutual, double typed) {
+  if (mutual && k.mutual_positive && typed < 0) return status_text("MUTUAL [L] CANNOT BE BELOW 0");
+  if (mutual && !k.mutual_positive && typed > 0) return status_text("MUTUAL [C] CANNOT BE ABOVE 0");
+  return mutual ? range_status(k.mutual_lo, k.mutual_hi, k.unit_name)
+                : range_status(kDiagonalLo, kDiagonalHi, k.unit_name);
+}
+
 // Lower triangle row by row, the diagonal last in each row; each mutual
 // element is copied to its mirror at once.
 int edit_matrix(Matrix& a, int n, const MatrixKind& k) {
@@ -74,8 +84,10 @@ int edit_matrix(Matrix& a, int n, const MatrixKind& k) {
       for (int j = 1; j <= i; ++j) {
         screen::move_cursor(i + k.row_offset, field_col(j));
         const bool mutual = j < i;
+        RefusalNote note;
         const int key = screen::input_real(buf, kFieldWidth, &a[i][j], mutual ? k.mutual_lo : kDiagonalLo,
-                                           mutual ? k.mutual_hi : kDiagonalHi);
+                                           mutual ? k.mutual_hi : kDiagonalHi,
+                                           [&](double typed) { note.show(refusal(k, mutual, typed)); });
         if (key == 0) {
           to_si(a, n, k);
           return 0;
@@ -134,11 +146,13 @@ int ask_conductor_count(int& n) {
   put_text(7, 24, "Number of conductors (MAX 9):");
   std::int16_t value = 0;
   std::string& buf = screen::field_buffer(1);
+  RefusalNote note;
   for (;;) {
     screen::move_cursor(7, 54);
     if (screen::input_int(buf, 2, &value) == 0) return 0;
     if (value >= 1 && value <= kMaxConductors) break;
     screen::beep();
+    note.show(status_text("A LINE HAS 1 TO 9 CONDUCTORS"));
   }
   n = value;
   return 1;

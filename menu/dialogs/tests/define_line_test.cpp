@@ -99,6 +99,11 @@ TEST_F(DialogTest, LengthFieldRefusesZero) {
   EXPECT_EQ(menu::define_line(2, kMetre), 1);
   EXPECT_EQ(con.beeps(), 1);
   EXPECT_NE(read_file("matrix.tmp").find("  2.00000000\r\n"), std::string::npos);
+  // The status line said why while the field waited for the next value.
+  bool said = false;
+  for (const platform::VideoState& v : con.snaps())
+    said = said || SnapConsole::row_text(v, 1, 24, 32) == "  FROM 0.000001 TO 10000000 m   ";
+  EXPECT_TRUE(said);
 }
 
 TEST_F(DialogTest, AnAnalysisThatLeftNoReportPassesNoOldOneOn) {

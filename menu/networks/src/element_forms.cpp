@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/units.h"
+#include "menu/file_box.h"
 #include "networks/element_editor.h"
 #include "screen/input.h"
 #include "screen/window.h"
@@ -120,7 +122,10 @@ ElementEnd fixed_field_form(int kind, int slot, int n, NetworkTable& table, Edit
     const FormField& field = layout.fields[f];
     screen::block_cursor();
     screen::move_cursor(field.field_row, 37);
-    if (screen::input_real(buf, 8, &values[f], field.lower, kUpperBound) == 0) {
+    menu::RefusalNote note;
+    if (screen::input_real(buf, 8, &values[f], field.lower, kUpperBound, [&](double) {
+          note.show(menu::range_status(field.lower, kUpperBound, formats::unit_text(units, field.quantity)));
+        }) == 0) {
       win.close();
       screen::hide_cursor();
       return ElementEnd::kAbandoned;
@@ -157,6 +162,7 @@ ElementEnd interconnection_form(int slot, int n, NetworkTable& table, EditMode m
     const NetworkSlot& o = table.slot(first_slot + other - 1);
     if (o.kind == INTERCONNECTION && stored_node(o) == k) {
       screen::beep();
+      menu::show_status(menu::status_text("NODE " + std::to_string(other) + " IS CONNECTED TO THIS ONE"));
       return ElementEnd::kRefused;
     }
   }
@@ -178,6 +184,7 @@ ElementEnd interconnection_form(int slot, int n, NetworkTable& table, EditMode m
   put_text(11, 37, "node #");
 
   std::string buf;
+  menu::RefusalNote note;
   for (;;) {
     screen::block_cursor();
     screen::move_cursor(11, 43);
@@ -186,8 +193,15 @@ ElementEnd interconnection_form(int slot, int n, NetworkTable& table, EditMode m
       screen::hide_cursor();
       return ElementEnd::kAbandoned;
     }
-    if (m != k && m >= 1 && m <= n && table.slot(first_slot + m - 1).kind != INTERCONNECTION) break;
+    const bool in_network = m >= 1 && m <= n;
+    if (m != k && in_network && table.slot(first_slot + m - 1).kind != INTERCONNECTION) break;
     screen::beep();
+    if (m == k)
+      note.show(menu::status_text("NOT TO ITSELF"));
+    else if (!in_network)
+      note.show(menu::status_text("NODE 1 TO " + std::to_string(n)));
+    else
+      note.show(menu::status_text("NODE " + std::to_string(m) + " IS AN INTERCONNECTION"));
   }
   win.close();
   screen::hide_cursor();

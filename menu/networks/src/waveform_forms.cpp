@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/file_names.h"
+#include "formats/units.h"
 #include "menu/file_box.h"
 #include "networks/element_editor.h"
 #include "platform/files.h"
@@ -122,32 +123,50 @@ void show_points(const PointsForm& form, const Working& w) {
   }
 }
 
-// Step "typed or edited points": false on Esc.
-bool edit_points(const PointsForm& form, Working& w, double x_lower) {
+// Step "typed or edited points": false on Esc.  Each refusal says why on
+// the status line.
+bool edit_points(const PointsForm& form, Working& w, double x_lower, const formats::Units& units) {
   std::string buf;
-  for (;;) {
-    screen::block_cursor();
-    screen::move_cursor(form.count_row, 50);
-    if (screen::input_int(buf, 2, &w.n) == 0) return false;
-    if (w.n >= kMinPoints && w.n <= kMaxPoints) break;
-    screen::beep();
+  {
+    menu::RefusalNote note;
+    for (;;) {
+      screen::block_cursor();
+      screen::move_cursor(form.count_row, 50);
+      if (screen::input_int(buf, 2, &w.n) == 0) return false;
+      if (w.n >= kMinPoints && w.n <= kMaxPoints) break;
+      screen::beep();
+      note.show(menu::status_text(std::to_string(kMinPoints) + " TO " + std::to_string(kMaxPoints) + " POINTS"));
+    }
   }
+  const std::string x_unit = formats::unit_text(units, form.x_quantity);
+  const std::string y_unit = formats::unit_text(units, form.y_quantity);
+  const char* x_name = form.x_quantity == Quantity::kTime ? "TIMES" : "VOLTAGES";
   w.x[0] = kSentinel;
   w.y[0] = kSentinel;
   for (int j = 1; j <= w.n; ++j) {
-    for (;;) {
-      screen::block_cursor();
-      screen::move_cursor(form.point_row + j, form.x_col);
-      if (screen::input_real(buf, 8, &w.x[j], x_lower, kBound) == 0) return false;
-      if (w.x[j] > w.x[j - 1]) break;
-      screen::beep();
+    {
+      menu::RefusalNote note;
+      for (;;) {
+        screen::block_cursor();
+        screen::move_cursor(form.point_row + j, form.x_col);
+        if (screen::input_real(buf, 8, &w.x[j], x_lower, kBound,
+                               [&](double) { note.show(menu::range_status(x_lower, kBound, x_unit)); }) == 0)
+          return false;
+        if (w.x[j] > w.x[j - 1]) break;
+        screen::beep();
+        note.show(menu::status_text(std::string(x_name) + " MUST INCREASE"));
+      }
     }
+    menu::RefusalNote note;
     for (;;) {
       screen::block_cursor();
       screen::move_cursor(form.point_row + j, form.y_col);
-      if (screen::input_real(buf, 8, &w.y[j], -kBound, kBound) == 0) return false;
+      if (screen::input_real(buf, 8, &w.y[j], -kBound, kBound,
+                             [&](double) { note.show(menu::range_status(-kBound, kBound, y_unit)); }) == 0)
+        return false;
       if (!form.y_increasing || w.y[j] > w.y[j - 1]) break;
       screen::beep();
+      note.show(menu::status_text("CURRENTS MUST INCREASE"));
     }
   }
   return true;
@@ -229,7 +248,11 @@ ElementEnd points_form(const PointsForm& form, int slot, int n, NetworkTable& ta
     std::string buf;
     screen::block_cursor();
     screen::move_cursor(2, 35);
-    if (screen::input_real(buf, 8, &w.r, 0.0, kBound) == 0) return abandon();
+    menu::RefusalNote note;
+    if (screen::input_real(buf, 8, &w.r, 0.0, kBound, [&](double) {
+          note.show(menu::range_status(0.0, kBound, formats::unit_text(units, Quantity::kResistance)));
+        }) == 0)
+      return abandon();
   }
   write_point_labels(form, units);
 
@@ -240,7 +263,7 @@ ElementEnd points_form(const PointsForm& form, int slot, int n, NetworkTable& ta
     if (import == Answer::kNo) {
       // Typed entry.
       do {
-        if (!edit_points(form, w, -kBound)) return abandon();
+        if (!edit_points(form, w, -kBound, units)) return abandon();
         const Answer ok = screen::ask_yes_no(12, 42, "Is it OK?");
         if (ok == Answer::kEsc) return abandon();
         if (ok == Answer::kYes) break;
@@ -264,7 +287,7 @@ ElementEnd points_form(const PointsForm& form, int slot, int n, NetworkTable& ta
       break;
     }
     do {
-      if (!edit_points(form, w, form.edited_lower)) return abandon();
+      if (!edit_points(form, w, form.edited_lower, units)) return abandon();
       ok = screen::ask_yes_no(12, 42, "Is it OK?");
       if (ok == Answer::kEsc) return abandon();
     } while (ok != Answer::kYes);

@@ -197,6 +197,10 @@ TEST_F(NetworkTest, InterconnectionRefusals) {
   EXPECT_EQ(con.text(8, 1, 24), "         to node 3      ");
   EXPECT_EQ(con.text(9, 1, 18), "         CAPACITOR");
   EXPECT_EQ(con.text(10, 1, 24), "     C=1.000000 pF      ");
+  // Each refusal said why on the status line.
+  for (const char* why :
+       {"NODE 1 IS AN INTERCONNECTION", "** NOT TO ITSELF **", "** NODE 1 TO 3 **", "NODE 2 IS CONNECTED TO THIS ONE"})
+    EXPECT_TRUE(status_said(why)) << why;
 }
 
 TEST_F(NetworkTest, OneConductorCanNeverEnterAnInterconnection) {
@@ -241,7 +245,8 @@ TEST_F(NetworkTest, InterconnectionToANodeThatAHigherNodeJoinsIsRefusedWhenModif
 }
 
 TEST_F(NetworkTest, FieldBoundsInDisplayUnits) {
-  // R: 0 and 10000001 refused, 10000000 accepted; the inductor's R and G take 0.
+  // R: 0 and 10000001 refused (and said so), 10000000 accepted; the
+  // inductor's R and G take 0.
   con.palette(RESISTOR_R);
   con.field("0");
   con.field("10000001");
@@ -253,6 +258,7 @@ TEST_F(NetworkTest, FieldBoundsInDisplayUnits) {
   EXPECT_EQ(edit_element(1, 1, table, EditMode::kNew, u), ElementEnd::kStored);
   EXPECT_EQ(table.slot(1).value(1), 1e10f);
   EXPECT_EQ(con.beeps(), 2);
+  EXPECT_TRUE(status_said("FROM 0.000001 TO 10000000 k\xEA"));
 
   con.palette(INDUCTOR);
   con.field("0");  // L refused

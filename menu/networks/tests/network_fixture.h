@@ -32,6 +32,16 @@ class NetworkTest : public surge_testing::TempFolderTest<SnapConsole> {
     screen::reset_context();
   }
 
+  // Whether the status line (row 1, columns 24 to 55) said `text` while a
+  // key was awaited.
+  bool status_said(const std::string& text) const {
+    std::string line(32, ' ');
+    line.replace((32 - text.size()) / 2, text.size(), text);
+    for (const platform::VideoState& v : con.snaps())
+      if (SnapConsole::row_text(v, 1, 24, 32) == line) return true;
+    return false;
+  }
+
   // The defaults of an empty config.dat: pF, nH, ns, mA, mV, ohm, S.
   static formats::Units default_units() { return formats::Units{}; }
   // The same with amperes and volts.

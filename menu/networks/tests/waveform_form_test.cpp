@@ -69,6 +69,7 @@ TEST_F(WaveformTest, TypedWaveformIsCheckedStoredAndSaved) {
   con.field("wave");
   ASSERT_EQ(generator(1, 1, EditMode::kNew, u), ElementEnd::kStored);
   EXPECT_EQ(con.beeps(), 2);
+  EXPECT_TRUE(status_said("** TIMES MUST INCREASE **"));
   const NetworkSlot& s = table.slot(1);
   EXPECT_EQ(s.kind, GENERATOR);
   EXPECT_EQ(s.value(1), 3.0f);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,11 @@ Key window_input(TextWindow* win, std::string& buf);
 // 16-bit integer field: 0 when Esc ended the edit, else the ending key.
 int input_int(std::string& buf, int width, std::int16_t* value);
 // Single-precision field within lo..hi (inclusive): 0 for Esc, else the key.
-int input_real(std::string& buf, int width, float* value, double lo, double hi);
+// A value refused beeps and is edited again; `refused`, when given, is
+// told the value as typed (infinite beyond single precision) after the
+// beep, so that the caller can say why.
+int input_real(std::string& buf, int width, float* value, double lo, double hi,
+               const std::function<void(double typed)>& refused = {});
 
 void beep();
 // Reads keys until one whose character byte is 13 (Enter) comes; the

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
+
 namespace menu {
 
 // The matching names in directory order, each padded with blanks to 12.
@@ -36,6 +38,26 @@ bool copy_file(const std::string& source, const std::string& target);
 // the network screen says what it is doing.  The text is centred in the 32
 // columns (and cut to them).
 void show_status(std::string_view text);
+// Says on the status line why a field refused a value: shown from the
+// first refusal (after the field's beep) until the note ends, when the
+// field has taken a value or was left; then the line shows again what it
+// held before.
+class RefusalNote {
+ public:
+  RefusalNote() = default;
+  ~RefusalNote();
+  RefusalNote(const RefusalNote&) = delete;
+  RefusalNote& operator=(const RefusalNote&) = delete;
+  void show(std::string_view why);
+
+ private:
+  std::vector<platform::Cell> before_;  // the status line before the first refusal
+};
+// "FROM 0.000001 TO 10000000 ns": the range a field takes, in `unit`.
+std::string range_status(double lo, double hi, std::string_view unit = "");
+// "** WHAT **", or WHAT alone where the stars do not fit the line.
+std::string status_text(std::string_view what);
+
 // The status texts of a failed file: "** CANNOT WRITE MATRIX.TMP **" and
 // "** CANNOT READ LRESOUT.DAT **".
 std::string cannot_write_status(const std::string& name);
