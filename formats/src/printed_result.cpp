@@ -171,7 +171,7 @@ bool PrintedResult::read_block(PrintedBlock& block) {
   for (int end = 0; end < 2; ++end)
     if (!read_line(line) || !take_fields(line, 1 + (2 + end) * n, block)) return broken();
   ++blocks_;
-  last_time_.assign(time);
+  last_time_.assign(block.field(0));  // (the line it came from is gone by now)
   // On to the opening line of the next printed time.
   while (read_line(line))
     if (contains(line, kVoltagesKey)) {

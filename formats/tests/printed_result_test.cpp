@@ -10,6 +10,7 @@
 
 #include "formats/result_csv.h"
 #include "formats/result_curves.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ struct Read {
   std::string reason, note, cut;
 };
 
-Read read(const std::string& text) {
-  formats::TextLines lines(text);
+Read read(formats::ResultLines& lines) {
   PrintedResult r(lines);
   Read out{r.kind(), {}, r.reason(), r.accuracy_note(), ""};
   PrintedBlock b;
@@ -74,6 +74,11 @@ Read read(const std::string& text) {
   return out;
 }
 
+Read read(const std::string& text) {
+  formats::TextLines lines(text);
+  return read(lines);
+}
+
 TEST(PrintedResult, GivesEveryFieldAsPrinted) {
   const Read r = read(result_text(20, 10, kRows));
   EXPECT_EQ(r.kind, ResultKind::kResult);
@@ -81,7 +86,8 @@ TEST(PrintedResult, GivesEveryFieldAsPrinted) {
   EXPECT_EQ(r.note, "");
   EXPECT_EQ(r.cut, "");
   // The values as numbers, field by curve.
-  formats::TextLines lines(result_text(20, 10, kRows));
+  const std::string text = result_text(20, 10, kRows);
+  formats::TextLines lines(text);
   PrintedResult result(lines);
   PrintedBlock b;
   ASSERT_TRUE(result.next(b) && result.next(b));
@@ -172,12 +178,40 @@ TEST(PrintedResult, EndsAtTheFirstPrintedTimeThatIsNotWhole) {
   }
 }
 
+TEST(PrintedResult, AFileReadInPiecesGivesWhatItsTextGives) {
+  // A file is read in pieces of 64 kB: the printed time that spans the
+  // first piece's end, at every line of it, the file cut right after it.
+  std::vector<std::vector<std::string>> rows;
+  for (int k = 0; k < 300; ++k) {
+    std::vector<std::string> r = kRows[1 + k % 2];
+    r[0] = std::to_string(k) + ".00000E-10";
+    rows.push_back(r);
+  }
+  surge_testing::TempFolder dir;
+  for (std::size_t pad = 0; pad < 400; pad += 7) {
+    std::string text = result_text(4000, 10, rows, " " + std::string(pad, '-') + "\r\n");
+    const std::size_t next = text.find(" LINE VOLTAGES (V)", 64 * 1024);
+    ASSERT_NE(next, std::string::npos);
+    text.resize(next + 30);  // the next one cut short
+    SCOPED_TRACE(pad);
+    dir.write("cut.out", text);
+    formats::FileLines file(dir.file("cut.out"));
+    ASSERT_TRUE(file.is_open());
+    const Read f = read(file);
+    const Read r = read(text);
+    EXPECT_EQ(f.rows, r.rows);
+    EXPECT_EQ(f.cut, r.cut);
+    EXPECT_NE(r.cut.find("up to t = " + r.rows.back()[0] + " s"), std::string::npos) << r.cut;
+  }
+}
+
 TEST(ResultCsv, OneHeaderRowThenTheFieldsAsPrinted) {
   EXPECT_EQ(formats::csv_header(2),
             "t_s,v1_end1_V,v2_end1_V,v1_end2_V,v2_end2_V,i1_end1_A,i2_end1_A,i1_end2_A,i2_end2_A\n");
   std::vector<std::vector<std::string>> rows = {kRows[1]};
   rows[0][3] = "2.5000D-01";  // a D exponent comes out with E
-  formats::TextLines lines(result_text(0, 10, rows));
+  const std::string text = result_text(0, 10, rows);
+  formats::TextLines lines(text);
   PrintedResult r(lines);
   PrintedBlock b;
   ASSERT_TRUE(r.next(b));
