@@ -10,6 +10,9 @@ namespace cli {
 
 Run csv_command(CLI::App& app);
 Run plot_command(CLI::App& app);
+Run solve_command(CLI::App& app);
+Run sweep_command(CLI::App& app);
+Run spice_command(CLI::App& app);
 
 // The commands in the order `surge --help` lists them.
 std::span<const Command> commands();

@@ -3,7 +3,9 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,6 +160,72 @@ int exec_program(const std::string& program, const std::vector<std::string>& arg
 int run_program(const std::string& program, const std::string& argument) {
   return run_program_from(executable_dir(), program, argument);
 }
+
+ProgramExit run_program_in(const std::string& dir, const std::string& program, const std::vector<std::string>& args) {
+  ProgramExit out;
+  std::string path;
+  if ((out.error = find_program(executable_dir(), program, path)) != 0) return out;
+  std::string name = program;
+  if (ends_with_exe(name)) name.resize(name.size() - 4);
+  std::vector<std::string> words = args;
+  std::vector<char*> argv;
+  argv.push_back(name.data());
+  for (auto& a : words) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) {
+    out.error = kErrNoMemory;
+    return out;
+  }
+  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  // The child takes the default action of every signal that its parent
+  // catches (posix_spawn resets handlers by itself) and of those the
+  // console ignores while a child runs.
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigset_t none;
+  sigemptyset(&none);
+  ::posix_spawnattr_setsigdefault(&attr, &defaults);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = 0;
+  const int e = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attr);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (e != 0) {
+    out.error = error_for_errno(e);
+    return out;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      out.error = kErrGeneral;
+      return out;
+    }
+  }
+  if (WIFSIGNALED(status)) out.signal = WTERMSIG(status);
+  if (WIFEXITED(status)) out.code = WEXITSTATUS(status);
+  return out;
+}
+
+int available_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+bool stderr_is_terminal() { return ::isatty(2) == 1; }
 
 std::string command_tail(const std::string& argument) {
   const std::size_t n = argument.size() < 126 ? argument.size() : 126;

@@ -34,6 +34,12 @@ GuardedName g_names[kMostNames];
 struct sigaction g_previous[NSIG];
 bool g_installed = false;
 
+// StopOnSignal: armed while one is held; the signal that came.
+volatile sig_atomic_t g_stop_armed = 0;
+volatile sig_atomic_t g_stop_signal = 0;
+
+bool stops(int sig) { return sig == SIGINT || sig == SIGTERM || sig == SIGHUP; }
+
 void remove_guarded_names() {
   const pid_t self = ::getpid();
   for (GuardedName& g : g_names)
@@ -44,6 +50,10 @@ void remove_guarded_names() {
 }
 
 extern "C" void on_signal(int sig, siginfo_t* info, void*) {
+  if (g_stop_armed && stops(sig)) {
+    g_stop_signal = sig;
+    return;
+  }
   const int saved_errno = errno;
   remove_guarded_names();
   const int steps = g_step_count;
@@ -96,6 +106,17 @@ void on_terminating_signal(SignalCleanup step) {
     g_step_count = g_step_count + 1;
   }
 }
+
+StopOnSignal::StopOnSignal() {
+  SignalBlock block;
+  install();
+  g_stop_signal = 0;
+  g_stop_armed = 1;
+}
+
+StopOnSignal::~StopOnSignal() { g_stop_armed = 0; }
+
+int StopOnSignal::stop_requested() { return g_stop_signal; }
 
 SignalBlock::SignalBlock() {
   sigset_t all;

@@ -51,7 +51,6 @@ Outcome import_characteristics(int n) {
 }
 
 // The bounds of a typed line length, in the displayed unit.
-constexpr double kShortest = 1e-6, kLongest = 1e7;
 
 // Line length in the configured unit: 1 done (length in metres), 0 Esc.
 int ask_length(float& length, const formats::UnitPrefix& unit) {
@@ -64,8 +63,8 @@ int ask_length(float& length, const formats::UnitPrefix& unit) {
   float shown = static_cast<float>(length / unit.scale);
   screen::move_cursor(7, 46);
   RefusalNote note;
-  if (screen::input_real(screen::field_buffer(2), 8, &shown, kShortest, kLongest, [&](double) {
-        note.show(range_status(kShortest, kLongest, formats::unit_text(unit, 'm')));
+  if (screen::input_real(screen::field_buffer(2), 8, &shown, kLengthLower, kLengthUpper, [&](double) {
+        note.show(range_status(kLengthLower, kLengthUpper, formats::unit_text(unit, 'm')));
       }) == 0)
     return 0;
   length = static_cast<float>(shown * unit.scale);

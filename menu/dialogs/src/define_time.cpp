@@ -20,15 +20,6 @@ namespace {
 
 using screen::put_text;
 
-// The bounds of a typed time step, in the displayed unit.
-constexpr double kLowestTyped = 1e-6, kHighestTyped = 1e7;
-
-struct TimeParameters {
-  float step = 1.0f;  // in the displayed unit
-  std::int16_t steps = 100;
-  std::int16_t interval = 1;
-};
-
 // An integer field re-edited until its value lies in lo..hi: 0 for Esc.
 // A refusal says the range on the status line.
 int input_count(int row, int col, std::int16_t& value, int lo, int hi) {
@@ -49,8 +40,8 @@ int type_parameters(TimeParameters& t, const formats::UnitPrefix& unit) {
     screen::move_cursor(10, 31);
     screen::block_cursor();
     RefusalNote note;
-    if (screen::input_real(screen::field_buffer(3), 8, &t.step, kLowestTyped, kHighestTyped, [&](double) {
-          note.show(range_status(kLowestTyped, kHighestTyped, formats::unit_text(unit, 's')));
+    if (screen::input_real(screen::field_buffer(3), 8, &t.step, kStepLower, kStepUpper, [&](double) {
+          note.show(range_status(kStepLower, kStepUpper, formats::unit_text(unit, 's')));
         }) == 0)
       return 0;
     if (!input_count(12, 32, t.steps, 0, formats::kMaxTypedCount)) return 0;
@@ -63,20 +54,24 @@ int type_parameters(TimeParameters& t, const formats::UnitPrefix& unit) {
 
 bool fits_16_bits(long v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
-// Reads a saved time file; values not found keep what the fields held.
-void read_time_file(const std::string& name, TimeParameters& t, const formats::UnitPrefix& unit) {
+}  // namespace
+
+int read_time_file(const std::string& name, TimeParameters& t, const formats::UnitPrefix& unit) {
   std::string text;
-  if (!platform::read_whole_file(name, text)) return;
+  if (!platform::read_whole_file(name, text)) return 0;
   const formats::TimeValues v = formats::read_time_values(text);
-  if (v.count < 1 || !(std::fabs(v.step / unit.scale) <= FLT_MAX)) return;
+  if (v.count < 1 || !(std::fabs(v.step / unit.scale) <= FLT_MAX)) return 0;
   t.step = static_cast<float>(v.step / unit.scale);
-  if (v.count < 2 || !fits_16_bits(v.steps)) return;
+  if (v.count < 2 || !fits_16_bits(v.steps)) return 1;
   t.steps = static_cast<std::int16_t>(v.steps);
-  if (v.count < 3 || !fits_16_bits(v.interval)) return;
+  if (v.count < 3 || !fits_16_bits(v.interval)) return 2;
   t.interval = static_cast<std::int16_t>(v.interval);
+  return 3;
 }
 
-}  // namespace
+std::string time_file_text(const TimeParameters& t, const formats::UnitPrefix& time_unit) {
+  return formats::time_file_text(textio::float_decimal(t.step) * time_unit.scale, t.steps, t.interval);
+}
 
 int define_time(const formats::UnitPrefix& time_unit) {
   TimeParameters t;
@@ -111,9 +106,7 @@ int define_time(const formats::UnitPrefix& time_unit) {
     break;
   }
 
-  if (!detail::write_working_file(
-          formats::kTimeFile,
-          formats::time_file_text(textio::float_decimal(t.step) * time_unit.scale, t.steps, t.interval))) {
+  if (!detail::write_working_file(formats::kTimeFile, time_file_text(t, time_unit))) {
     detail::file_failure(formats::kTimeFile);
     return 0;
   }

@@ -19,46 +19,37 @@ namespace {
 
 using screen::put_text;
 
-// What tells the two matrices apart on the screen and in their checks.
-struct MatrixKind {
-  double unit;  // display unit in SI: nH/m or pF/m
-  const char* unit_name;
-  int row_offset;    // element (i, j) sits on screen row i + row_offset
-  double mutual_lo;  // bounds of a typed off-diagonal element
-  double mutual_hi;
-  bool mutual_positive;  // sign a mutual element must have (else it becomes 0)
-};
-
-constexpr MatrixKind kInductance{1e-9, "nH/m", 3, 0.0, 1e6, true};
-constexpr MatrixKind kCapacitance{1e-12, "pF/m", 15, -1e6, 0.0, false};
-constexpr double kDiagonalLo = 1e-5;
-constexpr double kDiagonalHi = 1e6;
 constexpr int kFieldWidth = 7;
 
 int field_col(int j) { return 8 * j - 4; }
 
-void to_display(Matrix& a, int n, const MatrixKind& k) {
+void to_display(Matrix& a, int n, const MatrixField& k) {
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) a[i][j] = static_cast<float>(a[i][j] / k.unit);
 }
 
-void to_si(Matrix& a, int n, const MatrixKind& k) {
+void to_si(Matrix& a, int n, const MatrixField& k) {
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) a[i][j] = static_cast<float>(a[i][j] * k.unit);
 }
 
-void show_element(const Matrix& a, int i, int j, const MatrixKind& k) {
+void show_element(const Matrix& a, int i, int j, const MatrixField& k) {
   detail::show_at(i + k.row_offset, field_col(j), detail::format_f(a[i][j]), kFieldWidth);
 }
 
-void show_matrix(Matrix& a, int n, const MatrixKind& k) {
-  to_display(a, n, k);
+// In the displayed unit.
+void symmetrise(Matrix& a, int n, const MatrixField& k) {
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j < i; ++j) {
       float x = (a[i][j] + a[j][i]) * 0.5f;
       if (k.mutual_positive ? x < 0 : x > 0) x = 0;
       a[i][j] = a[j][i] = x;
     }
+}
+
+void show_matrix(Matrix& a, int n, const MatrixField& k) {
+  to_display(a, n, k);
+  symmetrise(a, n, k);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) show_element(a, i, j, k);
   to_si(a, n, k);
@@ -66,7 +57,7 @@ void show_matrix(Matrix& a, int n, const MatrixKind& k) {
 
 // Why a typed element was refused, for the status line: the sign a mutual
 // element must have, else the range of the field.
-std::string refusal(const MatrixKind& k, bool mutual, double typed) {
+std::string refusal(const MatrixField& k, bool mutual, double typed) {
   if (mutual && k.mutual_positive && typed < 0) return status_text("MUTUAL [L] CANNOT BE BELOW 0");
   if (mutual && !k.mutual_positive && typed > 0) return status_text("MUTUAL [C] CANNOT BE ABOVE 0");
   return mutual ? range_status(k.mutual_lo, k.mutual_hi, k.unit_name)
@@ -75,7 +66,7 @@ std::string refusal(const MatrixKind& k, bool mutual, double typed) {
 
 // Lower triangle row by row, the diagonal last in each row; each mutual
 // element is copied to its mirror at once.
-int edit_matrix(Matrix& a, int n, const MatrixKind& k) {
+int edit_matrix(Matrix& a, int n, const MatrixField& k) {
   to_display(a, n, k);
   std::string& buf = screen::field_buffer(2);
   for (;;) {
@@ -158,10 +149,16 @@ int ask_conductor_count(int& n) {
   return 1;
 }
 
-void show_l_matrix(Matrix& l, int n) { show_matrix(l, n, kInductance); }
-void show_c_matrix(Matrix& c, int n) { show_matrix(c, n, kCapacitance); }
-int edit_l_matrix(Matrix& l, int n) { return edit_matrix(l, n, kInductance); }
-int edit_c_matrix(Matrix& c, int n) { return edit_matrix(c, n, kCapacitance); }
+void correct_imported(Matrix& a, int n, const MatrixField& k) {
+  to_display(a, n, k);
+  symmetrise(a, n, k);
+  to_si(a, n, k);
+}
+
+void show_l_matrix(Matrix& l, int n) { show_matrix(l, n, kInductanceField); }
+void show_c_matrix(Matrix& c, int n) { show_matrix(c, n, kCapacitanceField); }
+int edit_l_matrix(Matrix& l, int n) { return edit_matrix(l, n, kInductanceField); }
+int edit_c_matrix(Matrix& c, int n) { return edit_matrix(c, n, kCapacitanceField); }
 
 std::vector<double> decimal_rows(const Matrix& a, int n) {
   std::vector<double> rows;
@@ -184,7 +181,7 @@ int read_line_matrices(const std::string& name, LineMatrices& m, int n) {
   const struct {
     Matrix* a;
     double unit;
-  } parts[] = {{&m.l, kInductance.unit}, {&m.c, kCapacitance.unit}};
+  } parts[] = {{&m.l, kInductanceField.unit}, {&m.c, kCapacitanceField.unit}};
   for (const auto& part : parts)
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) {

@@ -7,6 +7,7 @@
 #include "formats/units.h"
 #include "menu/file_box.h"
 #include "networks/element_editor.h"
+#include "networks/form_ranges.h"
 #include "screen/input.h"
 #include "screen/window.h"
 
@@ -17,7 +18,6 @@ using formats::Quantity;
 namespace {
 
 constexpr std::uint8_t kFormAttr = 0x17;
-constexpr double kUpperBound = 10000000.0;
 
 using screen::put_text;
 
@@ -34,14 +34,14 @@ void write_network_and_node(int slot, int n) {
   digit_at(8, 43, node_of(slot, n));
 }
 
+// The screen of a field; its range is the form's (form_ranges.h), field
+// for field.
 struct FormField {
   int label_row;
   int label_col;
-  std::string_view label;  // with a blank for the prefix at column 45
-  formats::Quantity quantity;
+  std::string_view label;   // with a blank for the prefix at column 45
   std::string_view letter;  // at (field_row, 34); the field at (field_row, 37)
   int field_row;
-  double lower;
   bool default_in_si;  // the default below is SI (else display units)
   float default_value;
 };
@@ -55,29 +55,21 @@ struct FieldFormLayout {
 
 const FieldFormLayout& field_form_layout(int kind) {
   static const FieldFormLayout kResistorR{
-      RESISTOR_R,
-      10,
-      "RESISTOR",
-      {{10, 33, "Resistance ( \xEA)", Quantity::kResistance, "R:", 12, 0.000001, true, 50.0f}}};
+      RESISTOR_R, 10, "RESISTOR", {{10, 33, "Resistance ( \xEA)", "R:", 12, true, 50.0f}}};
   static const FieldFormLayout kResistorG{
-      RESISTOR_G,
-      10,
-      "RESISTOR",
-      {{10, 32, "Conductance ( S)", Quantity::kConductance, "G:", 12, 0.000001, true, 0.02f}}};
-  static const FieldFormLayout kInductor{
-      INDUCTOR,
-      15,
-      "INDUCTOR",
-      {{11, 33, "Inductance ( H)", Quantity::kInductance, "L:", 12, 0.000001, false, 1.0f},
-       {14, 33, "Resistance ( \xEA)", Quantity::kResistance, "R:", 15, 0.0, false, 0.0f},
-       {17, 32, "Conductance ( S)", Quantity::kConductance, "G:", 18, 0.0, false, 0.0f}}};
-  static const FieldFormLayout kCapacitor{
-      CAPACITOR,
-      15,
-      "CAPACITOR",
-      {{11, 32, "Capacitance ( F)", Quantity::kCapacitance, "C:", 12, 0.000001, false, 1.0f},
-       {14, 32, "Conductance ( S)", Quantity::kConductance, "G:", 15, 0.0, false, 0.0f},
-       {17, 33, "Resistance ( \xEA)", Quantity::kResistance, "R:", 18, 0.0, false, 0.0f}}};
+      RESISTOR_G, 10, "RESISTOR", {{10, 32, "Conductance ( S)", "G:", 12, true, 0.02f}}};
+  static const FieldFormLayout kInductor{INDUCTOR,
+                                         15,
+                                         "INDUCTOR",
+                                         {{11, 33, "Inductance ( H)", "L:", 12, false, 1.0f},
+                                          {14, 33, "Resistance ( \xEA)", "R:", 15, false, 0.0f},
+                                          {17, 32, "Conductance ( S)", "G:", 18, false, 0.0f}}};
+  static const FieldFormLayout kCapacitor{CAPACITOR,
+                                          15,
+                                          "CAPACITOR",
+                                          {{11, 32, "Capacitance ( F)", "C:", 12, false, 1.0f},
+                                           {14, 32, "Conductance ( S)", "G:", 15, false, 0.0f},
+                                           {17, 33, "Resistance ( \xEA)", "R:", 18, false, 0.0f}}};
   switch (kind) {
     case RESISTOR_G:
       return kResistorG;
@@ -93,13 +85,14 @@ const FieldFormLayout& field_form_layout(int kind) {
 ElementEnd fixed_field_form(int kind, int slot, int n, NetworkTable& table, EditMode mode,
                             const formats::Units& units) {
   const FieldFormLayout& layout = field_form_layout(kind);
+  const std::span<const FieldRange> ranges = form_fields(kind);
   NetworkSlot& s = table.slot(slot);
   const bool from_stored = mode == EditMode::kModify && s.kind == kind;
 
   float values[3] = {0.0f, 0.0f, 0.0f};
   for (std::size_t f = 0; f < layout.fields.size(); ++f) {
     const FormField& field = layout.fields[f];
-    const double scale = units[field.quantity].scale;
+    const double scale = units[ranges[f].quantity].scale;
     if (from_stored)
       values[f] = s.value(static_cast<int>(f) + 1) / scale;
     else
@@ -111,20 +104,22 @@ ElementEnd fixed_field_form(int kind, int slot, int n, NetworkTable& table, Edit
   screen::draw_frame(win.get());
   screen::put_title(win.get(), 7, layout.title);
   write_network_and_node(slot, n);
-  for (const FormField& field : layout.fields) {
+  for (std::size_t f = 0; f < layout.fields.size(); ++f) {
+    const FormField& field = layout.fields[f];
     put_text(field.label_row, field.label_col, field.label);
-    char_at(field.label_row, 45, units[field.quantity].character);
+    char_at(field.label_row, 45, units[ranges[f].quantity].character);
     put_text(field.field_row, 34, field.letter);
   }
 
   std::string buf;
   for (std::size_t f = 0; f < layout.fields.size(); ++f) {
     const FormField& field = layout.fields[f];
+    const FieldRange& range = ranges[f];
     screen::block_cursor();
     screen::move_cursor(field.field_row, 37);
     menu::RefusalNote note;
-    if (screen::input_real(buf, 8, &values[f], field.lower, kUpperBound, [&](double) {
-          note.show(menu::range_status(field.lower, kUpperBound, formats::unit_text(units, field.quantity)));
+    if (screen::input_real(buf, 8, &values[f], range.lower, range.upper, [&](double) {
+          note.show(menu::range_status(range.lower, range.upper, formats::unit_text(units, range.quantity)));
         }) == 0) {
       win.close();
       screen::hide_cursor();
@@ -136,7 +131,7 @@ ElementEnd fixed_field_form(int kind, int slot, int n, NetworkTable& table, Edit
 
   s.kind = static_cast<std::int16_t>(kind);
   for (std::size_t f = 0; f < layout.fields.size(); ++f)
-    s.value(static_cast<int>(f) + 1) = values[f] * units[layout.fields[f].quantity].scale;
+    s.value(static_cast<int>(f) + 1) = values[f] * units[ranges[f].quantity].scale;
   show_summary(slot, n, table, units);
   return ElementEnd::kStored;
 }

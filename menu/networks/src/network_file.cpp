@@ -91,8 +91,10 @@ std::string network_text(int n, const NetworkTable& table) {
   return out;
 }
 
+std::string network_file_text(int n, const NetworkTable& table) { return dos_lines(network_text(n, table)); }
+
 bool write_network_file(int n, const NetworkTable& table, const std::string& file_name) {
-  return platform::write_whole_file(file_name, dos_lines(network_text(n, table)));
+  return platform::write_whole_file(file_name, network_file_text(n, table));
 }
 
 bool read_network_record(textio::NumberReader& reader, NetworkSlot& slot) {

@@ -8,6 +8,7 @@
 #include "formats/units.h"
 #include "menu/file_box.h"
 #include "networks/element_editor.h"
+#include "networks/form_ranges.h"
 #include "platform/files.h"
 #include "screen/input.h"
 #include "screen/window.h"
@@ -21,14 +22,13 @@ using screen::Answer;
 namespace {
 
 constexpr std::uint8_t kFormAttr = 0x17;
-constexpr double kBound = 10000000.0;
-constexpr float kSentinel = -1000000.0f;
 
 using screen::put_text;
 
 void char_at(int row, int col, std::uint8_t ch) { put_text(row, col, std::string(1, static_cast<char>(ch))); }
 
-// Everything in which the two forms differ.
+// Everything in which the two forms differ; their ranges are in
+// form_ranges.h.
 struct PointsForm {
   int kind;
   int height;
@@ -38,45 +38,17 @@ struct PointsForm {
   int point_row;  // row of point j is point_row + j
   int x_col;
   int y_col;
-  formats::Quantity x_quantity;
-  formats::Quantity y_quantity;
-  int first_index;      // row index of x_1; y_1 follows it
-  bool y_increasing;    // the y values must increase as well
-  double edited_lower;  // lower bound of x_j when an imported curve is edited
+  int first_index;  // row index of x_1; y_1 follows it
   const char* scratch_file;
   const char* extension;
+  const PointRange& range() const { return point_range(kind); }
 };
 
-const PointsForm kGenerator{GENERATOR,
-                            25,
-                            "GENERATOR",
-                            true,
-                            3,
-                            5,
-                            31,
-                            42,
-                            Quantity::kTime,
-                            Quantity::kVoltage,
-                            3,
-                            false,
-                            -0.0000001,
-                            formats::kWaveformFile,
-                            formats::kWaveformExtension};
-const PointsForm kNonlinear{NONLINEAR_RESISTOR,
-                            24,
-                            "NONLINEAR RESISTOR",
-                            false,
-                            2,
-                            4,
-                            30,
-                            41,
-                            Quantity::kVoltage,
-                            Quantity::kCurrent,
-                            2,
-                            true,
-                            -kBound,
-                            formats::kCurveFile,
-                            formats::kCurveExtension};
+const PointsForm kGenerator{
+    GENERATOR, 25, "GENERATOR", true, 3, 5, 31, 42, 3, formats::kWaveformFile, formats::kWaveformExtension};
+const PointsForm kNonlinear{
+    NONLINEAR_RESISTOR,      24, "NONLINEAR RESISTOR", false, 2, 4, 30, 41, 2, formats::kCurveFile,
+    formats::kCurveExtension};
 
 // The working copy of one run of a form, in display units; index 0 of the
 // points is the sentinel of the increasing checks.
@@ -138,19 +110,20 @@ bool edit_points(const PointsForm& form, Working& w, double x_lower, const forma
       note.show(menu::status_text(std::to_string(kMinPoints) + " TO " + std::to_string(kMaxPoints) + " POINTS"));
     }
   }
-  const std::string x_unit = formats::unit_text(units, form.x_quantity);
-  const std::string y_unit = formats::unit_text(units, form.y_quantity);
-  const char* x_name = form.x_quantity == Quantity::kTime ? "TIMES" : "VOLTAGES";
-  w.x[0] = kSentinel;
-  w.y[0] = kSentinel;
+  const PointRange& range = form.range();
+  const std::string x_unit = formats::unit_text(units, range.x);
+  const std::string y_unit = formats::unit_text(units, range.y);
+  const char* x_name = range.x == Quantity::kTime ? "TIMES" : "VOLTAGES";
+  w.x[0] = kPointSentinel;
+  w.y[0] = kPointSentinel;
   for (int j = 1; j <= w.n; ++j) {
     {
       menu::RefusalNote note;
       for (;;) {
         screen::block_cursor();
         screen::move_cursor(form.point_row + j, form.x_col);
-        if (screen::input_real(buf, 8, &w.x[j], x_lower, kBound,
-                               [&](double) { note.show(menu::range_status(x_lower, kBound, x_unit)); }) == 0)
+        if (screen::input_real(buf, 8, &w.x[j], x_lower, kFieldUpper,
+                               [&](double) { note.show(menu::range_status(x_lower, kFieldUpper, x_unit)); }) == 0)
           return false;
         if (w.x[j] > w.x[j - 1]) break;
         screen::beep();
@@ -161,10 +134,10 @@ bool edit_points(const PointsForm& form, Working& w, double x_lower, const forma
     for (;;) {
       screen::block_cursor();
       screen::move_cursor(form.point_row + j, form.y_col);
-      if (screen::input_real(buf, 8, &w.y[j], -kBound, kBound,
-                             [&](double) { note.show(menu::range_status(-kBound, kBound, y_unit)); }) == 0)
+      if (screen::input_real(buf, 8, &w.y[j], range.y_lower, kFieldUpper,
+                             [&](double) { note.show(menu::range_status(range.y_lower, kFieldUpper, y_unit)); }) == 0)
         return false;
-      if (!form.y_increasing || w.y[j] > w.y[j - 1]) break;
+      if (!range.y_increasing || w.y[j] > w.y[j - 1]) break;
       screen::beep();
       note.show(menu::status_text("CURRENTS MUST INCREASE"));
     }
@@ -180,8 +153,8 @@ bool import_points(const PointsForm& form, const std::string& listed_name, Worki
   std::string text;
   PointFile file;
   if (name.empty() || !platform::read_whole_file(name, text) || !read_points(text, file)) return false;
-  const double xs = units[form.x_quantity].scale;
-  const double ys = units[form.y_quantity].scale;
+  const double xs = units[form.range().x].scale;
+  const double ys = units[form.range().y].scale;
   // Only the points the file holds are replaced: the working copy keeps
   // its points beyond them for an edit that raises the count.
   w.n = static_cast<std::int16_t>(file.count);
@@ -193,8 +166,8 @@ bool import_points(const PointsForm& form, const std::string& listed_name, Worki
 }
 
 void store(const PointsForm& form, const Working& w, NetworkSlot& s, const formats::Units& units) {
-  const double xs = units[form.x_quantity].scale;
-  const double ys = units[form.y_quantity].scale;
+  const double xs = units[form.range().x].scale;
+  const double ys = units[form.range().y].scale;
   s.kind = static_cast<std::int16_t>(form.kind);
   s.value(1) = static_cast<float>(w.n);
   if (form.has_resistance) s.value(2) = w.r * units[Quantity::kResistance].scale;
@@ -219,8 +192,8 @@ ElementEnd points_form(const PointsForm& form, int slot, int n, NetworkTable& ta
   NetworkSlot& s = table.slot(slot);
   Working w;
   if (mode == EditMode::kModify && s.kind == form.kind) {
-    const double xs = units[form.x_quantity].scale;
-    const double ys = units[form.y_quantity].scale;
+    const double xs = units[form.range().x].scale;
+    const double ys = units[form.range().y].scale;
     const int count = stored_point_count(s);
     w.n = static_cast<std::int16_t>(count);
     if (form.has_resistance) w.r = s.value(2) / units[Quantity::kResistance].scale;
@@ -249,8 +222,9 @@ ElementEnd points_form(const PointsForm& form, int slot, int n, NetworkTable& ta
     screen::block_cursor();
     screen::move_cursor(2, 35);
     menu::RefusalNote note;
-    if (screen::input_real(buf, 8, &w.r, 0.0, kBound, [&](double) {
-          note.show(menu::range_status(0.0, kBound, formats::unit_text(units, Quantity::kResistance)));
+    const FieldRange& r = kGeneratorResistance;
+    if (screen::input_real(buf, 8, &w.r, r.lower, r.upper, [&](double) {
+          note.show(menu::range_status(r.lower, r.upper, formats::unit_text(units, r.quantity)));
         }) == 0)
       return abandon();
   }
@@ -263,7 +237,7 @@ ElementEnd points_form(const PointsForm& form, int slot, int n, NetworkTable& ta
     if (import == Answer::kNo) {
       // Typed entry.
       do {
-        if (!edit_points(form, w, -kBound, units)) return abandon();
+        if (!edit_points(form, w, form.range().x_lower, units)) return abandon();
         const Answer ok = screen::ask_yes_no(12, 42, "Is it OK?");
         if (ok == Answer::kEsc) return abandon();
         if (ok == Answer::kYes) break;
@@ -287,7 +261,7 @@ ElementEnd points_form(const PointsForm& form, int slot, int n, NetworkTable& ta
       break;
     }
     do {
-      if (!edit_points(form, w, form.edited_lower, units)) return abandon();
+      if (!edit_points(form, w, form.range().x_lower_edited, units)) return abandon();
       ok = screen::ask_yes_no(12, 42, "Is it OK?");
       if (ok == Answer::kEsc) return abandon();
     } while (ok != Answer::kYes);

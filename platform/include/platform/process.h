@@ -31,6 +31,32 @@ int find_program(const std::string& folder, const std::string& program, std::str
 // directory stay.  Returns only when it cannot, with the error code.
 int exec_program(const std::string& program, const std::vector<std::string>& args);
 
+// How a program started by run_program_in ended.
+struct ProgramExit {
+  int error = 0;   // 0 when it was started; else an error code below
+  int code = 0;    // its exit code, when it ended by itself
+  int signal = 0;  // the signal that ended it, else 0
+  bool ok() const { return error == 0 && signal == 0 && code == 0; }
+};
+
+// Runs the package's program `program`, found as run_program finds it in
+// the running executable's own folder, with `args` as its arguments and
+// the folder `dir` as its current directory, its standard input empty
+// (/dev/null), the environment and the standard output and error
+// inherited; waits for it.  Nothing of the calling process changes (its
+// current directory, its signal handlers, the console), so that several
+// threads may run programs at once, each in a folder of its own.
+ProgramExit run_program_in(const std::string& dir, const std::string& program,
+                           const std::vector<std::string>& args = {});
+
+// The processors this process may run on (its affinity, which a batch
+// system such as Slurm sets), at least 1.
+int available_cores();
+
+// Whether the standard error is a terminal: where a command may draw a
+// progress bar.
+bool stderr_is_terminal();
+
 // The error codes run_program returns, with their DOS numbers.
 inline constexpr int kErrFileNotFound = 2;  // no such program
 inline constexpr int kErrPathNotFound = 3;  // a name with a folder part or ".."

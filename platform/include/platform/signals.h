@@ -28,6 +28,22 @@ using SignalCleanup = void (*)();
 // only installs the handler.  Steps run in the order they were added.
 void on_terminating_signal(SignalCleanup step);
 
+// While one is held, an interrupt (SIGINT, Ctrl-C), SIGTERM or SIGHUP no
+// longer ends the program: the handler only records it, after the
+// cleanup steps' temporary names are left alone, and a long run (a sweep
+// of many cases) asks stop_requested() between its steps and ends in
+// order.  Children started meanwhile take the signals' default actions.
+class StopOnSignal {
+ public:
+  StopOnSignal();
+  ~StopOnSignal();
+  StopOnSignal(const StopOnSignal&) = delete;
+  StopOnSignal& operator=(const StopOnSignal&) = delete;
+
+  // The signal that asked to stop, 0 while none has.
+  static int stop_requested();
+};
+
 // Blocks every catchable signal in this thread for its lifetime, so that
 // the handler never sees a step half done (a file created but not yet
 // registered).  The programs are single-threaded; a helper thread of a

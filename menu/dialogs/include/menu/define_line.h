@@ -9,6 +9,10 @@
 
 namespace menu {
 
+// The range of the typed line length, in the displayed unit.
+inline constexpr double kLengthLower = 1e-6;
+inline constexpr double kLengthUpper = 1e7;
+
 // 1 when the line is defined (modan.tmp holds its modal report), 0 when
 // the user abandoned it with Esc.
 int define_line(int n, const formats::UnitPrefix& length_unit);

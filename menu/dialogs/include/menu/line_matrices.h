@@ -22,6 +22,27 @@ struct LineMatrices {
   Matrix c{};
 };
 
+// How the matrix screen shows and takes each matrix: its unit (nH/m,
+// pF/m) and the range of a typed element in that unit, both bounds
+// included; an imported mutual element of the wrong sign becomes 0.
+struct MatrixField {
+  double unit;  // the displayed unit in SI
+  const char* unit_name;
+  int row_offset;    // element (i, j) sits on screen row i + row_offset
+  double mutual_lo;  // bounds of a typed off-diagonal element
+  double mutual_hi;
+  bool mutual_positive;  // sign a mutual element must have (else it becomes 0)
+};
+inline constexpr MatrixField kInductanceField{1e-9, "nH/m", 3, 0.0, 1e6, true};
+inline constexpr MatrixField kCapacitanceField{1e-12, "pF/m", 15, -1e6, 0.0, false};
+inline constexpr double kDiagonalLo = 1e-5;
+inline constexpr double kDiagonalHi = 1e6;
+
+// What the import does to a matrix read from a line file before the
+// screen shows it: symmetrised and sign-corrected in the displayed unit,
+// single precision, as show_l_matrix and show_c_matrix leave it.
+void correct_imported(Matrix& a, int n, const MatrixField& k);
+
 // The number of signal conductors: 1 with `n` in 1..9, 0 for Esc.
 int ask_conductor_count(int& n);
 

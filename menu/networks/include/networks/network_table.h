@@ -73,7 +73,10 @@ std::string_view palette_text(int kind);
 // 1..9 writes nothing.
 std::string network_text(int n, const NetworkTable& table);
 
-// Writes network_text to `file_name` with CR LF line ends, replacing it
+// network_text with CR LF line ends: network.tmp as the dialogue writes it.
+std::string network_file_text(int n, const NetworkTable& table);
+
+// Writes network_file_text to `file_name`, replacing it
 // whole; false when it could not be written (no partial file is left).
 bool write_network_file(int n, const NetworkTable& table, const std::string& file_name = kNetworkFile);
 
