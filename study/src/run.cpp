@@ -156,7 +156,7 @@ bool read_peaks(const std::string& result_file, Peaks& out, std::string& error) 
   return true;
 }
 
-std::string default_output(const Problem& p) { return (fs::path(p.folder) / p.name).string(); }
+std::string default_output(const Problem& p) { return (fs::path(p.path).parent_path() / p.name).string(); }
 
 bool solve_problem(const Problem& p, const std::string& dir, std::string& error) {
   std::error_code ec;

@@ -199,6 +199,7 @@ class SweepLoader {
         return fail(&v, name, std::string(key), "unknown key (known: what, values, from, to, count, scale)");
     }
     Vary v;
+    v.line = static_cast<int>(t.source().begin.line);
     const auto what = t.get("what") ? t.get("what")->value<std::string>() : std::nullopt;
     if (!what) return fail(&t, name, "what", "missing: the value to vary (\"end2.conductor2.R\")");
     v.what = *what;
@@ -278,8 +279,10 @@ class SweepLoader {
           const std::vector<double>& values = s_.vary[t].values;
           const std::size_t at =
               static_cast<std::size_t>(std::find(values.begin(), values.end(), s_.cases[c][t]) - values.begin());
-          return fail(nullptr, "[[vary]] " + std::to_string(t + 1), "values[" + std::to_string(at + 1) + "]",
-                      why + (s_.vary.size() > 1 ? " (case " + std::to_string(c + 1) + ")" : ""));
+          error_ = s_.path + (s_.vary[t].line > 0 ? ":" + std::to_string(s_.vary[t].line) : "") + ": [[vary]] " +
+                   std::to_string(t + 1) + " values[" + std::to_string(at + 1) + "]: " + why +
+                   (s_.vary.size() > 1 ? " (case " + std::to_string(c + 1) + ")" : "");
+          return false;
         }
       }
     }
@@ -347,7 +350,7 @@ bool parse_shard(std::string_view text, Shard& out, std::string& error) {
 std::string default_sweep_output(const Sweep& s, const Shard& shard) {
   std::string name = s.name;
   if (shard.count > 1) name += "-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count);
-  return (fs::path(folder_of(s.path)) / name).string();
+  return (fs::path(s.path).parent_path() / name).string();
 }
 
 std::string case_folder_name(std::size_t index, std::size_t total) {

@@ -20,6 +20,7 @@ namespace study {
 struct Vary {
   std::string what;            // a value of the problem, as set_value names it
   std::vector<double> values;  // in the order they are taken
+  int line = 0;                // of its table in the sweep file
 };
 
 struct Sweep {
