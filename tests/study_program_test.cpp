@@ -50,6 +50,11 @@ TEST(SurgeSolve, WritesTheResultOfTheDialoguesFiles) {
   EXPECT_EQ(cli_test::names_in(work.file("ribbon")), (std::vector<std::string>{"lresout.dat", "result.csv"}));
   const cli_test::SurgeRun csv = surge(work.path(), {"csv", "ribbon/lresout.dat"});
   EXPECT_EQ(work.read("ribbon/result.csv"), csv.out);
+  // The picture of surge plot, beside.
+  const cli_test::SurgeRun plotted = surge(work.path(), {"solve", "ribbon.toml", "-o", "p", "--plot", "p/ribbon.svg"});
+  ASSERT_EQ(plotted.status, 0) << plotted.err;
+  EXPECT_NE(work.read("p/ribbon.svg").find("v2 end 1"), std::string::npos);
+  EXPECT_EQ(work.read("p/lresout.dat"), work.read("ribbon/lresout.dat"));
 
   fs::create_directories(work.file("coupled-hand"));
   work.write("coupled-hand/matrix.tmp",

@@ -1,6 +1,8 @@
 // surge plot [RESULT] -o FILE.svg|.pdf|.png: a report picture of a
 // result's curves (report/picture.h).
 
+#include "plot_command.h"
+
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <memory>
@@ -18,15 +20,6 @@ namespace cli {
 namespace {
 
 constexpr const char* kName = "plot";
-
-struct PlotOptions {
-  std::string result = kDefaultResult;
-  std::string output;
-  std::vector<std::string> curves;
-  std::string title;
-  std::string from, to;
-  std::string size = "1200x750";
-};
 
 bool parse_size(const std::string& text, int& width, int& height) {
   const std::size_t x = text.find_first_of("xX");
@@ -59,7 +52,9 @@ bool chosen_curves(const PlotOptions& o, int n, std::vector<formats::CurveId>& i
   return true;
 }
 
-int plot(const PlotOptions& o) {
+}  // namespace
+
+int draw_plot(const PlotOptions& o) {
   const std::optional<report::Format> format = report::format_for(o.output);
   // What the command line itself gets wrong is a usage error.
   auto usage = [](const std::string& message) {
@@ -112,8 +107,6 @@ int plot(const PlotOptions& o) {
   return kSuccess;
 }
 
-}  // namespace
-
 Run plot_command(CLI::App& app) {
   auto o = std::make_shared<PlotOptions>();
   app.add_option("RESULT", o->result, "the result to draw: lresout.dat or a saved .out")->capture_default_str();
@@ -133,7 +126,7 @@ Run plot_command(CLI::App& app) {
   app.footer(
       "Every curve in its own colour and line style, named in the legend (\"v2 end 1\"); the voltages\n"
       "against the left axis, the currents against the right one.  SVG and PDF keep the text as text.");
-  return [o] { return plot(*o); };
+  return [o] { return draw_plot(*o); };
 }
 
 }  // namespace cli

@@ -7,6 +7,8 @@
 
 #include "commands.h"
 #include "platform/signals.h"
+#include "plot_command.h"
+#include "report/picture.h"
 #include "study/problem.h"
 #include "study/run.h"
 
@@ -19,9 +21,14 @@ constexpr const char* kName = "solve";
 struct SolveOptions {
   std::string problem;
   std::string output;
+  std::string plot;
 };
 
 int solve(const SolveOptions& o) {
+  if (!o.plot.empty() && !report::format_for(o.plot)) {
+    error(kName, "the picture's name must end in .svg, .pdf or .png: " + o.plot);
+    return kUsage;
+  }
   study::Problem p;
   std::string why;
   if (!study::load_problem(o.problem, p, why)) return error(kName, why);
@@ -35,7 +42,12 @@ int solve(const SolveOptions& o) {
     return 128 + sig;
   }
   if (!solved) return error(kName, why);
-  return kSuccess;
+  if (o.plot.empty()) return kSuccess;
+  PlotOptions plot;
+  plot.result = dir + "/lresout.dat";
+  plot.output = o.plot;
+  plot.title = p.name;
+  return draw_plot(plot);
 }
 
 }  // namespace
@@ -45,10 +57,13 @@ Run solve_command(CLI::App& app) {
   app.add_option("PROBLEM", o->problem, "the problem file (TOML)")->required();
   app.add_option("-o,--output", o->output, "the folder of the results (default: beside the problem, named after it)")
       ->option_text("DIR");
+  app.add_option("--plot", o->plot, "also a picture of every line-end voltage, as surge plot draws it")
+      ->option_text("FILE.svg|.pdf|.png");
   app.footer(
       "Runs the modal analysis and the solver on the problem as the F3 dialogue does, in a scratch\n"
-      "folder, and writes DIR/lresout.dat (as the dialogue leaves it) and DIR/result.csv (as\n"
-      "surge csv writes it).  The README's \"Problems as files\" gives the problem file's keys.");
+      "folder, and writes DIR/lresout.dat (as the dialogue leaves it) and DIR/result.csv (as surge\n"
+      "csv writes it); --plot draws the line-end voltages as surge plot does.  The README's\n"
+      "\"Problems as files\" gives the problem file's keys.");
   return [o] { return solve(*o); };
 }
 

@@ -141,31 +141,45 @@ std::string pwl(const Element& g) {
   return s + ")";
 }
 
-// The curve as table points: the end segments continued far out (a table
-// is flat beyond its ends, the solver's curve is not), and two points
-// close beside each inner corner.  ngspice rounds each corner of a table
-// over a tenth of the shorter segment beside it; the close points keep
-// that rounding within a millionth of the segment, and lie on the curve,
-// so they change nothing for a simulator that does not round.
+// The curve as the points of a table of the current against the
+// voltage, its end segments continued far out (the solver's curve goes on
+// beyond its end points with their slopes).
 std::string table_points(const Element& r) {
   const std::vector<double>& x = r.x;
   const std::vector<double>& y = r.y;
   const std::size_t n = x.size();
-  std::vector<std::pair<double, double>> p;
   const double far = 1e4 * (x[n - 1] - x[0]) + 1e3;
   auto slope = [&](std::size_t i) { return (y[i + 1] - y[i]) / (x[i + 1] - x[i]); };
-  p.push_back({x[0] - far, y[0] - far * slope(0)});
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool inner = i > 0 && i + 1 < n;
-    const double h = inner ? 1e-6 * std::min(x[i] - x[i - 1], x[i + 1] - x[i]) : 0;
-    if (inner) p.push_back({x[i] - h, y[i] - h * slope(i - 1)});
-    p.push_back({x[i], y[i]});
-    if (inner) p.push_back({x[i] + h, y[i] + h * slope(i)});
+  std::string s = num(x[0] - far, 15) + "," + num(y[0] - far * slope(0), 15);
+  for (std::size_t i = 0; i < n; ++i) s += "," + num(x[i], 15) + "," + num(y[i], 15);
+  return s + "," + num(x[n - 1] + far, 15) + "," + num(y[n - 1] + far * slope(n - 2), 15);
+}
+
+// The piecewise-linear function of the points at 0: held at its end
+// values beyond its ends (an EMF), or continued with its end segments (a
+// curve).
+double value_at_zero(const std::vector<double>& x, const std::vector<double>& y, bool continued) {
+  const std::size_t n = x.size();
+  if (n == 0) return 0;
+  if (n == 1) return y[0];
+  std::size_t i = 1;
+  while (i + 1 < n && x[i] < 0) ++i;
+  if (!continued && 0 <= x.front()) return y.front();
+  if (!continued && 0 >= x.back()) return y.back();
+  return y[i - 1] + (0 - x[i - 1]) / (x[i] - x[i - 1]) * (y[i] - y[i - 1]);
+}
+
+// Whether the operating point of the networks with the EMFs at their
+// values at t = 0 is the line at rest: every EMF and every curve's
+// current is 0 at 0.  A simulator then starts from its operating point
+// and writes the point at t = 0; otherwise it starts from rest (uic) and
+// writes its first point after 0.
+bool starts_at_rest(const Problem& p) {
+  for (const Element& e : p.elements) {
+    if (e.kind == response::GENERATOR && value_at_zero(e.x, e.y, false) != 0) return false;
+    if (e.kind == response::NONLINEAR_RESISTOR && value_at_zero(e.x, e.y, true) != 0) return false;
   }
-  p.push_back({x[n - 1] + far, y[n - 1] + far * slope(n - 2)});
-  std::string s;
-  for (const auto& [v, i] : p) s += " (" + num(v, 15) + "," + num(i, 15) + ")";
-  return s;
+  return true;
 }
 
 bool write_element(const Element& el, int e, int j, int n, Joins& joins, std::string& out, std::string& error) {
@@ -227,7 +241,7 @@ bool write_element(const Element& el, int e, int j, int n, Joins& joins, std::st
                 ": a nonlinear resistor needs at least two points";
         return false;
       }
-      out += "Gn" + id + " " + node + " 0 TABLE {V(" + node + ")} =" + table_points(el) + "\n";
+      out += "Bn" + id + " " + node + " 0 I=pwl(V(" + node + ")," + table_points(el) + ")\n";
       break;
     case response::INTERCONNECTION:
       if (el.target < 1 || el.target > n || el.target == j) {
@@ -326,11 +340,12 @@ bool write_deck(const Problem& problem, const DeckOptions& options, std::string&
   for (int e = 1; e <= 2; ++e)
     for (int j = 1; j <= n; ++j) voltages += " v(" + pin(e, j) + ")";
   if (!options.options.empty()) d += ".options " + options.options + "\n";
-  d += ".tran " + num(print) + " " + num(stop) + " 0 " + num(max_step) + " uic\n";
+  d += ".tran " + num(print) + " " + num(stop) + " 0 " + num(max_step) + (starts_at_rest(problem) ? "" : " uic") + "\n";
   if (options.ngspice_data.empty()) {
     d += ".print tran" + voltages + "\n";
   } else {
-    d += ".options interp\n.control\nset filetype=ascii\nset wr_singlescale\nset wr_vecnames\nrun\n";
+    if (options.interpolate) d += ".options interp\n";
+    d += ".control\nset filetype=ascii\nset wr_singlescale\nset wr_vecnames\nrun\n";
     d += "wrdata " + options.ngspice_data + voltages + "\n.endc\n";
   }
   d += ".end\n";

@@ -184,6 +184,8 @@ TEST(Deck, WritesEveryElementKind) {
       {"C2_2", {"C2_2", "x2_2", "0", "5e-12"}},
       {"Rp2_2", {"Rp2_2", "x2_2", "0", "4"}},
       {"Vshort2_3", {"Vshort2_3", "end2_3", "0", "0"}},
+      // The EMF is 0.5 V at 0: the simulator starts from rest, not from
+      // its operating point.
       {".tran", {".tran", "4e-10", "2e-08", "0", "1e-11", "uic"}},
       {".print", {".print", "tran", "v(end1_1)", "v(end1_2)", "v(end1_3)", "v(end2_1)", "v(end2_2)", "v(end2_3)"}},
   };
@@ -233,28 +235,27 @@ TEST(Deck, WritesTheCurveAsATableOnItsSegments) {
   p.elements = {nl, element(response::OPEN_CIRCUIT)};
   std::string deck, error;
   ASSERT_TRUE(spice::write_deck(p, {}, deck, error)) << error;
-  std::vector<std::string> table;
+  std::vector<std::string> card;
   for (const auto& w : cards(deck))
-    if (w[0] == "Gn1_1") table = w;
-  ASSERT_GE(table.size(), 6u) << deck;
-  EXPECT_EQ(table[3], "TABLE");
-  EXPECT_EQ(table[4], "{V(end1_1)}");
-  std::vector<std::pair<double, double>> points;
-  for (std::size_t i = 6; i < table.size(); ++i) {
-    double v, c;
-    ASSERT_EQ(std::sscanf(table[i].c_str(), "(%lf,%lf)", &v, &c), 2) << table[i];
-    points.push_back({v, c});
-  }
-  ASSERT_GE(points.size(), 5u);
-  auto curve = [](double v) { return v < 0 ? 0.5 * v : 2 * v; };
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    EXPECT_NEAR(points[i].second, curve(points[i].first), 1e-9 * std::fabs(points[i].first) + 1e-12) << i;
+    if (w[0] == "Bn1_1") card = w;
+  ASSERT_EQ(card.size(), 4u) << deck;
+  EXPECT_EQ(card[1], "end1_1");
+  EXPECT_EQ(card[2], "0");
+  const std::string head = "I=pwl(V(end1_1),";
+  ASSERT_TRUE(card[3].starts_with(head) && card[3].back() == ')') << card[3];
+  std::vector<double> v;
+  std::istringstream in(card[3].substr(head.size(), card[3].size() - head.size() - 1));
+  for (std::string x; std::getline(in, x, ',');) v.push_back(std::stod(x));
+  ASSERT_EQ(v.size(), 10u);
+  auto curve = [](double x) { return x < 0 ? 0.5 * x : 2 * x; };
+  for (std::size_t i = 0; i < v.size(); i += 2) {
+    EXPECT_NEAR(v[i + 1], curve(v[i]), 1e-9 * std::fabs(v[i])) << i;
     if (i > 0) {
-      EXPECT_GT(points[i].first, points[i - 1].first);
+      EXPECT_GT(v[i], v[i - 2]);
     }
   }
-  EXPECT_LT(points.front().first, -1e3);
-  EXPECT_GT(points.back().first, 1e3);
+  EXPECT_LT(v.front(), -1e3);
+  EXPECT_GT(v[8], 1e3);
 }
 
 TEST(Waveforms, ReadTheSimulatorsFiles) {

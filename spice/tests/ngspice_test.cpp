@@ -66,15 +66,13 @@ struct Deviation {
   std::string where;
 };
 
-// Every printed voltage of the solver after t = 0 against ngspice's curve of the
+// Every printed voltage of the solver against ngspice's curve of the
 // same line end at the same time.
 Deviation compare(const formats::ResultData& r, const spice::Waveforms& w, int n) {
   Deviation d;
   for (const auto& block : r.blocks)
     for (float v : block) d.peak = std::max(d.peak, std::fabs(static_cast<double>(v)));
-  // From the first printed time after 0: a simulator's transient that
-  // starts from rest (uic) writes no point at 0 itself.
-  for (std::size_t k = 1; k < r.blocks.size(); ++k) {
+  for (std::size_t k = 0; k < r.blocks.size(); ++k) {
     const double t = static_cast<double>(k) * r.interval * static_cast<double>(r.step);
     for (int e = 1; e <= 2; ++e)
       for (int j = 1; j <= n; ++j) {
@@ -226,9 +224,9 @@ TEST(Ngspice, RunsTheSubcircuitOfRandomLinesAsTheSolverDoes) {
       top += "R" + std::to_string(s) + " " + spice::end_node(s / n + 1, s % n + 1) + " 0 " +
              std::to_string(r[static_cast<std::size_t>(s)]) + "\n";  // six decimals: exact for these
     char tran[80];
-    std::snprintf(tran, sizeof tran, ".tran 1e-10 2e-8 0 %.6g uic\n", 5e-11 / kSpiceSteps);
+    std::snprintf(tran, sizeof tran, ".tran 1e-10 2e-8 0 %.6g\n", 5e-11 / kSpiceSteps);
     top += ".options method=trap reltol=1e-6 abstol=1e-12 vntol=1e-9\n" + std::string(tran);
-    top += ".options interp\n.control\nset filetype=ascii\nset wr_singlescale\nset wr_vecnames\nrun\nwrdata out.txt";
+    top += ".control\nset filetype=ascii\nset wr_singlescale\nset wr_vecnames\nrun\nwrdata out.txt";
     for (int e = 1; e <= 2; ++e)
       for (int j = 1; j <= n; ++j) top += " v(" + spice::end_node(e, j) + ")";
     top += "\n.endc\n.end\n";

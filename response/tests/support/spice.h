@@ -1,7 +1,8 @@
-// The same problem as an ngspice netlist: one lossless line per mode
-// (modes from Eigen's generalized symmetric solver), behavioural sources
-// that couple the modal and conductor voltages and currents, and the
-// terminal elements as ordinary circuit elements.
+// The same problem as an ngspice netlist, written by the package's SPICE
+// writer (spice/netlist.h): one lossless line per mode of the solver's
+// modal decomposition, linear controlled sources between the modal and
+// the conductor voltages and currents, the terminal elements as ordinary
+// circuit elements.
 #pragma once
 
 #include <string>
@@ -22,9 +23,9 @@ struct SpiceRun {
 };
 
 // The netlist of a transient to `stop` with steps of at most `max_step`
-// (trapezoidal rule), the line-end voltages written to `output`: every
-// computed point, or with a `print_step` only those at its multiples,
-// interpolated by ngspice (as a solver that prints every p steps would).
+// (trapezoidal rule), the line-end voltages written to `output` at the
+// multiples of `print_step` (of `max_step` without one), interpolated by
+// ngspice (as a solver that prints every p steps would).
 std::string spice_netlist(const Line& line, const std::vector<NetworkElement>& elements, double stop, double max_step,
                           const std::string& output, double print_step = 0);
 

@@ -23,11 +23,16 @@
 // a generator is its EMF (PWL, held at its first value before its first
 // time and at its last after its last) in series with R; an inductor is R
 // in series with L, G across that branch; a capacitor is C parallel with
-// G, R in series with the pair; a nonlinear resistor is a current table
-// of its curve (G TABLE), continued far beyond its end points with the end
-// segments' slopes; an interconnection joins two conductor ends through a
-// 0 V source.  The transient starts with the line at rest (uic), as the
-// solver's does.
+// G, R in series with the pair; a nonlinear resistor is the table of its
+// curve, the current against the voltage, continued far beyond its end
+// points with the end segments' slopes, written for ngspice as a B source
+// with a pwl table, I=pwl(V(node), v1, i1, ...) (Xyce and LTspice spell the
+// same table table(); ngspice's own G TABLE rounds the corners of a curve
+// over a tenth of its segments); an interconnection joins two conductor
+// ends through a 0 V source.  The transient starts with the line at rest, as the
+// solver's does: from the simulator's operating point where that is rest
+// (every EMF and every curve's current 0 at t = 0), else from the initial
+// conditions (uic), when a simulator writes no point at t = 0.
 #pragma once
 
 #include <string>
@@ -63,9 +68,14 @@ struct DeckOptions {
   // Empty: the results are asked for with .print tran, which every
   // simulator of the family reads.  Otherwise an ngspice .control block
   // runs the transient and writes the line-end voltages to this file as
-  // columns (wrdata: time, then each voltage), interpolated to the print
-  // step.
+  // columns (wrdata: time, then each voltage) at every point it computed.
   std::string ngspice_data;
+  // With ngspice_data: the points at the multiples of the print step
+  // instead (.options interp), as a solver that prints every p steps
+  // would write them.  ngspice's interpolated values lag behind its own
+  // points by up to one step, so that this costs accuracy where the
+  // voltages change fast.
+  bool interpolate = false;
 };
 
 // The whole problem: the subcircuit, an instance of it between the line
