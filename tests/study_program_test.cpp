@@ -314,7 +314,7 @@ TEST(SurgeSpice, WritesTheSubcircuitAndTheDeck) {
   r = surge(work.path(), {"spice", "bus.toml", "--deck", "-o", "bus.cir"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(work.read("bus.cir").find("\nX1 end1_1 end1_2"), std::string::npos);
-  EXPECT_NE(work.read("bus.cir").find("\nGn2_5 end2_5 0 TABLE"), std::string::npos);
+  EXPECT_NE(work.read("bus.cir").find("\nBn2_5 end2_5 0 I=pwl(V(end2_5),"), std::string::npos);
 
   r = surge(work.path(), {"spice", "coupled.lc2"});
   EXPECT_EQ(r.status, 1);
