@@ -20,7 +20,8 @@ constexpr int kPollMs = 10;
 
 Mouse& mouse() { return context().mouse; }
 
-std::uint8_t char_byte(Key k) { return static_cast<std::uint8_t>(k & 0xFF); }
+// The character byte of a key, unsigned as the code page 437 tables take it.
+std::uint8_t char_byte(Key k) { return static_cast<std::uint8_t>(platform::key_char(k)); }
 
 // Writes `ch` at (row, col) keeping the cell's attribute.
 void write_char(int row, int col, std::uint8_t ch) {
@@ -208,7 +209,7 @@ int menu_select(TextWindow* win, int count, const std::vector<std::string>& item
       up();
     } else if (k == keys::kDown) {
       down();
-    } else if (char_byte(k) == 13) {  // Enter, or the right button
+    } else if (platform::key_char(k) == keys::kEnterChar) {  // Enter, or the right button
       break;
     } else if (k == kLeftButton) {
       const int col = m.click.x / 8;
@@ -333,7 +334,7 @@ int input_real(std::string& buf, int width, float* value, double lo, double hi,
 void beep() { platform::console().beep(); }
 
 void wait_for_enter() {
-  while (char_byte(read_key()) != 13) {
+  while (platform::key_char(read_key()) != keys::kEnterChar) {
   }
 }
 
