@@ -309,6 +309,11 @@ void KeyDecoder::mouse_report(int code, int col, int row, bool release, std::vec
   mouse_.x = (col - 1) * 8;
   mouse_.y = (row - 1) * 8;
   e.mouse = mouse_;
+  if (!release && !(code & 32) && bit == 1) {
+    e.mouse.presses = 1;
+    e.mouse.press_x = mouse_.x;
+    e.mouse.press_y = mouse_.y;
+  }
   out.push_back(e);
 }
 

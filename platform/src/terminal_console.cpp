@@ -141,8 +141,15 @@ void StreamConsole::take(const std::vector<InputEvent>& events) {
     } else {
       latched_ |= e.mouse.buttons & ~mouse_.buttons;
       wheel_ += e.mouse.wheel;
+      if (e.mouse.presses > 0) {
+        presses_ += e.mouse.presses;
+        press_ = e.mouse;
+        press_row_ = e.cell_row;
+        press_col_ = e.cell_col;
+      }
       mouse_ = e.mouse;
       mouse_.wheel = 0;
+      mouse_.presses = 0;
       cell_row_ = e.cell_row;
       cell_col_ = e.cell_col;
       mouse_seen_ = true;
@@ -242,11 +249,18 @@ MouseState StreamConsole::mouse_state() {
   latched_ = 0;
   s.wheel = wheel_;
   wheel_ = 0;
-  place_pointer(cell_row_, cell_col_, s);
+  place_pointer(cell_row_, cell_col_, s.x, s.y);
+  if (presses_ > 0) {
+    s.presses = presses_;
+    s.press_x = press_.press_x;
+    s.press_y = press_.press_y;
+    place_pointer(press_row_, press_col_, s.press_x, s.press_y);
+    presses_ = 0;
+  }
   return s;
 }
 
-void StreamConsole::place_pointer(int, int, MouseState&) const {}
+void StreamConsole::place_pointer(int, int, int&, int&) const {}
 
 void StreamConsole::wait_input(int ms) {
   present();
@@ -323,11 +337,11 @@ void TerminalConsole::present() {
   if (!out.empty()) write_out(out);
 }
 
-void TerminalConsole::place_pointer(int row, int col, MouseState& state) const {
-  int x, y;
-  if (picture_ && picture_->pixel_at(row, col, x, y)) {
-    state.x = x;
-    state.y = y;
+void TerminalConsole::place_pointer(int row, int col, int& x, int& y) const {
+  int px, py;
+  if (picture_ && picture_->pixel_at(row, col, px, py)) {
+    x = px;
+    y = py;
   }
 }
 

@@ -102,10 +102,13 @@ TEST(KeyDecoder, MouseReportsGiveDriverStates) {
   EXPECT_EQ(ev[0].mouse.buttons, 1);
   EXPECT_EQ(ev[0].mouse.x, 80);
   EXPECT_EQ(ev[0].mouse.y, 40);
+  EXPECT_EQ(ev[0].mouse.presses, 1);  // and where
+  EXPECT_EQ(ev[0].mouse.press_x, 80);
   ev = d.feed_all("\x1b[<32;12;7M", 0);
   ASSERT_EQ(ev.size(), 1u);
   EXPECT_EQ(ev[0].mouse.buttons, 1);
   EXPECT_EQ(ev[0].mouse.x, 88);
+  EXPECT_EQ(ev[0].mouse.presses, 0);   // a drag is no press
   ev = d.feed_all("\x1b[<2;1;1M", 0);  // right as well
   EXPECT_EQ(ev.at(0).mouse.buttons, 3);
   ev = d.feed_all("\x1b[<0;1;1m", 0);

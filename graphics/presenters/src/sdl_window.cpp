@@ -93,6 +93,7 @@ struct SdlWindow::State {
   platform::MouseState pointer;
   int pressed = 0;
   int wheel = 0;
+  int left_presses = 0, press_x = 0, press_y = 0;
 
   bool start_video();
   void pump();
@@ -164,6 +165,11 @@ void SdlWindow::State::pump() {
         if (e.type == SDL_MOUSEBUTTONDOWN) {
           pointer.buttons |= bit;
           pressed |= bit;
+          if (bit == 1) {
+            ++left_presses;
+            press_x = pointer.x;
+            press_y = pointer.y;
+          }
         } else {
           pointer.buttons &= ~bit;
         }
@@ -266,6 +272,7 @@ bool SdlWindow::open(const GraphicsFrame& frame) {
   s.pointer = platform::MouseState{};
   s.pressed = 0;
   s.wheel = 0;
+  s.left_presses = 0;
   s.dirty = true;
   s.have_upload = false;
   show(frame);
@@ -349,8 +356,12 @@ bool SdlWindow::mouse(platform::MouseState& state) {
   state = s.pointer;
   state.buttons |= s.pressed;  // a click shorter than one look still counts once
   state.wheel = s.wheel;
+  state.presses = s.left_presses;
+  state.press_x = s.press_x;
+  state.press_y = s.press_y;
   s.pressed = 0;
   s.wheel = 0;
+  s.left_presses = 0;
   return true;
 }
 

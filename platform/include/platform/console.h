@@ -47,12 +47,18 @@ using Key = std::uint16_t;
 // Mouse driver state in driver units: in text mode x = column * 8,
 // y = row * 8; in a graphics mode the pixel of the mode.  `wheel` counts
 // the wheel's notches since the last look (negative away from the user),
-// as the wheel mice's drivers added it.
+// as the wheel mice's drivers added it; `presses` the presses of the left
+// button since the last look and (press_x, press_y) where the last one
+// was, as the driver's button press information tells it, so that a drag
+// quicker than the looks still starts where it started.
 struct MouseState {
   int buttons = 0;  // bit 0 left, bit 1 right
   int x = 0;
   int y = 0;
   int wheel = 0;
+  int presses = 0;
+  int press_x = 0;
+  int press_y = 0;
 };
 
 class Console {

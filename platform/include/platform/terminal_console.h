@@ -63,10 +63,10 @@ class StreamConsole : public Console {
   // Finishes an escape sequence in progress (waiting out its time limit)
   // and leaves every unread key in the keyboard buffer.
   void leave_keys();
-  // The driver's position of the pointer on terminal cell (row, col), from
-  // 0: on the text screen column * 8 and row * 8, as `state` holds it; a
-  // console that shows a picture gives the picture's pixel there.
-  virtual void place_pointer(int row, int col, MouseState& state) const;
+  // The driver's position of terminal cell (row, col), from 0: on the
+  // text screen column * 8 and row * 8, as (x, y) holds it; a console that
+  // shows a picture gives the picture's pixel there.
+  virtual void place_pointer(int row, int col, int& x, int& y) const;
 
   SharedVideo video_;
   int in_fd_;
@@ -82,6 +82,9 @@ class StreamConsole : public Console {
   int latched_ = 0;                  // buttons pressed since the last mouse_state()
   int wheel_ = 0;                    // notches since the last mouse_state()
   int cell_row_ = 0, cell_col_ = 0;  // the terminal cell of the last report
+  int presses_ = 0;                  // left presses since the last mouse_state()
+  MouseState press_{};               // the last of them, on terminal cell press_row_, press_col_
+  int press_row_ = 0, press_col_ = 0;
   bool mouse_seen_ = false;
   bool input_elsewhere_ = false;
   bool mouse_present_ = true;
@@ -116,7 +119,7 @@ class TerminalConsole : public StreamConsole {
   bool show_picture(TerminalPicture* picture) override;
 
  protected:
-  void place_pointer(int row, int col, MouseState& state) const override;
+  void place_pointer(int row, int col, int& x, int& y) const override;
 
  private:
   void enter();

@@ -63,12 +63,20 @@ MouseState MemoryConsole::mouse_state() {
   // so that two events are two clicks.
   if (released_poll_) {
     released_poll_ = false;
+    held_ = 0;
     return pointer_;
   }
   if (!script_.empty() && !script_.front().is_key) {
     Event& e = script_.front();
-    pointer_ = MouseState{0, e.mouse.x, e.mouse.y, 0};
     MouseState s = e.mouse;
+    // A left button that goes down is a press, there.
+    if ((s.buttons & 1) && !(held_ & 1)) {
+      s.presses = 1;
+      s.press_x = s.x;
+      s.press_y = s.y;
+    }
+    held_ = s.buttons;
+    pointer_ = MouseState{0, e.mouse.x, e.mouse.y, 0};
     e.mouse.wheel = 0;  // the notches are counted once
     if (--e.polls <= 0) {
       released_poll_ = e.release && s.buttons != 0;
@@ -77,6 +85,7 @@ MouseState MemoryConsole::mouse_state() {
     idle_polls_ = 0;
     return s;
   }
+  held_ = pointer_.buttons;
   return pointer_;
 }
 

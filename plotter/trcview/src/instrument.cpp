@@ -538,22 +538,23 @@ platform::Key next_key(PlotScreen& s, PlotState& st) {
     const platform::MouseState m = con.mouse_state();
     if (m.wheel != 0 && !press.held) wheel(s, st, m);
     const bool left = (m.buttons & 1) != 0;
-    if (left && !press.held) {
-      if (plot_point(s, st, m.x, m.y).inside) press = Press{true, false, m.x, m.y, m.x, m.y};
-    } else if (left && press.held) {
-      if (m.x != press.x || m.y != press.y) {
-        press.x = m.x;
-        press.y = m.y;
-        if (press.dragging || moved_enough(s, press)) {
-          press.dragging = true;
-          redraw_view(s, st);
-          draw_drag_box(s, press.x0, press.y0, press.x, press.y);
-        }
-      }
-    } else if (!left && press.held) {
-      press.held = false;
+    // A press starts where the driver saw it, however far the pointer has
+    // gone since (a drag quicker than the looks).
+    if (!press.held && (m.presses > 0 || left)) {
+      const int x0 = m.presses > 0 ? m.press_x : m.x, y0 = m.presses > 0 ? m.press_y : m.y;
+      if (plot_point(s, st, x0, y0).inside) press = Press{true, false, x0, y0, x0, y0};
+    }
+    if (press.held && (m.x != press.x || m.y != press.y)) {
       press.x = m.x;
       press.y = m.y;
+      if (left && (press.dragging || moved_enough(s, press))) {
+        press.dragging = true;
+        redraw_view(s, st);
+        draw_drag_box(s, press.x0, press.y0, press.x, press.y);
+      }
+    }
+    if (press.held && !left) {
+      press.held = false;
       if (press.dragging || moved_enough(s, press))
         zoom_to_box(s, st, press);
       else

@@ -76,6 +76,7 @@ class MemoryConsole : public Console {
   MouseState pointer_{};
   bool mouse_present_ = true;
   bool released_poll_ = false;
+  int held_ = 0;  // the buttons down at the last poll
   int pointer_shown_ = 0;
   int beeps_ = 0;
   int presents_ = 0;
