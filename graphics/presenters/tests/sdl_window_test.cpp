@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "e2e/session.h"
@@ -21,6 +22,7 @@
 #include "platform/keys.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/xvfb.h"
 
 // Last: Xlib's macros (None, True, Status) would clash with the others.
 #include <X11/Xlib.h>
@@ -47,93 +49,20 @@ bool eventually(SdlWindow& w, const GraphicsFrame& f, const std::function<bool()
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    const pid_t parent = ::getpid();
-    xvfb_ = ::fork();
-    if (xvfb_ == 0) {
-      // The server goes with the test, however the test ends: left behind,
-      // it would keep the test runner waiting on the output it holds.
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (::getppid() != parent) ::_exit(1);
-      const int log = ::open(server_log_.file("xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (log >= 0) {
-        ::dup2(log, STDOUT_FILENO);
-        ::dup2(log, STDERR_FILENO);
-      }
-      const int displayfd = ::dup(fds[1]);  // without close-on-exec
-      const std::string fd = std::to_string(displayfd);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    struct pollfd p {
-      fds[0], POLLIN, 0
-    };
-    while (number.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
-      char c;
-      if (::read(fds[0], &c, 1) != 1) break;
-      number.push_back(c);
-    }
-    ::close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos)
-        << "Xvfb did not start within 60 s (scripts/deps.sh installs it): " << server_log_.read("xvfb.log");
-    display_ = ":" + number.substr(0, number.find('\n'));
-    ::setenv("DISPLAY", display_.c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    // A window that goes away between two requests is no failure here.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    x_ = XOpenDisplay(display_.c_str());
-    ASSERT_NE(x_, nullptr) << "no connection to Xvfb on " << display_;
+    server_ = std::make_unique<surge_testing::XServer>();
+    ASSERT_TRUE(server_->ok()) << server_->why();
+    display_ = server_->name();
+    x_ = static_cast<Display*>(server_->display());
   }
-  void TearDown() override {
-    if (x_) XCloseDisplay(x_);
-    if (xvfb_ > 0) {
-      ::kill(xvfb_, SIGTERM);
-      surge_testing::wait_for_child(xvfb_, "Xvfb, sent SIGTERM,", std::chrono::seconds(30));
-    }
-    ::unsetenv("DISPLAY");
-  }
+  void TearDown() override { server_.reset(); }
 
-  // The colour of the window's pixel (x, y), 0xRRGGBB.
-  unsigned long pixel(unsigned long window, int x, int y) {
-    XImage* img = XGetImage(x_, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return 0xFFFFFFFF;
-    const unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
-    XDestroyImage(img);
-    return p;
-  }
-  void size_of(unsigned long window, int& w, int& h) {
-    XWindowAttributes a;
-    XGetWindowAttributes(x_, window, &a);
-    w = a.width;
-    h = a.height;
-  }
-  void press(KeySym sym, KeySym modifier = 0) {
-    if (modifier) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, modifier), True, 0);
-    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, sym), True, 0);
-    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, sym), False, 0);
-    if (modifier) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, modifier), False, 0);
-    XFlush(x_);
-  }
+  unsigned long pixel(unsigned long window, int x, int y) { return server_->pixel(window, x, y); }
+  void size_of(unsigned long window, int& w, int& h) { server_->size_of(window, w, h); }
+  void press(KeySym sym, KeySym modifier = 0) { server_->press(sym, modifier); }
+  void press_close_button(unsigned long window) { server_->press_close_button(window); }
+  unsigned long find_window(const char* name) { return server_->find_window(name); }
 
-  // The close button: the window manager's delete request.
-  void press_close_button(unsigned long window) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x_, window, False, NoEventMask, &e);
-    XFlush(x_);
-  }
-
-  surge_testing::TempFolder server_log_{"surge-xvfb"};
-  pid_t xvfb_ = -1;
+  std::unique_ptr<surge_testing::XServer> server_;
   std::string display_;
   Display* x_ = nullptr;
 };
@@ -229,23 +158,6 @@ TEST_F(WindowTest, AResizedWindowIsRedrawnWithBarsBesideThePicture) {
 }
 
 // The top-level window of that name, 0 while there is none.
-unsigned long find_window(Display* x, const char* name) {
-  Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
-  unsigned int n = 0;
-  unsigned long found = 0;
-  if (!XQueryTree(x, root, &root, &parent, &children, &n)) return 0;
-  for (unsigned int i = 0; i < n && !found; ++i) {
-    char* title = nullptr;
-    XWindowAttributes a;
-    if (XFetchName(x, children[i], &title) && title && std::string(title) == name &&
-        XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable)
-      found = children[i];
-    if (title) XFree(title);
-  }
-  if (children) XFree(children);
-  return found;
-}
-
 // A real program in a terminal that shows its picture in a window: keys
 // from the window and from the terminal reach it alike, the close button
 // ends its graphics, and the text screen comes back.
@@ -259,7 +171,7 @@ TEST_F(WindowTest, AProgramInATerminalShowsItsPictureInAWindow) {
   e2e::Session s(o);
   const auto until = std::chrono::steady_clock::now() + 60s;
   unsigned long win = 0;
-  while (!(win = find_window(x_, "graphics_demo")) && std::chrono::steady_clock::now() < until) ::poll(nullptr, 0, 20);
+  while (!(win = find_window("graphics_demo")) && std::chrono::steady_clock::now() < until) ::poll(nullptr, 0, 20);
   ASSERT_NE(win, 0u) << s.screen().dump();
   EXPECT_EQ(s.screen().mode(), 0x10);
   int ww = 0, wh = 0;
@@ -281,7 +193,7 @@ TEST_F(WindowTest, AProgramInATerminalShowsItsPictureInAWindow) {
   ASSERT_TRUE(s.wait_for_text("TEXT AGAIN")) << s.screen().dump();
   EXPECT_EQ(s.screen().text(0, 0, 11), "TEXT BEFORE");
   EXPECT_EQ(s.screen().text(2, 0, 8), "        ") << "the text screen as it was before the graphics";
-  EXPECT_TRUE(s.wait_until([&](const e2e::Screen&) { return find_window(x_, "graphics_demo") == 0; }));
+  EXPECT_TRUE(s.wait_until([&](const e2e::Screen&) { return find_window("graphics_demo") == 0; }));
   s.type("x");
   ASSERT_TRUE(s.wait_ended());
   EXPECT_EQ(s.exit_status(), 0) << s.tmux({"capture-pane", "-p", "-J", "-S", "-50", "-t", "surge"});
