@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/font.h"
 #include "graphics/framebuffer.h"
 
 namespace surge_testing {
@@ -41,6 +42,29 @@ inline bool read_png(const std::string& data, Picture& p) {
   p.height = image.height;
   p.rgb.resize(PNG_IMAGE_SIZE(image));
   return png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) != 0;
+}
+
+// The text drawn at character cells of a frame, read back by its glyphs:
+// the characters of row `row`, columns `col` to col + len - 1 (from 0), of
+// a text grid of cells `cell_width` x font.height, each the character
+// whose glyph gives exactly the cell's lit pixels ('?' where none does; a
+// cell of no lit pixel is a blank).
+inline std::string text_at(const Picture& p, const graphics::Font& font, int cell_width, int row, int col, int len) {
+  std::string out;
+  for (int c = col; c < col + len; ++c) {
+    const int x0 = c * cell_width, y0 = row * font.height;
+    char found = '?';
+    for (int ch = 0; ch < 256 && found == '?'; ++ch) {
+      const int code = ch == 0 ? ' ' : ch == ' ' ? 0 : ch;  // a blank before the other empty glyphs
+      const std::uint8_t* g = font.glyph(static_cast<std::uint8_t>(code));
+      bool same = true;
+      for (int y = 0; y < font.height && same; ++y)
+        for (int x = 0; x < 8 && same; ++x) same = p.lit(x0 + x, y0 + y) == (((g[y] >> (7 - x)) & 1) != 0);
+      if (same) found = static_cast<char>(code);
+    }
+    out.push_back(found);
+  }
+  return out;
 }
 
 }  // namespace surge_testing

@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "e2e/session.h"
+#include "example_plot.h"
 #include "picture.h"
 #include "plotter/axis_scale.h"
 #include "plotter/plot_drawing.h"
@@ -25,28 +24,11 @@
 namespace plotter {
 namespace {
 
-std::string source_file(const std::string& name) {
-  std::ifstream in(std::string(SURGE_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs a program of the build in `work` until it ends.
-void run_in(const surge_testing::TempFolder& work, const std::string& program) {
-  e2e::Session s(surge_testing::built_program(program), work.path());
-  ASSERT_TRUE(s.wait_ended()) << program << "\n" << s.screen().dump();
-  ASSERT_EQ(s.exit_status(), 0) << program;
-}
-
 // The worked example solved and turned into plot files.
 class PlotFilesOfTheWorkedExample : public ::testing::Test {
  protected:
   void SetUp() override {
-    work.write("modan.tmp", source_file("coupled.ev2"));
-    work.write("time.tmp", source_file("fast.tim"));
-    work.write("network.tmp", source_file("pulse.nw2"));
-    ASSERT_NO_FATAL_FAILURE(run_in(work, "response"));
-    ASSERT_NO_FATAL_FAILURE(run_in(work, "trcgen"));
-    ASSERT_TRUE(work.exists("LPLOT.DAT"));
+    ASSERT_NO_FATAL_FAILURE(example_plot::make_plot_files(work, "coupled.ev2", "fast.tim", "pulse.nw2"));
     // The points of curve 1 and the scale of the first drawing, as the
     // plot model reads and scales them.
     const std::string here = std::filesystem::current_path();

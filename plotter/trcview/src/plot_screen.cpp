@@ -27,13 +27,13 @@ struct DacColour {
 };
 constexpr DacColour kVga16Palette[] = {
     {1, 47, 47, 47},  // frame: light grey
-    {2, 63, 54, 10},  // curve 1, 8, 15 ...: yellow
-    {3, 10, 52, 63},  // cyan
-    {4, 63, 20, 57},  // magenta
-    {5, 20, 58, 20},  // green
-    {6, 63, 36, 0},   // orange
-    {7, 34, 32, 63},  // blue
-    {8, 63, 16, 16},  // curve 7, 14 ...: red
+    {2, 63, 63, 0},   // curve 1, 8, 15 ...: yellow
+    {3, 0, 63, 63},   // cyan
+    {4, 63, 0, 63},   // magenta
+    {5, 0, 63, 0},    // green
+    {6, 63, 32, 0},   // orange
+    {7, 20, 30, 63},  // blue
+    {8, 63, 0, 0},    // curve 7, 14 ...: red
     {9, 22, 22, 22},  // grid: dim grey
 };
 
