@@ -114,27 +114,43 @@ void draw_cursors(const PlotScreen& s, const PlotState& st) {
 
 // The legend's entries: the selected mark, the line style, a blank and
 // the name; in columns of at most `per_column` entries.
+// With more curves than the box has room for (plot files of many short
+// curves; the plot chain has 18 at most), the last entry says how many
+// more there are.
 struct LegendLayout {
   int name_width = 0;
   int entry_width = 0;
   int columns = 1;
   int per_column = 1;
   int width = 0;  // of all columns with the gaps between
+  int shown = 0;  // the curves listed; with fewer than all, the last entry is "+K more"
 };
+
+constexpr int kShortestName = 8;  // "v2 end 1"; longer names are cut before columns are dropped
 
 LegendLayout lay_out_legend(const PlotState& st, int style_cells, int rows, int cols) {
   LegendLayout l;
   const int n = st.store.curves();
+  rows = std::max(rows, 1);
   for (int k = 1; k <= n; ++k) l.name_width = std::max(l.name_width, static_cast<int>(curve_name(st, k).size()));
-  l.columns = std::max(1, (n + rows - 1) / std::max(rows, 1));
-  l.per_column = (n + l.columns - 1) / l.columns;
   const int fixed = 1 + style_cells + 1;
+  const int fitting = std::max(1, (cols + kLegendGap) / (fixed + std::min(l.name_width, kShortestName) + kLegendGap));
+  l.columns = std::clamp((n + rows - 1) / rows, 1, fitting);
+  l.per_column = std::min(rows, (n + l.columns - 1) / l.columns);
+  l.shown = std::min(n, l.columns * l.per_column);
   // Names are cut where the columns would not fit.
   const int room = (cols - (l.columns - 1) * kLegendGap) / l.columns - fixed;
   l.name_width = std::max(1, std::min(l.name_width, room));
   l.entry_width = fixed + l.name_width;
   l.width = l.columns * l.entry_width + (l.columns - 1) * kLegendGap;
   return l;
+}
+
+// The entry of the last slot when not every curve has one.
+std::string more_entry(const PlotState& st, const LegendLayout& l) {
+  std::string text = "+" + std::to_string(st.store.curves() - l.shown + 1) + " more";
+  text.resize(static_cast<std::size_t>(l.entry_width), ' ');
+  return text.substr(0, static_cast<std::size_t>(l.entry_width));
 }
 
 std::string padded_name(const PlotState& st, int k, int width) {
@@ -166,10 +182,14 @@ void draw_graphics_legend(const PlotScreen& s, const PlotState& st) {
   graphics::draw_line(x1, y0, x1, y1, frame);
   graphics::draw_line(x1, y1, x0, y1, frame);
   graphics::draw_line(x0, y1, x0, y0, frame);
-  for (int k = 1; k <= st.store.curves(); ++k) {
+  for (int k = 1; k <= l.shown; ++k) {
     const int i = k - 1;
     const int row = top + i % l.per_column;
     const int col = left + (i / l.per_column) * (l.entry_width + kLegendGap);
+    if (k == l.shown && l.shown < st.store.curves()) {
+      graphics::draw_text(row, col, more_entry(st, l), s.foreground());
+      break;
+    }
     if (k == st.measure.selected) graphics::draw_text(row, col, std::string(1, kSelectedMark), s.foreground());
     const int y = row * ch + ch / 2;
     graphics::draw_line((col + 1) * cw + 1, y, (col + 1 + kSampleCells) * cw - 2, y, curve_colour(g, k),
@@ -193,8 +213,12 @@ void draw_text_legend(const PlotScreen& s, const PlotState& st) {
     for (int c = 0; c < l.columns; ++c) {
       const int k = c * l.per_column + r + 1;
       if (c > 0) line += std::string(kLegendGap, ' ');
-      if (k > st.store.curves()) {
+      if (k > l.shown) {
         line += std::string(static_cast<std::size_t>(l.entry_width), ' ');
+        continue;
+      }
+      if (k == l.shown && l.shown < st.store.curves()) {
+        line += more_entry(st, l);
         continue;
       }
       line.push_back(k == st.measure.selected ? kSelectedMark : ' ');

@@ -229,6 +229,7 @@ class Instrument : public PlotRig {
  protected:
   void draw(Adapter a, int curves = 3, int points = 201, const CurveFunction& f = ringing) {
     use_adapter(a);
+    state.measure = MeasureState{};
     write_plot(curves, points, 0, 2e-9f, f);
     ASSERT_EQ(load_and_draw(), LoadFailure::kNone);
   }
@@ -509,6 +510,31 @@ TEST_F(Instrument, TheLegendNamesEveryCurveAndMarksTheSelectedOne) {
       << snap_text(snaps[4], 13, 10, 70);
   // L again: the plot as it was.
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(snap_text(snaps[5], row), snap_text(snaps[0], row)) << row;
+}
+
+TEST_F(Instrument, ALegendOfMoreCurvesThanItHoldsSaysHowManyMore) {
+  // 200 curves: five columns of sixteen inside the character frame, the
+  // last entry for the 121 not listed; the frame and the rows below stay.
+  ASSERT_NO_FATAL_FAILURE(draw(Adapter::kNone, 200, 3));
+  con.type("l");
+  con.clear_snaps();
+  run_keys();
+  const platform::VideoState& v = con.snaps().at(1);  // as F10 is read
+  EXPECT_EQ(snap_text(v, 4, 10, 1), "\xDA");
+  EXPECT_EQ(snap_text(v, 4, 79, 1), "\xBF");
+  EXPECT_EQ(snap_text(v, 21, 10, 1), "\xC0");
+  EXPECT_NE(snap_text(v, 20, 10, 70).find("+121 more"), std::string::npos) << snap_text(v, 20, 10, 70);
+  EXPECT_NE(snap_text(v, 5, 10, 70).find("* curve 1 "), std::string::npos) << snap_text(v, 5, 10, 70);
+  EXPECT_EQ(snap_text(v, 22, 9, 1), "\xC0");  // the plot's frame
+  // In graphics the box stays inside the plot area as well.
+  ASSERT_NO_FATAL_FAILURE(draw(Adapter::kVga, 200, 3));
+  con.type("l");
+  run_keys();
+  const graphics::GraphicsFrame& f = graphics->frames.at(1);
+  std::string shown;
+  for (int row = 1; row <= 30; ++row) shown += marks(f, row, 1, 80) + "\n";
+  EXPECT_NE(shown.find("more"), std::string::npos);
+  EXPECT_EQ(marks(f, 30, 1, 80), std::string(kKeyBar));
 }
 
 TEST_F(Instrument, TheLegendInGraphicsDrawsEachCurvesStyleBesideItsName) {
