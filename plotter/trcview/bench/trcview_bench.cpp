@@ -2,6 +2,13 @@
 // all the store holds) of damped ringing, on the VGA framebuffer and as
 // the character plot.  The first drawing reads LPLOT.DAT into the store;
 // a redraw (after F3) works from the store.  The scale step alone beside.
+//
+// The measuring keys at that budget, each key to its new frame presented:
+// a cursor step (Right and Left in turn, the cursor and legend shown) and
+// a zoom step (+ and - in turn: the window, the fitted values, the whole
+// drawing), drawn and then presented as the PNG frame, as the terminal's
+// symbols (30 x 80 and 60 x 200), as sixels (40 x 120), or in a window
+// when a display is reachable; the goal is one frame, 16 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -9,10 +16,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/file_names.h"
 #include "formats/plot_files.h"
+#include "graphics/chafa_picture.h"
 #include "graphics/graphics_console.h"
+#include "graphics/png_frames.h"
+#include "graphics/sdl_window.h"
+#include "platform/keys.h"
+#include "plotter/instrument.h"
 #include "plotter/plot_drawing.h"
 #include "screen/context.h"
 #include "testing/memory_console.h"
@@ -104,6 +117,93 @@ void BM_ScaleStep(benchmark::State& state) {
     benchmark::DoNotOptimize(plotter::scale_step(working, file, true, scale));
   }
 }
+
+// How a measuring benchmark presents each new frame.
+enum Presenter { kDrawOnly, kPng, kSymbols30x80, kSymbols60x200, kSixels40x120, kWindow };
+
+// One key after the other of `keys`, each presented; the cursor (and the
+// legend) shown first.
+void measure(benchmark::State& state, const std::vector<platform::Key>& keys) {
+  const graphics::Adapter adapters[] = {graphics::Adapter::kVga, graphics::Adapter::kEga, graphics::Adapter::kVga16,
+                                        graphics::Adapter::kNone};
+  const auto adapter = adapters[state.range(0)];
+  const auto presenter = static_cast<Presenter>(state.range(1));
+  PlotFolder folder;
+  Rig rig(adapter);
+  plotter::PlotState st;
+  plotter::PlotScreen s;
+  if (!load(st, s)) {
+    state.SkipWithError("the plot cannot be drawn");
+    return;
+  }
+  if (presenter != kDrawOnly && !s.graphics()) {
+    state.SkipWithError("the character plot has no picture to present");
+    return;
+  }
+  s.toggle_key_bar();
+  plotter::measuring_key(s, st, platform::key_for_char('c'));
+  plotter::measuring_key(s, st, platform::key_for_char('l'));
+  const graphics::GraphicsFrame& frame = rig.graphics.device().frame();
+  char* plain[] = {const_cast<char*>("TERM=xterm-256color"), nullptr};
+  graphics::ChafaPicture picture(plain);
+  picture.set_frame(&frame);
+  platform::TerminalGraphics caps;
+  caps.sixel = presenter == kSixels40x120;
+  const platform::TerminalGeometry geometry = presenter == kSymbols30x80    ? platform::TerminalGeometry{30, 80, 0, 0}
+                                              : presenter == kSymbols60x200 ? platform::TerminalGeometry{60, 200, 0, 0}
+                                                                            : platform::TerminalGeometry{40, 120, 0, 0};
+  std::unique_ptr<graphics::SdlWindow> window;
+  if (presenter == kWindow) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+      state.SkipWithError("no display: set DISPLAY (an Xvfb will do) to time the window");
+      return;
+    }
+    window = std::make_unique<graphics::SdlWindow>("trcview_bench");
+    if (!window->open(frame)) {
+      state.SkipWithError(window->error().c_str());
+      return;
+    }
+  }
+  std::string out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    plotter::measuring_key(s, st, keys[i++ % keys.size()]);
+    switch (presenter) {
+      case kDrawOnly:
+        break;
+      case kPng:
+        graphics::encode_png(frame.pixels, graphics::mode_info(s.geometry().mode).colours, out);
+        break;
+      case kSymbols30x80:
+      case kSymbols60x200:
+      case kSixels40x120:
+        out = picture.render(geometry, caps, false);
+        break;
+      case kWindow:
+        window->show(frame);
+        break;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kCurves * kPoints);
+}
+
+void BM_CursorStep(benchmark::State& state) { measure(state, {platform::keys::kRight, platform::keys::kLeft}); }
+void BM_ZoomStep(benchmark::State& state) {
+  measure(state, {platform::key_for_char('+'), platform::key_for_char('-')});
+}
+
+// Adapter: 0 VGA, 1 EGA, 2 vga16, 3 none (the character plot); presenter
+// as the enum.
+void measuring_args(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"adapter", "presenter"});
+  for (int a = 0; a < 3; ++a)
+    for (int p = kDrawOnly; p <= kWindow; ++p) b->Args({a, p});
+  b->Args({3, kDrawOnly});
+}
+BENCHMARK(BM_CursorStep)->Apply(measuring_args)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStep)->Apply(measuring_args)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_FirstDrawing, vga, graphics::Adapter::kVga)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstDrawing, text, graphics::Adapter::kNone)->Unit(benchmark::kMillisecond);
