@@ -77,11 +77,16 @@ void run_trcgen() {
   if (!input.is_open()) return abandon_input(working, kLresoutCannotBeOpened);
   working.start();
 
+  // Memory that runs out is said in the box of its phase, as the table
+  // or the files that could not be had; then the program ends as every
+  // program does when memory runs out (its message and exit code 1).
+  bool out_of_memory = false;
   formats::ResultData d;
   try {
     d = formats::read_result_file(input, [&] { working.poll(); });
   } catch (const std::bad_alloc&) {
     d.ok = false;  // no room for the table
+    out_of_memory = true;
   }
   if (d.truncated) {
     std::string line = "DATA TRUNCATED TO ";
@@ -97,16 +102,22 @@ void run_trcgen() {
     screen::put_text(kOutOfRangeRow, 0, line);
     platform::console().present();
   }
-  if (!d.ok) return abandon_input(working, kLresoutInError);
+  if (!d.ok) {
+    abandon_input(working, kLresoutInError);
+    if (out_of_memory) throw std::bad_alloc();
+    return;
+  }
 
   bool written = false;
   try {
     written = write_plot_files(d, working);
   } catch (const std::bad_alloc&) {
+    out_of_memory = true;
   }
   working.stop();
   if (!written) abandon_box(kOutputCannotBeOpened);
   close_status_screen();
+  if (out_of_memory) throw std::bad_alloc();
 }
 
 }  // namespace plotdata

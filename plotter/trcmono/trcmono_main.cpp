@@ -1,16 +1,10 @@
-// trcmono: the monochrome plotter.  No arguments; the exit code is always
-// 0, what went wrong is shown in its failure box.
-#include <exception>
-
+// trcmono: the monochrome plotter.  No arguments; what went wrong is
+// shown in its failure box, and the exit code is 0 but when memory runs
+// out (1, with a message on the error output).
 #include "graphics/graphics_program.h"
+#include "platform/program.h"
 #include "plotter/mono_plot.h"
 
 int main() {
-  graphics::GraphicsProgramConsole console;
-  try {
-    plotter::mono::run_trcmono();
-  } catch (const std::exception&) {
-    // Out of memory: the console gives the terminal back.
-  }
-  return 0;
+  return platform::run_program_main<graphics::GraphicsProgramConsole>("trcmono", plotter::mono::run_trcmono);
 }

@@ -1,17 +1,8 @@
-// trcview: the colour waveform plotter.  No arguments; the exit code is
-// always 0, what went wrong is shown in its error box.
-#include <exception>
-
+// trcview: the colour waveform plotter.  No arguments; what went wrong is
+// shown in its error box, and the exit code is 0 but when memory runs out
+// (1, with a message on the error output).
 #include "graphics/graphics_program.h"
+#include "platform/program.h"
 #include "plotter/trcview.h"
 
-int main() {
-  graphics::GraphicsProgramConsole console;
-  try {
-    plotter::run_trcview();
-  } catch (const std::exception&) {
-    // Out of memory beyond the store's own check: the console gives the
-    // terminal back.
-  }
-  return 0;
-}
+int main() { return platform::run_program_main<graphics::GraphicsProgramConsole>("trcview", plotter::run_trcview); }
