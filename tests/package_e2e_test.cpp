@@ -42,22 +42,10 @@ class NewUser : public ::testing::Test {
   // to read it.
   void start(const std::vector<std::string>& argv, const std::string& dir,
              std::vector<std::pair<std::string, std::string>> env = {}) {
-    e2e::Session::Options o;
-    o.command = "/bin/sh";
-    // tmux takes PATH from its client, whatever the session is given:
-    // a folder to put in front of it comes as PATH_FRONT.
-    o.args = {"-c",
-              "[ -z \"${PATH_FRONT:-}\" ] || PATH=\"$PATH_FRONT:$PATH\"; "
-              "before=$(stty -g); \"$@\"; status=$?; "
-              "[ \"$(stty -g)\" = \"$before\" ] && t=restored || t=changed; echo \"status $status terminal $t\"; "
-              "exec sleep 600",
-              "sh"};
-    o.args.insert(o.args.end(), argv.begin(), argv.end());
-    o.workdir = dir;
     work_ = dir;
     env.push_back({"SURGE_DISPLAY", "terminal"});
     env.push_back({"SURGE_PNG_DIR", png_.path()});
-    o.env = env;
+    const e2e::Session::Options o = e2e::under_reporting_shell(argv, dir, env);
     s_ = std::make_unique<e2e::Session>(o);
   }
   e2e::Session& s() { return *s_; }
@@ -258,7 +246,7 @@ void NewUser::drive(bool installed) {
 
   // F10: the shell's terminal as it was.
   s().send_keys({"F10"});
-  ASSERT_TRUE(s().wait_for_terminal_text("status 0 terminal restored", 60s)) << s().capture();
+  ASSERT_TRUE(s().wait_for_terminal_text(e2e::ended_report(0), 60s)) << s().capture();
   EXPECT_EQ(s().tmux({"display-message", "-p", "-t", "surge", "#{alternate_on}"}), "0\n");
 }
 

@@ -42,19 +42,10 @@ void write_plot(const surge_testing::TempFolder& work) {
 }
 
 // The plotter under a shell that reports how it ended and whether the
-// terminal settings are as before, then stays for the test to read it.
+// terminal settings are as before.
 e2e::Session::Options under_shell(const surge_testing::TempFolder& work, const Plotter& p,
                                   std::vector<std::pair<std::string, std::string>> env) {
-  e2e::Session::Options o;
-  o.command = "/bin/sh";
-  o.args = {"-c",
-            "before=$(stty -g); \"$1\"; status=$?; "
-            "[ \"$(stty -g)\" = \"$before\" ] && t=restored || t=changed; echo \"status $status terminal $t\"; "
-            "exec sleep 600",
-            "sh", surge_testing::built_program(p.name)};
-  o.workdir = work.path();
-  o.env = std::move(env);
-  return o;
+  return e2e::under_reporting_shell({surge_testing::built_program(p.name)}, work.path(), std::move(env));
 }
 
 // The one child of process `pid` (the plotter under its shell), -1 when none.
@@ -81,8 +72,7 @@ void end_by_signal(e2e::Session& s, int sig) {
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen&) { return (pid = child_of(s.program_pid())) > 0; }));
   EXPECT_EQ(s.tmux({"display-message", "-p", "-t", "surge", "#{alternate_on}"}), "1\n") << "not on its own screen";
   ASSERT_EQ(::kill(pid, sig), 0);
-  const std::string want = "status " + std::to_string(128 + sig) + " terminal restored";
-  ASSERT_TRUE(s.wait_for_terminal_text(want)) << s.capture();
+  ASSERT_TRUE(s.wait_for_terminal_text(e2e::ended_report(128 + sig))) << s.capture();
   EXPECT_EQ(s.tmux({"display-message", "-p", "-t", "surge", "#{alternate_on} #{cursor_flag} #{mouse_any_flag}"}),
             "0 1 0\n");
 }

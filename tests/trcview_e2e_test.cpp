@@ -48,16 +48,7 @@ class PlotFilesOfTheWorkedExample : public ::testing::Test {
   // trcview under a shell that reports its exit status and whether the
   // terminal settings are as before, then stays for the test to read it.
   e2e::Session::Options trcview(const std::vector<std::pair<std::string, std::string>>& env) const {
-    e2e::Session::Options o;
-    o.command = "/bin/sh";
-    o.args = {"-c",
-              "before=$(stty -g); \"$1\"; status=$?; "
-              "[ \"$(stty -g)\" = \"$before\" ] && t=restored || t=changed; echo \"status $status terminal $t\"; "
-              "exec sleep 600",
-              "sh", surge_testing::built_program("trcview")};
-    o.workdir = work.path();
-    o.env = env;
-    return o;
+    return e2e::under_reporting_shell({surge_testing::built_program("trcview")}, work.path(), env);
   }
 
   // F1 twice, F3 with the upper time limit typed, F5 with a title, Escape
@@ -97,7 +88,7 @@ class PlotFilesOfTheWorkedExample : public ::testing::Test {
     s.send_keys({"Escape"});
     ASSERT_TRUE(wait_for(24, 0, "Exit (y/N)? \xDB")) << s.capture();
     s.type("Y");
-    ASSERT_TRUE(s.wait_for_terminal_text("status 0 terminal restored")) << s.capture();
+    ASSERT_TRUE(s.wait_for_terminal_text(e2e::ended_report(0))) << s.capture();
     EXPECT_EQ(s.tmux({"display-message", "-p", "-t", "surge", "#{alternate_on}"}), "0\n");
     EXPECT_EQ(s.capture().find("F1:Help"), std::string::npos) << s.capture();
   }
@@ -236,7 +227,7 @@ TEST_F(PlotFilesOfTheWorkedExample, VgaLabelsOnRowsOfTheirOwnInTerminalsOfFewerR
     }
     EXPECT_EQ(last_row, rows - 1) << shown;
     s.send_keys({"F10"});
-    ASSERT_TRUE(s.wait_for_terminal_text("status 0 terminal restored")) << s.capture();
+    ASSERT_TRUE(s.wait_for_terminal_text(e2e::ended_report(0))) << s.capture();
   }
 }
 

@@ -45,6 +45,24 @@ std::string shell_quote(const std::string& word) {
 
 }  // namespace
 
+Session::Options under_reporting_shell(const std::vector<std::string>& argv, const std::string& workdir,
+                                       std::vector<std::pair<std::string, std::string>> env) {
+  Session::Options o;
+  o.command = "/bin/sh";
+  o.args = {"-c",
+            "[ -z \"${PATH_FRONT:-}\" ] || PATH=\"$PATH_FRONT:$PATH\"; "
+            "before=$(stty -g); \"$@\"; status=$?; "
+            "[ \"$(stty -g)\" = \"$before\" ] && t=restored || t=changed; echo \"status $status terminal $t\"; "
+            "exec sleep 600",
+            "sh"};
+  o.args.insert(o.args.end(), argv.begin(), argv.end());
+  o.workdir = workdir;
+  o.env = std::move(env);
+  return o;
+}
+
+std::string ended_report(int status) { return "status " + std::to_string(status) + " terminal restored"; }
+
 std::u32string capture_row(const std::string& capture, int row) {
   std::size_t start = 0;
   for (int r = 0; r < row && start != std::string::npos; ++r) {

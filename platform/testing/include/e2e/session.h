@@ -139,6 +139,17 @@ class Session {
   std::string workdir_;
 };
 
+// Options for `argv` run under a shell that, when the command has ended,
+// says on the terminal its exit status and whether the terminal settings
+// are as before ("status 0 terminal restored", see ended_report), then
+// stays for the test to read it.  tmux takes PATH from its client,
+// whatever the session is given: a folder to put in front of it comes as
+// the setting PATH_FRONT.
+Session::Options under_reporting_shell(const std::vector<std::string>& argv, const std::string& workdir,
+                                       std::vector<std::pair<std::string, std::string>> env = {});
+// What that shell says for an exit status with the terminal as before.
+std::string ended_report(int status);
+
 // Row `row` (from 0) of a capture of the terminal as code points, so that
 // an index is a column; the capture leaves out the blanks at the end of a
 // line, so the row may be shorter than the terminal.
