@@ -432,6 +432,13 @@ bool write_whole_file(const std::string& name, const std::string& data, Durabili
   return file.write(data.data(), data.size()) && file.commit(durability);
 }
 
+bool write_work_file(const std::string& path, const std::string& data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool written = write_all(fd, data.data(), data.size());
+  return ::close(fd) == 0 && written;
+}
+
 bool current_folder_writable() {
   FileReplacement probe(".surge-probe");
   return probe.write("x", 1);

@@ -163,8 +163,10 @@ int run_program(const std::string& program, const std::string& argument) {
 
 ProgramExit run_program_in(const std::string& dir, const std::string& program, const std::vector<std::string>& args) {
   ProgramExit out;
+  // The running program does not move while it runs.
+  static const std::string folder = executable_dir();
   std::string path;
-  if ((out.error = find_program(executable_dir(), program, path)) != 0) return out;
+  if ((out.error = find_program(folder, program, path)) != 0) return out;
   std::string name = program;
   if (ends_with_exe(name)) name.resize(name.size() - 4);
   std::vector<std::string> words = args;

@@ -1,11 +1,11 @@
 #include "study/run.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 
 #include "formats/file_names.h"
 #include "formats/modal_report.h"
@@ -22,11 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file writer's temporary names are registered in one table for the
-// signal handler; the runs of a sweep write from several threads.
-std::mutex g_files;
-
-bool write_file(const std::string& path, const std::string& text) { return write_run_file(path, text); }
+bool write_file(const std::string& path, const std::string& text) { return platform::write_work_file(path, text); }
 
 bool read_file(const std::string& path, std::string& text) { return platform::read_whole_file(path, text); }
 
@@ -64,11 +60,6 @@ std::string report_failure(const std::string& report) {
 
 }  // namespace
 
-bool write_run_file(const std::string& path, const std::string& text) {
-  const std::lock_guard<std::mutex> lock(g_files);
-  return platform::write_whole_file(path, text, platform::Durability::kUnsynced);
-}
-
 RunOutcome run_in_folder(const WorkingFiles& files, const std::string& folder) {
   RunOutcome out;
   const auto fail = [&](const std::string& why) {
@@ -85,7 +76,6 @@ RunOutcome run_in_folder(const WorkingFiles& files, const std::string& folder) {
   if (matrices) {
     if (!write_file(in(folder, formats::kMatrixFile), files.matrix))
       return fail("cannot write " + in(folder, formats::kMatrixFile));
-    platform::remove_file(in(folder, formats::kModalReport));
     const platform::ProgramExit e = platform::run_program_in(folder, "modan");
     if (e.error) return fail(start_failure("modan", e));
     if (e.signal) return signalled("modan", e);
@@ -103,7 +93,6 @@ RunOutcome run_in_folder(const WorkingFiles& files, const std::string& folder) {
   if (!write_file(in(folder, formats::kNetworkFile), files.network))
     return fail("cannot write " + in(folder, formats::kNetworkFile));
 
-  platform::remove_file(in(folder, formats::kResultFile));
   const platform::ProgramExit e = platform::run_program_in(folder, "response");
   if (e.error) return fail(start_failure("response", e));
   if (e.signal) return signalled("response", e);
@@ -137,14 +126,20 @@ bool read_peaks(const std::string& result_file, Peaks& out, std::string& error) 
   out.value.assign(static_cast<std::size_t>(2 * n), "");
   out.time.assign(static_cast<std::size_t>(2 * n), "");
   std::vector<double> largest(static_cast<std::size_t>(2 * n), -1);
+  // The voltages are the first 2N fields after the time, in curve order.
   formats::PrintedBlock block;
   while (result.next(block)) {
     for (int c = 0; c < 2 * n; ++c) {
-      const int field = 1 + formats::curve_index(formats::curve_at(c, n), n);
-      const double v = std::fabs(block.value(field));
+      const std::string_view f = block.field(1 + c);
+      double v = 0;
+      if (block.d_exponent())
+        v = block.value(1 + c);
+      else
+        std::from_chars(f.data(), f.data() + f.size(), v);
+      v = std::fabs(v);
       if (v > largest[static_cast<std::size_t>(c)]) {
         largest[static_cast<std::size_t>(c)] = v;
-        out.value[static_cast<std::size_t>(c)] = std::string(block.field(field));
+        out.value[static_cast<std::size_t>(c)] = std::string(f);
         out.time[static_cast<std::size_t>(c)] = std::string(block.time());
       }
     }

@@ -448,8 +448,11 @@ SweepOutcome run_sweep(const Sweep& s, const SweepOptions& options) {
         } else {
           marker.row = case_row(s, c, nullptr, why.empty() ? "the run failed" : why);
         }
-        // The marker is written last: a case stopped before it is run again.
-        if (!write_run_file((fs::path(folder) / kCaseMarker).string(), marker_text(marker))) {
+        // The marker is written last, whole under its name: a case stopped
+        // before it is run again.
+        const fs::path part = fs::path(folder) / "case.part";
+        if (!platform::write_work_file(part.string(), marker_text(marker)) ||
+            (fs::rename(part, fs::path(folder) / kCaseMarker, e), e)) {
           const std::lock_guard<std::mutex> lock(m);
           fatal = "cannot write " + (fs::path(folder) / kCaseMarker).string();
           return;

@@ -58,6 +58,14 @@ bool write_whole_file(const std::string& name, const std::string& data, Durabili
 // nothing is left behind.
 bool current_folder_writable();
 
+// Writes `data` to `path` in a folder that the program made for its own
+// work (a scratch folder, or a sweep's case folder, which it decides to
+// be done by a last file of its own): created or emptied, written in
+// place, with no temporary and no search of the folder, from any thread.
+// False when it cannot be written whole (a file partly written may then
+// be left under the name).
+bool write_work_file(const std::string& path, const std::string& data);
+
 // Setting: "0" writes every new file through a named hidden temporary,
 // as on a file system without unnamed files.
 inline constexpr const char* kUnnamedFilesVariable = "SURGE_UNNAMED_FILES";

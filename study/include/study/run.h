@@ -17,14 +17,11 @@ struct RunOutcome {
   std::string error;     // why not, in plain words
 };
 
-// Writes `files` into `folder` (which exists), runs the programs there
-// and leaves their files beside them: modan.dat and modan.tmp, lresout.dat.
+// Writes `files` into `folder` (made for the run, empty), runs the
+// programs there and leaves their files beside them: modan.dat and
+// modan.tmp, lresout.dat.  Callable from several threads at once, each
+// with its own folder.
 RunOutcome run_in_folder(const WorkingFiles& files, const std::string& folder);
-
-// Writes a file of a run's folder whole, left to the kernel's write-back
-// (a case's files are made again when lost); callable from the threads
-// of a sweep at once.
-bool write_run_file(const std::string& path, const std::string& text);
 
 // The line-end voltages of a result at their peaks: for each of the 2N
 // voltages (end 1 conductors 1..N, then end 2), the printed value of
