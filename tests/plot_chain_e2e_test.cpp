@@ -10,6 +10,7 @@
 
 #include "e2e/session.h"
 #include "formats/file_names.h"
+#include "lresout_text.h"
 #include "plot_check.h"
 #include "support/problem_files.h"
 #include "testing/run_program.h"
@@ -129,6 +130,25 @@ TEST(PlotChainEndToEnd, TheLauncherSaysThatTrcgenCutTheResult) {
   ASSERT_TRUE(graph.wait_ended()) << graph.screen().dump();
   EXPECT_EQ(graph.exit_status(), 0);
   EXPECT_EQ(response_test::read_file(formats::kPlotFile).substr(0, 11), " 4  4000 \r\n");
+}
+
+TEST(PlotChainEndToEnd, TheLauncherSaysWhereAVoltageOutOfRangeCutTheData) {
+  // A result whose fourth block holds a voltage beyond single range:
+  // trcgen's reading stops there, and the launcher says so with the time.
+  surge_testing::TempWorkFolder dir;
+  response_test::write_file(
+      "lresout.dat", plotdata_test::lresout_header(1, 1e-9, 10, 1) + plotdata_test::lresout_block(0, {1}, {2}) +
+                         plotdata_test::lresout_block(1e-9, {1}, {2}) + plotdata_test::lresout_block(2e-9, {1}, {2}) +
+                         plotdata_test::lresout_block(3e-9, {1}, {1e39}) +
+                         plotdata_test::lresout_block(4e-9, {1}, {2}));
+  e2e::Session graph(SURGE_BIN_DIR "/graph", dir.path());
+  ASSERT_TRUE(graph.wait_for_text("ALL CURVES")) << graph.screen().dump();
+  const e2e::Screen menu = graph.screen();
+  EXPECT_NE(menu.find_row("Cut short: 4 of the 11 printed times (0 s to 10 ns) were read"), -1) << menu.dump();
+  EXPECT_NE(menu.find_row("lresout.dat holds a voltage out of range at 3 ns: the data end there"), -1) << menu.dump();
+  EXPECT_TRUE(graph.wait_for_terminal_text("a voltage out of range at 3 ns")) << graph.capture();
+  graph.send_keys({"Escape"});
+  ASSERT_TRUE(graph.wait_ended()) << graph.screen().dump();
 }
 
 }  // namespace
