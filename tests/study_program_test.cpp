@@ -208,6 +208,30 @@ conductor2 = { kind = "open" }
   EXPECT_EQ(rows[2], "2,200,,,,,,,,,the modal analysis refused the line: NONPHYSICAL MATRIX [L] OR [C]");
 }
 
+// A case whose programs could not run is a row saying so, and it is run
+// again the next time: here surge stands alone in a folder of its own,
+// without the modal analysis and the solver beside it.
+TEST(SurgeSweep, ACaseThatCouldNotRunIsRunAgain) {
+  TempFolder work;
+  copy_examples(work);
+  work.write("m.toml", kMatchedSweep);
+  fs::create_directories(work.file("alone"));
+  fs::copy_file(surge_testing::built_program("surge"), work.file("alone/surge"));
+  surge_testing::RunOptions o;
+  o.dir = work.path();
+  o.with_errors = true;
+  const surge_testing::RunResult alone = surge_testing::run({work.file("alone/surge"), "sweep", "m.toml"}, o);
+  EXPECT_EQ(alone.status, 1) << alone.output;
+  const std::vector<std::string> rows = lines_of(work.read("m/summary.csv"));
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_NE(rows[1].find(",the program modan is not beside " + work.file("alone") + "/surge"), std::string::npos)
+      << rows[1];
+  EXPECT_FALSE(fs::exists(work.file("m/case-0001/case.done")));
+  const cli_test::SurgeRun r = surge(work.path(), {"sweep", "m.toml"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines_of(work.read("m/summary.csv"))[3], "3,50,500,5.0000E-01,1.00000E-09,5.0000E-01,3.60000E-09,");
+}
+
 // Bad sweeps and shards are refused before anything runs.
 TEST(SurgeSweep, RefusesBadAsksAndRunsNothing) {
   TempFolder work;

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "response/run.h"
 
 namespace study {
 
@@ -101,7 +102,10 @@ RunOutcome run_in_folder(const WorkingFiles& files, const std::string& folder) {
     return out;
   }
   // The solver says why in lresout.dat; the modal analysis said it first
-  // when it refused the line.
+  // when it refused the line.  A refused problem is refused again; a run
+  // that could not be carried through (memory, a full disk) may go
+  // through another time.
+  out.lasting = e.code == response::kBadInput;
   if (!modal_failure.empty()) return fail("the modal analysis refused the line: " + modal_failure);
   formats::FileLines lines(in(folder, formats::kResultFile));
   if (!lines.is_open())

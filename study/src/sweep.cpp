@@ -442,17 +442,20 @@ SweepOutcome run_sweep(const Sweep& s, const SweepOptions& options) {
         marker.input = inputs[c];
         Peaks peaks;
         std::string why = r.error;
+        bool lasting = true;
         if (r.ok && read_peaks((fs::path(folder) / formats::kResultFile).string(), peaks, why)) {
           marker.result_size = static_cast<long long>(fs::file_size(fs::path(folder) / formats::kResultFile, e));
           marker.row = case_row(s, c, &peaks, "");
         } else {
           marker.row = case_row(s, c, nullptr, why.empty() ? "the run failed" : why);
+          lasting = !r.ok && r.lasting;
         }
         // The marker is written last, whole under its name: a case stopped
-        // before it is run again.
+        // before it is run again, and so is a case whose failure may not
+        // last (a program that could not start or was killed, a full disk).
         const fs::path part = fs::path(folder) / "case.part";
-        if (!platform::write_work_file(part.string(), marker_text(marker)) ||
-            (fs::rename(part, fs::path(folder) / kCaseMarker, e), e)) {
+        if (lasting && (!platform::write_work_file(part.string(), marker_text(marker)) ||
+                        (fs::rename(part, fs::path(folder) / kCaseMarker, e), e))) {
           const std::lock_guard<std::mutex> lock(m);
           fatal = "cannot write " + (fs::path(folder) / kCaseMarker).string();
           return;

@@ -13,6 +13,7 @@ namespace study {
 
 struct RunOutcome {
   bool ok = false;       // lresout.dat holds a result
+  bool lasting = false;  // a failure of the problem itself: it fails again when run again
   bool stopped = false;  // a program was ended by a signal while a stop was asked for
   std::string error;     // why not, in plain words
 };
