@@ -1,15 +1,19 @@
 // The plot files of an example problem of data/ as the real programs make
 // them: the problem's files as menu leaves them, then response and trcgen
-// run in the folder (SPLOT.DAT, LPLOT.DAT, PLOT.DAT and NPLOT.DAT).
+// run in the folder (SPLOT.DAT, LPLOT.DAT, PLOT.DAT and NPLOT.DAT); and
+// what trcview reads of them, to check its screens against.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "e2e/session.h"
+#include "plotter/axis_scale.h"
+#include "plotter/plot_model.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
@@ -37,6 +41,25 @@ inline void make_plot_files(const surge_testing::TempFolder& work, const std::st
   ASSERT_NO_FATAL_FAILURE(run_in(work, "response"));
   ASSERT_NO_FATAL_FAILURE(run_in(work, "trcgen"));
   ASSERT_TRUE(work.exists("LPLOT.DAT"));
+}
+
+// The plot files of `work` as trcview reads them: the setup, every point
+// in the store, and the scale of the first drawing.
+inline void load_plot(const surge_testing::TempFolder& work, plotter::PlotSetup& setup, plotter::PointStore& store,
+                      plotter::PlotScale& scale) {
+  const std::string here = std::filesystem::current_path();
+  std::filesystem::current_path(work.path());
+  const bool read = plotter::read_plot_setup(setup) == plotter::LoadFailure::kNone && store.open(setup);
+  bool points = read;
+  for (std::size_t i = 0; points && i < store.size(); ++i) {
+    float t, v;
+    points = store.read(i, t, v);
+  }
+  std::filesystem::current_path(here);
+  ASSERT_TRUE(read) << "the plot files of " << work.path();
+  ASSERT_TRUE(points) << "the points of " << work.path();
+  plotter::PlotLimits limits = setup.file_limits;
+  ASSERT_TRUE(plotter::scale_axes(limits, scale));
 }
 
 }  // namespace example_plot

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -28,6 +30,7 @@
 #include "plotter/instrument.h"
 #include "plotter/plot_drawing.h"
 #include "plotter/plot_screen.h"
+#include "readout_text.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 #include "testing/xvfb.h"
@@ -38,52 +41,13 @@ namespace {
 using namespace std::chrono_literals;
 using surge_testing::Picture;
 
-// A read-out parsed back ("t = 12.35 ns   v2 end 1 = 67.51 mV").
-struct Readout {
-  bool ok = false;
-  double t = 0, v = 0;
-  std::string name;
-};
-
-double shown_number(const std::string& text) {
-  const std::size_t blank = text.find(' ');
-  std::string number = text.substr(0, blank);
-  const std::string unit = text.substr(blank + 1);
-  if (unit.size() == 2) number.push_back(unit[0] == '\xE6' ? 'u' : unit[0]);
-  double v = NAN;
-  EXPECT_TRUE(formats::parse_si_number(number, "", v)) << text;
-  return v;
-}
-
-Readout parse_readout(const std::string& row) {
-  static const std::regex form(R"(^t = (\S+ \S+) +(.+?) = (\S+ \S+).*$)");
-  std::smatch m;
-  Readout r;
-  if (!std::regex_match(row, m, form)) return r;
-  r.ok = true;
-  r.t = shown_number(m[1]);
-  r.name = m[2];
-  r.v = shown_number(m[3]);
-  return r;
-}
-
 // The plot files of an example and their points, as the plot model reads
 // them, with the scale of the first drawing.
 class Example : public ::testing::Test {
  protected:
   void make(const std::string& ev, const std::string& tim, const std::string& nw) {
     ASSERT_NO_FATAL_FAILURE(example_plot::make_plot_files(work, ev, tim, nw));
-    const std::string here = std::filesystem::current_path();
-    std::filesystem::current_path(work.path());
-    ASSERT_EQ(read_plot_setup(setup), LoadFailure::kNone);
-    ASSERT_TRUE(store.open(setup));
-    for (std::size_t i = 0; i < store.size(); ++i) {
-      float t, v;
-      ASSERT_TRUE(store.read(i, t, v));
-    }
-    std::filesystem::current_path(here);
-    PlotLimits limits = setup.file_limits;
-    ASSERT_TRUE(scale_axes(limits, scale));
+    ASSERT_NO_FATAL_FAILURE(example_plot::load_plot(work, setup, store, scale));
   }
 
   e2e::Session::Options trcview(const std::vector<std::pair<std::string, std::string>>& env, int rows = 25) const {
@@ -241,9 +205,9 @@ struct Frame {
   Picture picture;
 };
 
-Frame newest_frame(const surge_testing::TempFolder& work) {
+Frame newest_frame(const std::string& workdir) {
   Frame f;
-  const std::string dir = work.file("png");
+  const std::string dir = workdir + "/png";
   if (!std::filesystem::exists(dir)) return f;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename();
@@ -252,10 +216,25 @@ Frame newest_frame(const surge_testing::TempFolder& work) {
   }
   if (f.number > 0) {
     char name[32];
-    std::snprintf(name, sizeof name, "png/trcview-%04d.png", f.number);
-    if (!surge_testing::read_png(work.read(name), f.picture)) f.number = 0;
+    std::snprintf(name, sizeof name, "/trcview-%04d.png", f.number);
+    std::ifstream in(dir + name, std::ios::binary);
+    if (!surge_testing::read_png(std::string(std::istreambuf_iterator<char>(in), {}), f.picture)) f.number = 0;
   }
   return f;
+}
+
+// Waits for a frame newer than `f` that is what `want` wants, and takes it
+// into `f`; false (and a failure) when none comes.
+bool wait_for_frame(const e2e::Session& s, Frame& f, const std::function<bool(const Picture&)>& want) {
+  const int after = f.number;
+  const bool got = s.wait_until([&](const e2e::Screen&) {
+    Frame n = newest_frame(s.workdir());
+    if (n.number <= after || !want(n.picture)) return false;
+    f = std::move(n);
+    return true;
+  });
+  if (!got) ADD_FAILURE() << "no frame after " << after << "\n" << s.capture();
+  return got;
 }
 
 // The text of a frame's cell row (from 0) as the mode's glyphs draw it.
@@ -297,17 +276,7 @@ TEST_F(Example, TheGraphicsPicturesMeasureInPngFrames) {
     e2e::Session s(trcview(
         {{"SURGE_ADAPTER", c.adapter}, {"SURGE_DISPLAY", "terminal"}, {"SURGE_PNG_DIR", work.file("png")}}, g.rows));
     Frame f;
-    const auto next_frame = [&](const std::function<bool(const Picture&)>& want) {
-      const int after = f.number;
-      const bool got = s.wait_until([&](const e2e::Screen&) {
-        Frame n = newest_frame(work);
-        if (n.number <= after || !want(n.picture)) return false;
-        f = std::move(n);
-        return true;
-      });
-      if (!got) ADD_FAILURE() << "no frame after " << after << "\n" << s.capture();
-      return got;
-    };
+    const auto next_frame = [&](const std::function<bool(const Picture&)>& want) { return wait_for_frame(s, f, want); };
     const auto readout = [&](const Picture& p) { return parse_readout(frame_text(p, mode, g.rows - 2, 0, 65)); };
     ASSERT_TRUE(next_frame([](const Picture&) { return true; }));
     ASSERT_EQ(f.picture.width, static_cast<unsigned>(g.xm + 1));
@@ -425,17 +394,7 @@ TEST_F(Example, TheMouseOverAWindowClicksDragsAndZooms) {
   const auto wx = [&](int px) { return static_cast<int>((px + 0.5) * ww / 640); };
   const auto wy = [&](int py) { return static_cast<int>((py + 0.5) * wh / 480); };
   Frame f;
-  const auto next_frame = [&](const std::function<bool(const Picture&)>& want) {
-    const int after = f.number;
-    const bool got = s.wait_until([&](const e2e::Screen&) {
-      Frame n = newest_frame(work);
-      if (n.number <= after || !want(n.picture)) return false;
-      f = std::move(n);
-      return true;
-    });
-    if (!got) ADD_FAILURE() << "no frame after " << after;
-    return got;
-  };
+  const auto next_frame = [&](const std::function<bool(const Picture&)>& want) { return wait_for_frame(s, f, want); };
   const auto label = [&](const Picture& p, int col) { return frame_text(p, g.mode, g.rows - 3, col, 7); };
   ASSERT_TRUE(next_frame([](const Picture&) { return true; }));
   const Picture first = f.picture;

@@ -31,17 +31,7 @@ class PlotFilesOfTheWorkedExample : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(example_plot::make_plot_files(work, "coupled.ev2", "fast.tim", "pulse.nw2"));
     // The points of curve 1 and the scale of the first drawing, as the
     // plot model reads and scales them.
-    const std::string here = std::filesystem::current_path();
-    std::filesystem::current_path(work.path());
-    ASSERT_EQ(read_plot_setup(setup), LoadFailure::kNone);
-    ASSERT_TRUE(store.open(setup.header));
-    for (std::size_t i = 0; i < store.size(); ++i) {
-      float t, v;
-      ASSERT_TRUE(store.read(i, t, v));
-    }
-    std::filesystem::current_path(here);
-    PlotLimits limits = setup.file_limits;
-    ASSERT_TRUE(scale_axes(limits, scale));
+    ASSERT_NO_FATAL_FAILURE(example_plot::load_plot(work, setup, store, scale));
     ASSERT_EQ(setup.header.curves, 4);
   }
 

@@ -27,6 +27,18 @@ class CurvePoints {
 
 bool holds(AxisLimits window, double t) { return t >= window.lower && t <= window.upper; }
 
+// [a, b] moved back inside [lo, hi] where it sticks out, its width kept.
+void keep_inside(double& a, double& b, double lo, double hi) {
+  if (a < lo) {
+    b += lo - a;
+    a = lo;
+  }
+  if (b > hi) {
+    a -= b - hi;
+    b = hi;
+  }
+}
+
 }  // namespace
 
 bool value_at(const PointStore& store, int curve, double t, double& v) {
@@ -94,14 +106,7 @@ bool zoomed_view(const PointStore& store, const PlotLimits& file, const PlotScal
   AxisLimits window = file.time;
   if (span < fhi - flo) {
     double a = centre - anchor * span, b = a + span;
-    if (a < flo) {
-      a = flo;
-      b = flo + span;
-    }
-    if (b > fhi) {
-      b = fhi;
-      a = fhi - span;
-    }
+    keep_inside(a, b, flo, fhi);
     if (!(span >= kNarrowestWindow * std::max(std::fabs(a), std::fabs(b)))) return false;
     window = AxisLimits{static_cast<float>(a), static_cast<float>(b)};
     if (!(window.lower < window.upper)) return false;
@@ -118,14 +123,7 @@ bool panned_view(const PointStore& store, const PlotLimits& file, const PlotScal
   if ((fraction < 0 && lo <= flo) || (fraction > 0 && hi >= fhi)) return false;
   const double span = hi - lo;
   double a = lo + fraction * span, b = hi + fraction * span;
-  if (a < flo) {
-    a = flo;
-    b = flo + span;
-  }
-  if (b > fhi) {
-    b = fhi;
-    a = fhi - span;
-  }
+  keep_inside(a, b, flo, fhi);
   const AxisLimits window{static_cast<float>(a), static_cast<float>(b)};
   if (!(window.lower < window.upper)) return false;
   out = view_of_window(store, window, file);

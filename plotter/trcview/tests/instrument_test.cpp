@@ -19,6 +19,7 @@
 #include "plotter/trcview.h"
 #include "plotter/view.h"
 #include "plotter/view_picture.h"
+#include "readout_text.h"
 
 namespace plotter {
 namespace {
@@ -174,45 +175,6 @@ TEST(View, TheHistoryGivesBackTheNewestFirstAndKeepsItsLimit) {
 }
 
 // --- The key loop -----------------------------------------------------------
-
-// The read-out parsed back: the time, the curve's name and value, and with
-// two cursors the differences.
-struct Readout {
-  bool ok = false;
-  double t = 0, v = 0, dt = 0, dv = 0;
-  std::string name;
-  bool two = false;
-};
-
-// "12.35 ns" in seconds.
-double shown_value(const std::string& text) {
-  const std::size_t blank = text.find(' ');
-  std::string number = text.substr(0, blank);
-  const std::string unit = text.substr(blank + 1);
-  if (unit.size() == 2) number.push_back(unit[0] == '\xE6' ? 'u' : unit[0]);
-  double v = NAN;
-  EXPECT_TRUE(formats::parse_si_number(number, "", v)) << text;
-  return v;
-}
-
-Readout parse_readout(std::string row) {
-  for (char& c : row)
-    if (c == '\0') c = ' ';
-  static const std::regex one(R"(^t = (\S+ \S+) +(.+?) = (\S+ \S+)(?: +dt = (\S+ \S+) +dv = (\S+ \S+))? *$)");
-  std::smatch m;
-  Readout r;
-  if (!std::regex_match(row, m, one)) return r;
-  r.ok = true;
-  r.t = shown_value(m[1]);
-  r.name = m[2];
-  r.v = shown_value(m[3]);
-  if (m[4].matched) {
-    r.two = true;
-    r.dt = shown_value(m[4]);
-    r.dv = shown_value(m[5]);
-  }
-  return r;
-}
 
 // Four significant digits agree.
 void expect_shown(double shown, double exact, const std::string& what) {
