@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "formats/units.h"
 
@@ -59,6 +60,11 @@ std::string si_text(double value, std::string_view unit) {
   }
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.4g ", value / std::pow(10.0, e3));
+  // Four digits can round up to the next prefix: 999.99997 ps is 1 ns.
+  if (std::fabs(std::strtod(buf, nullptr)) >= 1000 && e3 < kSiPrefixes.back().exponent) {
+    e3 += 3;
+    std::snprintf(buf, sizeof buf, "%.4g ", value / std::pow(10.0, e3));
+  }
   return buf + si_prefix_text(e3) + std::string(unit);
 }
 

@@ -18,6 +18,8 @@ TEST(SiNumber, ScreenTextInTheCodePageOfTheScreen) {
       {0.0, "V", "0 V"},
       {1e5, "s", "100 ks"},
       {1.0, "V", "1 V"},
+      {static_cast<double>(1e-9f), "s", "1 ns"},  // 9.9999997e-10 rounds up to the next prefix
+      {999.96e-3, "V", "1 V"},
   };
   for (const auto& c : cases) EXPECT_EQ(formats::si_screen_text(c.value, c.unit), c.text) << c.value;
 }
