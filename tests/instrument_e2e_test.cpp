@@ -144,11 +144,12 @@ TEST_F(Example, TheCharacterPlotMeasuresInATerminal) {
   // Right twice: two columns on.
   s.send_keys({"Right", "Right"});
   ASSERT_TRUE(s.wait_until([&](const e2e::Screen& sc) { return bar_column(sc) == col + 2; })) << s.screen().dump();
-  expect_at_data(readout(), 1, "two columns on");
+  const Readout moved = readout();
+  expect_at_data(moved, 1, "two columns on");
 
   // M: the largest |v| of curve 1; Tab: curve 2 at the same time.
   s.type("m");
-  ASSERT_TRUE(s.wait_until([&](const e2e::Screen&) { return readout().t != r.t; })) << s.screen().dump();
+  ASSERT_TRUE(s.wait_until([&](const e2e::Screen&) { return readout().t != moved.t; })) << s.screen().dump();
   expect_peak(readout(), 1);
   const double peak_t = readout().t;
   s.send_keys({"Tab"});
