@@ -375,6 +375,20 @@ TEST_F(Example, TheGraphicsPicturesMeasureInPngFrames) {
   }
 }
 
+TEST_F(Example, KeysPipedInLeaveTheFrameOfTheLastOne) {
+  // With a mouse the key loop polls: the frame of the last key still goes
+  // to the frame files before the end of the input ends the program.
+  ASSERT_NO_FATAL_FAILURE(make("coupled.ev2", "fast.tim", "pulse.nw2"));
+  surge_testing::RunOptions o;
+  o.dir = work.path();
+  o.input = "cm";
+  o.settings = {"SURGE_HEADLESS=1", "SURGE_ADAPTER=vga", "SURGE_PNG_DIR=" + work.file("png")};
+  ASSERT_EQ(surge_testing::run({surge_testing::built_program("trcview")}, o).status, 0);
+  const Frame last = newest_frame(work.path());
+  ASSERT_EQ(last.number, 3);
+  expect_peak(parse_readout(frame_text(last.picture, kGeometries[1].mode, 28, 0, 65)), 1);
+}
+
 // --- The mouse over a window ----------------------------------------------------
 
 TEST_F(Example, TheMouseOverAWindowClicksDragsAndZooms) {

@@ -554,6 +554,9 @@ platform::Key next_key(PlotScreen& s, PlotState& st) {
   if (!mouse.present()) return screen::read_key();
   platform::Console& con = platform::console();
   Press press;
+  // The frame as drawn goes to the frame files before the keys are looked
+  // at: where the input ends (keys piped in) the program ends there.
+  con.wait_input(0);
   for (;;) {
     if (con.key_waiting()) {
       if (press.dragging) redraw_view(s, st);  // the box goes
