@@ -23,6 +23,7 @@ struct CsvOptions {
 int write_csv(const CsvOptions& o) {
   ResultInput input(o.result);
   if (!input.ok()) return error(kName, input.error());
+  if (input.is_named_by(o.output)) return error(kName, replaces_result(o.output, input.name()));
   input.warn_accuracy(kName);
   Output out(o.output);
   if (!out.ok()) return error(kName, out.failure());

@@ -74,6 +74,7 @@ int draw_plot(const PlotOptions& o) {
 
   ResultInput input(o.result);
   if (!input.ok()) return error(kName, input.error());
+  if (input.is_named_by(o.output)) return error(kName, replaces_result(o.output, input.name()));
   formats::PrintedResult& result = input.result();
   const int n = result.conductors();
   std::vector<formats::CurveId> ids;

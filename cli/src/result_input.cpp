@@ -26,6 +26,16 @@ ResultInput::ResultInput(const std::string& name) : name_(name) {
   if (result_->kind() != formats::ResultKind::kResult) error_ = name + " is not a result: " + result_->reason();
 }
 
+bool ResultInput::is_named_by(const std::string& output) const {
+  if (output.empty() || output == "-") return false;
+  const std::string found = platform::resolve_name(name_);
+  return platform::same_entry(output, found.empty() ? name_ : found);
+}
+
+std::string replaces_result(const std::string& output, const std::string& result) {
+  return "-o " + output + " would replace the result " + result + " itself: name another file";
+}
+
 void ResultInput::warn_accuracy(const char* command) const {
   if (result_ && !result_->accuracy_note().empty()) warning(command, name_ + ": " + result_->accuracy_note());
 }

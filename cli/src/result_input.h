@@ -23,6 +23,10 @@ class ResultInput {
   const std::string& error() const { return error_; }
   const std::string& name() const { return name_; }
   formats::PrintedResult& result() { return *result_; }
+  // Whether writing `output` would replace or remove this result (the
+  // same name in the same folder, in any case); false for standard
+  // output ("" or "-").
+  bool is_named_by(const std::string& output) const;
 
   // The solver's note of a result it could not make accurate, and the
   // note of a result cut short (after the last block was read), as
@@ -36,5 +40,9 @@ class ResultInput {
   std::unique_ptr<formats::FileLines> lines_;
   std::unique_ptr<formats::PrintedResult> result_;
 };
+
+// The message for an output that would replace the result it is made
+// from.
+std::string replaces_result(const std::string& output, const std::string& result);
 
 }  // namespace cli

@@ -144,10 +144,14 @@ TEST(SurgeCsv, RefusesWhatItCannotUseAndLeavesNothingUnderTheOutputName) {
        1,
        "surge csv: cannot write no/such/folder.csv (No such file or directory)\n"},
       {{"csv", "-o", "locked"}, 1, "surge csv: cannot write locked"},
+      {{"csv", "lresout.dat", "-o", "LRESOUT.DAT"},
+       1,
+       "surge csv: -o LRESOUT.DAT would replace the result lresout.dat itself: name another file\n"},
       {{"csv", "--frobnicate"}, 2, "surge csv: The following argument was not expected: --frobnicate\n"},
       {{"csv", "a.out", "b.out"}, 2, "surge csv: The following argument was not expected: b.out\n"},
   };
   const std::vector<std::string> before = names_in(work.path());
+  const std::string result = work.read("lresout.dat");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
     const cli_test::SurgeRun r = surge(work.path(), c.args);
@@ -155,6 +159,7 @@ TEST(SurgeCsv, RefusesWhatItCannotUseAndLeavesNothingUnderTheOutputName) {
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(work.read("old.csv"), "what was there\n");
+    EXPECT_EQ(work.read("lresout.dat"), result);
     EXPECT_EQ(names_in(work.path()), before);
   }
   if (!root) {

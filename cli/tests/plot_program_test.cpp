@@ -77,6 +77,7 @@ TEST(SurgePlot, RefusesWhatItCannotUseAndLeavesNothingUnderTheOutputName) {
   work.write("old.svg", "what was there\n");
   work.write("notes.txt", "a text that is no result\r\n");
   std::filesystem::create_directory(work.file("folder.svg"));
+  work.write("run.svg", work.read("lresout.dat"));  // a result under a picture's name
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -106,6 +107,9 @@ TEST(SurgePlot, RefusesWhatItCannotUseAndLeavesNothingUnderTheOutputName) {
        1,
        "surge plot: cannot write no/such/folder.svg (No such file or directory)\n"},
       {{"plot", "-o", "folder.svg"}, 1, "surge plot: cannot write folder.svg"},
+      {{"plot", "run.svg", "-o", "RUN.svg"},
+       1,
+       "surge plot: -o RUN.svg would replace the result run.svg itself: name another file\n"},
   };
   const std::vector<std::string> before = names_in(work.path());
   for (const Case& c : cases) {
@@ -117,6 +121,7 @@ TEST(SurgePlot, RefusesWhatItCannotUseAndLeavesNothingUnderTheOutputName) {
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(work.read("old.svg"), "what was there\n");
+    EXPECT_EQ(work.read("run.svg"), work.read("lresout.dat"));
     EXPECT_EQ(names_in(work.path()), before);
   }
 }

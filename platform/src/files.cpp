@@ -137,6 +137,16 @@ bool same_name(const std::string& a, const std::string& b) {
   return true;
 }
 
+bool same_entry(const std::string& a, const std::string& b) {
+  std::string dir_a, base_a, dir_b, base_b;
+  split_path(a, dir_a, base_a);
+  split_path(b, dir_b, base_b);
+  if (base_a.empty() || !same_name(base_a, base_b)) return false;
+  struct stat sa, sb;
+  return ::stat(dir_a.c_str(), &sa) == 0 && ::stat(dir_b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool wildcard_match(const std::string& pattern, const std::string& name) {
   const char* p = pattern.data();
   const char* n = name.data();

@@ -106,6 +106,26 @@ TEST(SameName, EqualWithoutRegardToCase) {
   EXPECT_FALSE(platform::same_name("a.out", "b.out"));
 }
 
+TEST(SameEntry, TheSameFolderAndTheSameNameInAnyCase) {
+  TempFolder dir;
+  dir.write("a.out", "1");
+  std::filesystem::create_directory(dir.file("sub"));
+  ::symlink("a.out", dir.file("link.out").c_str());
+  InFolder in(dir.path());
+  const struct {
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {"a.out", "a.out", true},          {"a.out", "./A.OUT", true},
+      {"sub/../a.out", "a.out", true},   {"new.csv", "NEW.csv", true},
+      {"a.out", "sub/a.out", false},     {"a.out", "link.out", false},
+      {"a.out", "b.out", false},         {"sub/", "sub/", false},
+      {"no/such/a.out", "a.out", false}, {dir.path() + "/a.out", "A.out", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::same_entry(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 TEST(RemoveFile, RemovesTheNameInEveryCase) {
   TempFolder dir;
   dir.write("lresout.dat", "1");

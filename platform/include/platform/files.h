@@ -23,6 +23,12 @@ bool wildcard_match(const std::string& pattern, const std::string& name);
 // regard to case.
 bool same_name(const std::string& a, const std::string& b);
 
+// True when two paths name one entry of one folder as the files of the
+// package are named: the same folder and the same name without regard to
+// case (so that a FileReplacement of the one replaces or removes the
+// other).  A link under another name is another entry.
+bool same_entry(const std::string& a, const std::string& b);
+
 // The existing file of the current directory whose name equals `name`
 // without regard to case (an exact match first); empty when there is none.
 std::string resolve_name(const std::string& name);
