@@ -98,7 +98,10 @@ int draw_plot(const PlotOptions& o) {
   input.warn_cut_short(kName);
   const std::vector<double>& times = picture.curves.front().t;
   const double first = times.front(), last = times.back();
-  if (from >= last || to <= first || first == last)
+  if (first == last)
+    return error(kName, "the result holds a single printed time (t = " + formats::si_text(first, "s") +
+                            "): a picture needs two or more");
+  if (from >= last || to <= first)
     return error(kName, "the result's printed times run from " + formats::si_text(first, "s") + " to " +
                             formats::si_text(last, "s") + ": there is nothing to draw between --from and --to");
   picture.time = report::Range{std::max(from, first), std::min(to, last)};
@@ -121,8 +124,7 @@ Run plot_command(CLI::App& app) {
   app.add_option("--from", o->from, "the first time to draw, such as 2n or 15ns (default: the first printed)")
       ->option_text("TIME");
   app.add_option("--to", o->to, "the last time to draw (default: the last printed)")->option_text("TIME");
-  app.add_option("--size", o->size, "the picture's width and height in pixels")
-      ->capture_default_str()
+  app.add_option("--size", o->size, "the picture's width and height in pixels (default: " + o->size + ")")
       ->option_text("WxH");
   app.footer(
       "Every curve in its own colour and line style, named in the legend (\"v2 end 1\"); the voltages\n"

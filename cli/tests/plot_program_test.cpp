@@ -78,6 +78,9 @@ TEST(SurgePlot, RefusesWhatItCannotUseAndLeavesNothingUnderTheOutputName) {
   work.write("notes.txt", "a text that is no result\r\n");
   std::filesystem::create_directory(work.file("folder.svg"));
   work.write("run.svg", work.read("lresout.dat"));  // a result under a picture's name
+  const std::string whole = work.read("lresout.dat");
+  const std::size_t second = whole.find("LINE VOLTAGES (V)", whole.find("LINE VOLTAGES (V)") + 1);
+  work.write("one.out", whole.substr(0, second));  // its first printed time alone
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -97,6 +100,9 @@ TEST(SurgePlot, RefusesWhatItCannotUseAndLeavesNothingUnderTheOutputName) {
        1,
        "surge plot: the result's printed times run from 0 s to 40 ns: there is nothing to draw between --from and "
        "--to\n"},
+      {{"plot", "one.out", "-o", "old.svg"},
+       1,
+       "surge plot: the result holds a single printed time (t = 0 s): a picture needs two or more\n"},
       {{"plot", "-o", "old.svg", "--from", "2x"}, 2, "surge plot: --from 2x: not a time"},
       {{"plot", "-o", "old.svg", "--from", "20n", "--to", "10n"}, 2, "surge plot: --from 20n is not before --to 10n\n"},
       {{"plot", "-o", "old.svg", "--size", "100x100"}, 2, "surge plot: --size 100x100: give the width and height"},
@@ -118,7 +124,7 @@ TEST(SurgePlot, RefusesWhatItCannotUseAndLeavesNothingUnderTheOutputName) {
     SCOPED_TRACE(line);
     const cli_test::SurgeRun r = surge(work.path(), c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;  // (after a warning of the result's)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(work.read("old.svg"), "what was there\n");
     EXPECT_EQ(work.read("run.svg"), work.read("lresout.dat"));

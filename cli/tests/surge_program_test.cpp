@@ -105,6 +105,8 @@ TEST(CommandLine, HelpOnStdoutErrorsOnStderrWithAFailureCode) {
   const Case cases[] = {
       {"--help", 0, "Without a command, surge starts the package's screens", ""},
       {"--version", 0, "surge 1.", ""},
+      {"plot --help", 0, "--size WxH                  the picture's width and height in pixels (default: 1200x750)",
+       ""},
       {"frobnicate", 2, "", "surge: 'frobnicate' is not a surge command; 'surge --help' lists them"},
       {"--frobnicate", 2, "", "surge: The following argument was not expected: --frobnicate"},
   };

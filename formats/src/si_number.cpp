@@ -26,6 +26,8 @@ bool parse_si_number(std::string_view text, std::string_view unit, double& value
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
   if (ec != std::errc() || !std::isfinite(v)) return false;
   std::string_view rest(end, static_cast<std::size_t>(text.data() + text.size() - end));
+  // "40 ns", as si_text writes it.
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   if (!unit.empty() && rest.ends_with(unit)) rest.remove_suffix(unit.size());
   double scale = 1;
   if (!rest.empty()) {

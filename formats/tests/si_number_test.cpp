@@ -38,6 +38,12 @@ TEST(SiNumber, TypedNumbersWithAPrefix) {
   }
   double v = 0;
   for (const char* bad : {"", "n", "1nn", "1x"}) EXPECT_FALSE(formats::parse_si_number(bad, "", v)) << bad;
+  // With a unit, and as si_text writes the values.
+  for (const double t : {15e-9, 2.5e-6, 0.0, -80e-3}) {
+    ASSERT_TRUE(formats::parse_si_number(formats::si_text(t, "s"), "s", v)) << formats::si_text(t, "s");
+    EXPECT_DOUBLE_EQ(v, t);
+  }
+  for (const char* bad : {"15 n s", "15 s s", "15 x"}) EXPECT_FALSE(formats::parse_si_number(bad, "s", v)) << bad;
   for (const char c : std::string("fpnumkMGT\xE6")) EXPECT_TRUE(formats::is_si_prefix_char(c)) << c;
   for (const char c : std::string(" eE.+-0xs")) EXPECT_FALSE(formats::is_si_prefix_char(c)) << c;
 }

@@ -1,8 +1,8 @@
 // Numbers as engineers type them on a command line or in a field: a
 // number, then an optional SI prefix (the package's prefixes of units.h,
 // the micro sign as "u", "µ" or "μ" in UTF-8), then the unit when given
-// ("2n", "15ns", "1.5e-9", "2.5us", "-80m", "1.5k").  And the prefixes
-// as text for people, in UTF-8.
+// ("2n", "15ns", "15 ns", "1.5e-9", "2.5us", "-80m", "1.5k").  And the
+// prefixes as text for people, in UTF-8.
 #pragma once
 
 #include <string>
