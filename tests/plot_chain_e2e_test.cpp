@@ -1,7 +1,7 @@
 // trcgen, then trcpick, in a real terminal on the solver's result for three
 // conductors: the user picks end 2 of conductor 2, then end 1 of
-// conductor 1, and plots.  And the plot launcher on a result longer than
-// trcgen keeps.
+// conductor 1, and plots; trcview's picture of them names both.  And the
+// plot launcher on a result longer than trcgen keeps.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,6 +104,27 @@ TEST(PlotChainEndToEnd, TrcgenThenTrcpickPicksTwoLineEnds) {
   const std::string header = response_test::read_file(formats::kPlotHeaderFile);
   EXPECT_EQ(header.substr(0, 20), " 2  101 \r\n 0  2E-08 ") << header;
   EXPECT_EQ(plotdata_test::check_plot_files(false), "");
+
+  // trcview's picture of the view names the two curves as the chain does.
+  e2e::Session::Options o;
+  o.command = SURGE_BIN_DIR "/trcview";
+  o.workdir = dir.path();
+  o.env = {{"SURGE_ADAPTER", "none"}};
+  e2e::Session view(o);
+  auto key_bar = [](const e2e::Screen& sc) { return sc.text(24, 0, 7) == "F1:Help"; };
+  ASSERT_TRUE(view.wait_until(key_bar)) << view.screen().dump();
+  view.type("S");
+  ASSERT_TRUE(view.wait_for_text("Picture name:")) << view.screen().dump();
+  view.type("chain");
+  view.send_keys({"Enter"});
+  ASSERT_TRUE(view.wait_until(key_bar)) << view.screen().dump();
+  view.send_keys({"F10"});
+  ASSERT_TRUE(view.wait_ended()) << view.screen().dump();
+  const std::string svg = response_test::read_file("chain.svg");
+  for (const char* name : {">v1 end 1</text>", ">v2 end 2</text>"})
+    EXPECT_NE(svg.find(name), std::string::npos) << name;
+  EXPECT_EQ(svg.find(">curve 1</text>"), std::string::npos);
+  EXPECT_EQ(response_test::read_file("chain.png").substr(1, 3), "PNG");
 }
 
 TEST(PlotChainEndToEnd, TheLauncherSaysThatTrcgenCutTheResult) {
