@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "report/picture.h"
 #include "result_input.h"
 
 namespace cli {
@@ -15,7 +16,7 @@ struct PlotOptions {
   std::vector<std::string> curves;
   std::string title;
   std::string from, to;
-  std::string size = "1200x750";
+  std::string size = std::to_string(report::Picture{}.width) + "x" + std::to_string(report::Picture{}.height);
 };
 
 // The picture of the options' result, as surge plot writes it; the exit

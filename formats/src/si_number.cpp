@@ -54,12 +54,14 @@ std::string si_prefix_text(int exponent) {
   return std::string(1, static_cast<char>(p->character));
 }
 
+int engineering_exponent(double magnitude) {
+  if (!(magnitude > 0) || !std::isfinite(magnitude)) return 0;
+  const int e3 = 3 * static_cast<int>(std::floor(std::floor(std::log10(magnitude) + 1e-9) / 3));
+  return std::clamp(e3, kSiPrefixes.front().exponent, kSiPrefixes.back().exponent);
+}
+
 std::string si_text(double value, std::string_view unit) {
-  int e3 = 0;
-  if (value != 0 && std::isfinite(value)) {
-    e3 = 3 * static_cast<int>(std::floor(std::floor(std::log10(std::fabs(value)) + 1e-9) / 3));
-    e3 = std::clamp(e3, kSiPrefixes.front().exponent, kSiPrefixes.back().exponent);
-  }
+  int e3 = engineering_exponent(std::fabs(value));
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.4g ", value / std::pow(10.0, e3));
   // Four digits can round up to the next prefix: 999.99997 ps is 1 ns.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -22,6 +23,14 @@ TEST(SiNumber, ScreenTextInTheCodePageOfTheScreen) {
       {999.96e-3, "V", "1 V"},
   };
   for (const auto& c : cases) EXPECT_EQ(formats::si_screen_text(c.value, c.unit), c.text) << c.value;
+}
+
+TEST(SiNumber, EngineeringExponentWithinThePrefixes) {
+  const struct {
+    double magnitude;
+    int exponent;
+  } cases[] = {{1e-9, -9}, {999e-9, -9}, {1e-6, -6}, {0.5, -3}, {1, 0}, {1e-18, -15}, {1e15, 12}, {0, 0}, {NAN, 0}};
+  for (const auto& c : cases) EXPECT_EQ(formats::engineering_exponent(c.magnitude), c.exponent) << c.magnitude;
 }
 
 TEST(SiNumber, TypedNumbersWithAPrefix) {

@@ -10,20 +10,8 @@ namespace report {
 
 namespace {
 
-constexpr int kLowestExponent = -15;
-constexpr int kHighestExponent = 12;
-
-// The engineering exponent for values up to `magnitude`, within the
-// package's prefixes.
-int engineering_exponent(double magnitude) {
-  if (!(magnitude > 0) || !std::isfinite(magnitude)) return 0;
-  const int e = static_cast<int>(std::floor(std::log10(magnitude) + 1e-9));
-  const int e3 = 3 * static_cast<int>(std::floor(e / 3.0));
-  return std::clamp(e3, kLowestExponent, kHighestExponent);
-}
-
 void finish(Ticks& t) {
-  t.exponent = engineering_exponent(std::max(std::fabs(t.range.lower), std::fabs(t.range.upper)));
+  t.exponent = formats::engineering_exponent(std::max(std::fabs(t.range.lower), std::fabs(t.range.upper)));
   t.prefix = formats::si_prefix_text(t.exponent);
   const double shown_step = t.step / std::pow(10.0, t.exponent);
   t.decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(shown_step) - 1e-9)));

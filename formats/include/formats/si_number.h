@@ -15,6 +15,12 @@ namespace formats {
 // and for a value that is not finite.
 bool parse_si_number(std::string_view text, std::string_view unit, double& value);
 
+// The exponent of the prefix that shows `magnitude` with one to three
+// digits before the point: a multiple of 3 within the package's prefixes
+// (f to T, the nearest of them beyond); 0 for 0 and for a value that is
+// not finite.
+int engineering_exponent(double magnitude);
+
 // The prefix of 10^exponent in UTF-8 ("n", "µ", "" for 0); empty also for
 // an exponent without one.
 std::string si_prefix_text(int exponent);
