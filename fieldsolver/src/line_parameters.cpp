@@ -1,0 +1,146 @@
+// [L] and [C] of a cross-section, refined until they settle.
+#include "fieldsolver/line_parameters.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+
+#include "fieldsolver/boundary_mesh.h"
+#include "fieldsolver/charge_solver.h"
+
+namespace fieldsolver {
+
+namespace {
+
+// The finest mesh solved: about 300 MB of matrix and a few seconds.
+constexpr int kMaxUnknowns = 6000;
+constexpr int kMaxLevels = 9;
+
+using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+int unknowns_of(const BoundaryMesh& mesh) {
+  int count = static_cast<int>(mesh.panels.size()) + (mesh.ground_plane ? 0 : 1);
+  for (const CircleBoundary& c : mesh.circles) count += 2 * c.order + 1;
+  return count;
+}
+
+bool has_dielectrics(const formats::CrossSection& s) {
+  for (const formats::Layer& l : s.layers)
+    if (l.epsr != 1.0) return true;
+  for (const formats::Wire& w : s.wires)
+    if (w.insulation > 0.0 && w.epsr != 1.0) return true;
+  return false;
+}
+
+Matrix symmetric(const std::vector<double>& a, int n) {
+  const Matrix m = Eigen::Map<const Matrix>(a.data(), n, n);
+  return 0.5 * (m + m.transpose());
+}
+
+// The largest change of an entry, against sqrt(X(i,i) X(j,j)).
+double change(const Matrix& now, const Matrix& before) {
+  double most = 0.0;
+  for (int i = 0; i < now.rows(); ++i)
+    for (int j = 0; j < now.cols(); ++j)
+      most = std::max(most, std::fabs(now(i, j) - before(i, j)) / std::sqrt(std::fabs(now(i, i) * now(j, j))));
+  return most;
+}
+
+// Mutual terms of the wrong sign within `tolerance` of the diagonal become
+// 0; larger ones make the result unusable (false).
+bool clear_signs(Matrix& m, double sign, double tolerance) {
+  for (int i = 0; i < m.rows(); ++i)
+    for (int j = 0; j < m.cols(); ++j) {
+      if (i == j || m(i, j) * sign >= 0.0) continue;
+      if (std::fabs(m(i, j)) > tolerance * std::sqrt(m(i, i) * m(j, j))) return false;
+      m(i, j) = 0.0;
+    }
+  return true;
+}
+
+std::vector<double> values(const Matrix& m) { return std::vector<double>(m.data(), m.data() + m.size()); }
+
+// One of the two matrices, refined until it settles.
+struct Refinement {
+  bool dielectrics = false;
+  bool settled = false;
+  Matrix value, before;  // in units of eps0
+  double change = 0.0;
+  int unknowns = 0;
+  bool circles_only = true;
+};
+
+// Solves `r` at `level`; false when the system has no solution or the
+// matrix is not positive definite.
+bool refine(const formats::CrossSection& section, int level, Refinement& r) {
+  const BoundaryMesh mesh = mesh_cross_section(section, level, r.dielectrics);
+  r.unknowns = unknowns_of(mesh);
+  r.circles_only = mesh.panels.empty();
+  if (r.unknowns > kMaxUnknowns) return true;
+  const ChargeSolution s = solve_charges(mesh);
+  if (s.status != ChargeStatus::kSolved) return false;
+  r.before = r.value;
+  r.value = symmetric(s.capacitance, mesh.signals);
+  return Eigen::LLT<Matrix>(r.value).info() == Eigen::Success;
+}
+
+}  // namespace
+
+// [C0] and [C] are refined side by side, each until it settles ([L] from
+// [C0]); [C0] usually settles first.
+LineParameters solve_line(const formats::CrossSection& section) {
+  LineParameters result;
+  const int n = section.signal_conductors();
+  result.n = n;
+  Refinement vacuum, full;
+  full.dielectrics = true;
+  const bool dielectrics = has_dielectrics(section);
+  if (!dielectrics) full.settled = true;
+  Matrix l, l_before;
+  for (int level = 0; level < kMaxLevels && !(vacuum.settled && full.settled); ++level) {
+    for (Refinement* r : {&vacuum, &full}) {
+      if (r->settled) continue;
+      if (!refine(section, level, *r)) return result;
+      if (r->unknowns > kMaxUnknowns) {
+        result.status = LineStatus::kNotConverged;
+        return result;
+      }
+    }
+    result.levels = level + 1;
+    result.tolerance = vacuum.circles_only && (full.circles_only || !dielectrics) ? kCircleTolerance : kPanelTolerance;
+    result.unknowns = dielectrics ? full.unknowns : vacuum.unknowns;
+    // [C0] in units of eps0: [L] = mu0 eps0 (eps0 [C0])^-1 = mu0 [C0]^-1.
+    if (!vacuum.settled) {
+      l_before = l;
+      l = kMu0 * vacuum.value.llt().solve(Matrix::Identity(n, n));
+      l = 0.5 * (l + l.transpose()).eval();
+    }
+    if (level == 0) continue;
+    if (!vacuum.settled) {
+      vacuum.change = change(l, l_before);
+      if (!dielectrics) vacuum.change = std::max(vacuum.change, change(vacuum.value, vacuum.before));
+      vacuum.settled = vacuum.change < result.tolerance;
+    }
+    if (!full.settled) {
+      full.change = change(full.value, full.before);
+      full.settled = full.change < result.tolerance;
+    }
+    result.change = std::max(vacuum.change, full.change);
+  }
+  if (!(vacuum.settled && full.settled)) {
+    result.status = LineStatus::kNotConverged;
+    return result;
+  }
+  Matrix c0 = kEps0 * vacuum.value;
+  Matrix c = dielectrics ? Matrix(kEps0 * full.value) : c0;
+  if (!clear_signs(l, 1.0, result.tolerance) || !clear_signs(c, -1.0, result.tolerance) ||
+      !clear_signs(c0, -1.0, result.tolerance))
+    return result;
+  result.l = values(l);
+  result.c = values(c);
+  result.c0 = values(c0);
+  result.status = LineStatus::kConverged;
+  return result;
+}
+
+}  // namespace fieldsolver
