@@ -36,8 +36,7 @@ struct Example {
   // Every file of the example, by name, as the package writes it.
   std::map<std::string, std::string> files() const {
     return {
-        {file("lc"),
-         formats::matrix_rows_text(n(), line.l.data()) + "\r\n" + formats::matrix_rows_text(n(), line.c.data())},
+        {file("lc"), formats::line_file_text(n(), line.l.data(), line.c.data())},
         {file("ev"), response_test::modal_report(line)},
         {file("tim"), response_test::time_text(step, steps, interval)},
         {file("nw"), response_test::network_text(elements)},

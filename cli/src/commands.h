@@ -10,6 +10,7 @@ namespace cli {
 
 Run csv_command(CLI::App& app);
 Run plot_command(CLI::App& app);
+Run line_command(CLI::App& app);
 Run solve_command(CLI::App& app);
 Run sweep_command(CLI::App& app);
 Run spice_command(CLI::App& app);

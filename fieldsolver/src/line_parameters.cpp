@@ -7,6 +7,7 @@
 
 #include "fieldsolver/boundary_mesh.h"
 #include "fieldsolver/charge_solver.h"
+#include "formats/limits.h"
 
 namespace fieldsolver {
 
@@ -58,7 +59,13 @@ bool clear_signs(Matrix& m, double sign, double tolerance) {
   return true;
 }
 
-std::vector<double> values(const Matrix& m) { return std::vector<double>(m.data(), m.data() + m.size()); }
+// By rows; an entry too small for the package's files is 0.
+std::vector<double> values(const Matrix& m) {
+  std::vector<double> v(m.data(), m.data() + m.size());
+  for (double& x : v)
+    if (std::fabs(x) < formats::kSmallestValue) x = 0.0;
+  return v;
+}
 
 // One of the two matrices, refined until it settles.
 struct Refinement {
@@ -116,14 +123,16 @@ LineParameters solve_line(const formats::CrossSection& section) {
       l = 0.5 * (l + l.transpose()).eval();
     }
     if (level == 0) continue;
+    // The coarsest panels may agree by chance: panels settle from level 2.
+    const bool may_settle = level >= (result.tolerance == kCircleTolerance ? 1 : 2);
     if (!vacuum.settled) {
       vacuum.change = change(l, l_before);
       if (!dielectrics) vacuum.change = std::max(vacuum.change, change(vacuum.value, vacuum.before));
-      vacuum.settled = vacuum.change < result.tolerance;
+      vacuum.settled = may_settle && vacuum.change < result.tolerance;
     }
     if (!full.settled) {
       full.change = change(full.value, full.before);
-      full.settled = full.change < result.tolerance;
+      full.settled = may_settle && full.change < result.tolerance;
     }
     result.change = std::max(vacuum.change, full.change);
   }

@@ -18,13 +18,16 @@ std::string matrix_rows_text(int n, const double* a) {
   return out;
 }
 
+std::string line_file_text(int n, const double* l, const double* c) {
+  return matrix_rows_text(n, l) + "\r\n" + matrix_rows_text(n, c);
+}
+
 std::string matrix_file_text(int n, const double* l, const double* c, double length) {
   char head[16];
   std::snprintf(head, sizeof head, "%1d", n);
   char tail[64];
   std::snprintf(tail, sizeof tail, "%12.8f", length);
-  return std::string(head) + "\r\n\r\n" + matrix_rows_text(n, l) + "\r\n" + matrix_rows_text(n, c) + "\r\n" + tail +
-         "\r\n";
+  return std::string(head) + "\r\n\r\n" + line_file_text(n, l, c) + "\r\n" + tail + "\r\n";
 }
 
 }  // namespace formats

@@ -50,7 +50,9 @@ struct LineParameters {
 
 // The section must pass formats::check_cross_section.  The matrices are
 // symmetric; a mutual term of the wrong sign below the tolerance (a weak
-// coupling lost in the discretisation) is set to 0.
+// coupling lost in the discretisation) is set to 0, and so is any entry
+// below the smallest value of the package's files (formats/limits.h).
+// Panels settle from level 2 on, circles from level 1.
 LineParameters solve_line(const formats::CrossSection& section);
 
 }  // namespace fieldsolver

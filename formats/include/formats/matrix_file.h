@@ -24,4 +24,8 @@ std::string matrix_rows_text(int n, const double* a);
 // The whole file; `l` and `c` are n x n by rows.
 std::string matrix_file_text(int n, const double* l, const double* c, double length);
 
+// The saved line file lc.tmp / *.lc<n>: the rows of [L], an empty line, the
+// rows of [C].
+std::string line_file_text(int n, const double* l, const double* c);
+
 }  // namespace formats

@@ -170,7 +170,7 @@ std::vector<double> decimal_rows(const Matrix& a, int n) {
 std::string matrix_rows_text(const Matrix& a, int n) { return formats::matrix_rows_text(n, decimal_rows(a, n).data()); }
 
 std::string line_matrix_text(const LineMatrices& m, int n) {
-  return matrix_rows_text(m.l, n) + "\r\n" + matrix_rows_text(m.c, n);
+  return formats::line_file_text(n, decimal_rows(m.l, n).data(), decimal_rows(m.c, n).data());
 }
 
 int read_line_matrices(const std::string& name, LineMatrices& m, int n) {
