@@ -170,8 +170,7 @@ TEST(SolveLine, CoatsAsCircleModesAgreeWithCoatsAsPanels) {
   const std::vector<double> exact = solve_charges(modes).capacitance;
   const std::vector<double> coarse = polygons(256), fine = polygons(512);
   ASSERT_EQ(exact.size(), 4u);
-  for (int k = 0; k < 4; ++k)
-    EXPECT_NEAR((2 * fine[k] - coarse[k]) / exact[k], 1.0, 2e-4) << "C entry " << k;
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR((2 * fine[k] - coarse[k]) / exact[k], 1.0, 2e-4) << "C entry " << k;
 }
 
 // Hammerstad and Jensen's microstrip (1980) with their thickness
