@@ -374,46 +374,281 @@ bool LineEnd::fold_fronts(const ModalLine& modes, double h, std::string& error) 
       if (nonlinear_of_group[g] >= 0)
         f.at_nonlinear[static_cast<std::size_t>(col) * nn + nonlinear_of_group[g]] = gv[g];
   }
+  if (nn == 0) return true;
+  f.x = Matrix{};
+  for (int q = 0; q < nn; ++q)
+    for (int r = 0; r < nn; ++r)
+      f.x[q * K + r] = -(f.at_nonlinear[static_cast<std::size_t>(nz + r) * nn + q] +
+                         f.at_nonlinear[static_cast<std::size_t>(nz + q) * nn + r]) /
+                       2;
+  Matrix xl, s{};
+  if (!cholesky(f.x, nn, xl, 0)) {
+    error = "THE NODAL EQUATIONS OF " + network() + " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
+    return false;
+  }
+  for (int c = 0; c < nn; ++c) {
+    double col[K] = {};
+    col[c] = 1;
+    cholesky_solve(xl, nn, col);
+    for (int r = 0; r < nn; ++r) s[r * K + c] = col[r];
+  }
+  for (int q = 0; q < nn; ++q)
+    for (int r = q + 1; r < nn; ++r) s[q * K + r] = s[r * K + q] = (s[q * K + r] + s[r * K + q]) / 2;
+  open_s_ = s;
+  if (!f.by_open.init(s, nn, nonlinear_curves_)) {
+    error = "THE NODAL EQUATIONS OF " + network() + " ARE SINGULAR TO WORKING PRECISION AT ITS NONLINEAR RESISTORS";
+    return false;
+  }
   return true;
 }
 
 void LineEnd::with_nonlinear(double* in, const double* u) const {
+  int segment[K];
+  segments_of(u, segment);
+  with_nonlinear_segments(in, segment);
+}
+
+void LineEnd::with_nonlinear_segments(double* in, const int* segment) const {
   const int nn = nonlinear_, nz = inputs_;
   const FrontMap& f = fronts_;
-  // (I - P S) du = P in, P the nonlinear voltages by the currents, S the
-  // slopes: by Gaussian elimination with partial pivoting.
-  double a[K][K + 1] = {}, slope[K];
-  for (int q = 0; q < nn; ++q) {
-    const Curve& c = *nonlinear_curves_[q];
-    slope[q] = c.s[c.segment(u[q])];
-  }
+  double dp[K] = {}, du[K] = {};
   for (int q = 0; q < nn; ++q) {
     double y = 0;
     for (int c = 0; c < nz; ++c)
       if (in[c] != 0) y += f.at_nonlinear[static_cast<std::size_t>(c) * nn + q] * in[c];
-    a[q][nn] = y;
-    for (int r = 0; r < nn; ++r)
-      a[q][r] = (q == r ? 1.0 : 0.0) - f.at_nonlinear[static_cast<std::size_t>(nz + r) * nn + q] * slope[r];
+    dp[q] = y;
   }
-  for (int c = 0; c < nn; ++c) {
+  slopes_on(dp, segment, du);
+  for (int q = 0; q < nn; ++q) in[nz + q] = nonlinear_curves_[q]->s[segment[q]] * du[q];
+}
+
+namespace {
+
+// Solves (I + X D) x = b in place, X by rows (row length K), D diagonal:
+// by Gaussian elimination with partial pivoting.  I + X D is regular for
+// X positive definite and D not negative.
+void solve_shifted(const Matrix& x, const double* d, int n, double* b) {
+  double a[K][K + 1];
+  for (int q = 0; q < n; ++q) {
+    for (int r = 0; r < n; ++r) a[q][r] = (q == r ? 1.0 : 0.0) + x[q * K + r] * d[r];
+    a[q][n] = b[q];
+  }
+  for (int c = 0; c < n; ++c) {
     int p = c;
-    for (int r = c + 1; r < nn; ++r)
+    for (int r = c + 1; r < n; ++r)
       if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
     if (p != c)
-      for (int k = 0; k <= nn; ++k) std::swap(a[p][k], a[c][k]);
-    if (a[c][c] == 0) return;  // cannot happen: I + X S with X positive definite
-    for (int r = c + 1; r < nn; ++r) {
+      for (int k = 0; k <= n; ++k) std::swap(a[p][k], a[c][k]);
+    for (int r = c + 1; r < n; ++r) {
       const double factor = a[r][c] / a[c][c];
-      for (int k = c; k <= nn; ++k) a[r][k] -= factor * a[c][k];
+      for (int k = c; k <= n; ++k) a[r][k] -= factor * a[c][k];
     }
   }
-  double du[K];
-  for (int c = nn - 1; c >= 0; --c) {
-    double y = a[c][nn];
-    for (int k = c + 1; k < nn; ++k) y -= a[c][k] * du[k];
-    du[c] = y / a[c][c];
+  for (int c = n - 1; c >= 0; --c) {
+    double y = a[c][n];
+    for (int k = c + 1; k < n; ++k) y -= a[c][k] * b[k];
+    b[c] = y / a[c][c];
   }
-  for (int q = 0; q < nn; ++q) in[nz + q] = slope[q] * du[q];
+}
+
+// The current of segment j of c is slope * u + intercept, taken at the
+// end of the segment nearer to 0 (as the piecewise-linear solver takes it).
+double intercept_of(const Curve& c, int j) {
+  const int end = std::fabs(c.x[j]) <= std::fabs(c.x[j + 1]) ? j : j + 1;
+  return c.y[end] - c.s[j] * c.x[end];
+}
+
+}  // namespace
+
+void LineEnd::slopes_on(const double* dp, const int* segment, double* du) const {
+  const int nn = nonlinear_;
+  double d[K];
+  for (int q = 0; q < nn; ++q) {
+    d[q] = nonlinear_curves_[q]->s[segment[q]];
+    du[q] = dp[q];
+  }
+  solve_shifted(fronts_.x, d, nn, du);
+}
+
+void LineEnd::on_segments(const double* p, const int* segment, double* u) const {
+  const int nn = nonlinear_;
+  double c[K];
+  for (int q = 0; q < nn; ++q) c[q] = intercept_of(*nonlinear_curves_[q], segment[q]);
+  for (int q = 0; q < nn; ++q) {
+    double y = p[q];
+    for (int r = 0; r < nn; ++r) y -= fronts_.x[q * K + r] * c[r];
+    u[q] = y;
+  }
+  slopes_on(u, segment, u);
+}
+
+double LineEnd::launched_by(int k) const {
+  const int n = conductors_, column = conductors_ + states_ + k;
+  double largest = 0;
+  for (int j = 0; j < n; ++j)
+    largest = std::max(largest, std::fabs(fronts_.waves[static_cast<std::size_t>(column) * n + j]));
+  return largest;
+}
+
+void LineEnd::open_voltages(const double* u, const double* i, double* p) const {
+  const int nn = nonlinear_;
+  for (int q = 0; q < nn; ++q) {
+    double y = u[q];
+    for (int r = 0; r < nn; ++r) y += fronts_.x[q * K + r] * i[r];
+    p[q] = y;
+  }
+}
+
+void LineEnd::segments_of(const double* u, int* segment) const {
+  for (int q = 0; q < nonlinear_; ++q) segment[q] = nonlinear_curves_[q]->segment(u[q]);
+}
+
+void LineEnd::respond(const double* dz, const int* segment, double* waves, double* rates, double* currents) const {
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_, cols = fronts_.columns;
+  const FrontMap& f = fronts_;
+  double d[4 * K] = {};
+  std::copy(dz, dz + nz, d);
+  if (nn > 0) with_nonlinear_segments(d, segment);
+  for (int k = 0; k < n; ++k) waves[k] = 0;
+  for (int q = 0; q < m; ++q) rates[q] = 0;
+  for (int c = 0; c < cols; ++c) {
+    if (d[c] == 0) continue;
+    for (int k = 0; k < n; ++k) waves[k] += f.waves[static_cast<std::size_t>(c) * n + k] * d[c];
+    for (int q = 0; q < m; ++q) rates[q] += f.rates[static_cast<std::size_t>(c) * m + q] * d[c];
+  }
+  for (int q = 0; q < nn; ++q) currents[q] = d[nz + q];
+}
+
+bool LineEnd::jump(const double* before, const double* dp, double* u, int* segment, double* currents) {
+  const int nn = nonlinear_;
+  FrontMap& f = fronts_;
+  double r[K] = {}, i0[K] = {}, i1[K] = {};
+  // X^-1 p: the right side of the resistors' equations at p.
+  auto right_side = [&](const double* p, double* out) {
+    for (int q = 0; q < nn; ++q) {
+      double y = 0;
+      for (int k = 0; k < nn; ++k) y += open_s_[q * K + k] * p[k];
+      out[q] = y;
+    }
+  };
+  right_side(before, r);
+  if (!f.by_open.solve(r, u, i0)) return false;
+  double after[K];
+  for (int q = 0; q < nn; ++q) after[q] = before[q] + dp[q];
+  right_side(after, r);
+  if (!f.by_open.solve(r, u, i1)) return false;
+  for (int q = 0; q < nn; ++q) currents[q] = i1[q] - i0[q];
+  segments_of(u, segment);
+  return true;
+}
+
+bool LineEnd::follow(const double* p0, const double* p1, int* segment, const int* segment_end, const FrontEvent* events,
+                     int count, std::vector<Outgoing>& out) {
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_;
+  const FrontMap& f = fronts_;
+  auto at = [&](int column, int q) { return f.at_nonlinear[static_cast<std::size_t>(column) * nn + q]; };
+  // The straight part of p: what p1 - p0 leaves beside the fronts.
+  double slope[K], p[K], u[K];
+  for (int q = 0; q < nn; ++q) slope[q] = p1[q] - p0[q];
+  for (int e = 0; e < count; ++e)
+    for (int q = 0; q < nn; ++q)
+      slope[q] -= at(events[e].column, q) * (events[e].jump + events[e].kink * (1 - events[e].theta));
+  std::copy(p0, p0 + nn, p);
+  on_segments(p, segment, u);
+  double theta = 0;
+  // The kink of the outgoing waves where the currents' slopes change from
+  // D du to D' du'.
+  auto kink_of_currents = [&](const double* di, Outgoing& o) {
+    for (int k = 0; k < n; ++k) {
+      double y = 0;
+      for (int q = 0; q < nn; ++q) y += f.waves[static_cast<std::size_t>(nz + q) * n + k] * di[q];
+      o.kink[k] = y;
+    }
+  };
+  auto change_segment = [&](int who, int next, const double* du) {
+    double di[K], du2[K];
+    for (int q = 0; q < nn; ++q) di[q] = -nonlinear_curves_[q]->s[segment[q]] * du[q];
+    segment[who] = next;
+    slopes_on(slope, segment, du2);
+    for (int q = 0; q < nn; ++q) di[q] += nonlinear_curves_[q]->s[segment[q]] * du2[q];
+    Outgoing o;
+    o.theta = theta;
+    kink_of_currents(di, o);
+    out.push_back(o);
+  };
+  // Along the straight part to `to`, through the ends of segments met.
+  auto move_to = [&](double to) {
+    for (int guard = 0; guard < 4 * kMaxPoints * K; ++guard) {
+      double du[K];
+      slopes_on(slope, segment, du);
+      double first = to;
+      int who = -1, next = 0;
+      for (int q = 0; q < nn; ++q) {
+        const Curve& c = *nonlinear_curves_[q];
+        const int j = segment[q];
+        double reach = to;
+        if (du[q] > 0 && j < c.n - 2)
+          reach = theta + (c.x[j + 1] - u[q]) / du[q];
+        else if (du[q] < 0 && j > 0)
+          reach = theta + (c.x[j] - u[q]) / du[q];
+        else
+          continue;
+        reach = std::max(reach, theta);
+        if (reach < first) {
+          first = reach;
+          who = q;
+          next = du[q] > 0 ? j + 1 : j - 1;
+        }
+      }
+      for (int q = 0; q < nn; ++q) {
+        p[q] += slope[q] * (first - theta);
+        u[q] += du[q] * (first - theta);
+      }
+      theta = first;
+      if (who < 0) return;
+      const Curve& c = *nonlinear_curves_[who];
+      u[who] = c.x[std::max(segment[who], next)];
+      change_segment(who, next, du);
+    }
+  };
+  for (int e = 0; e < count; ++e) {
+    const FrontEvent& ev = events[e];
+    move_to(ev.theta);
+    Outgoing o;
+    o.theta = ev.theta;
+    double dz[3 * K] = {}, di[K] = {}, rates[K] = {};
+    if (ev.jump != 0) {
+      double dp[K];
+      for (int q = 0; q < nn; ++q) dp[q] = at(ev.column, q) * ev.jump;
+      if (!jump(p, dp, u, segment, di)) return false;
+      for (int q = 0; q < nn; ++q) p[q] += dp[q];
+      for (int k = 0; k < n; ++k) {
+        double y = f.waves[static_cast<std::size_t>(ev.column) * n + k] * ev.jump;
+        for (int q = 0; q < nn; ++q) y += f.waves[static_cast<std::size_t>(nz + q) * n + k] * di[q];
+        o.jump[k] = y;
+      }
+      // The states' rates jump with it: their outputs bend.
+      for (int s = 0; s < m; ++s) {
+        double y = f.rates[static_cast<std::size_t>(ev.column) * m + s] * ev.jump;
+        for (int q = 0; q < nn; ++q) y += f.rates[static_cast<std::size_t>(nz + q) * m + s] * di[q];
+        dz[n + s] = y;
+      }
+    }
+    dz[ev.column] += ev.kink;
+    respond(dz, segment, o.kink, rates, di);
+    out.push_back(o);
+    for (int q = 0; q < nn; ++q) slope[q] += at(ev.column, q) * ev.kink;
+  }
+  move_to(1);
+  // What the straight path leaves to rounding (a solution next to the end
+  // of a segment) changes segment at the step itself.
+  for (int q = 0; q < nn; ++q)
+    if (segment[q] != segment_end[q]) {
+      double du[K];
+      slopes_on(slope, segment, du);
+      change_segment(q, segment_end[q], du);
+    }
+  return true;
 }
 
 void LineEnd::front(int column, const double* u, double* waves, double* rates, double* kinks) const {

@@ -100,6 +100,30 @@ struct FrontMap {
   std::vector<double> rates;         // m rows: the states' rates of change, times h
   std::vector<double> at_nonlinear;  // nn rows: the nonlinear resistors' voltages
   double kick[kMaxConductors] = {};  // by state: the step's state for a change of the element's
+  // The nonlinear resistors between the steps: their voltages are
+  // u = p - X i, p the voltages that the other inputs give them (P z, the
+  // columns of at_nonlinear over the inputs) and X = -(its columns over
+  // the nonlinear currents), symmetric positive definite.  by_open solves
+  // X^-1 u + I(u) = X^-1 p.
+  Matrix x{};
+  PiecewiseLinearSolver by_open;
+};
+
+// A front that meets a line end with nonlinear resistors within an
+// internal step: at theta of the step (0 < theta <= 1 from the step
+// before) a jump and a change of slope (times the step) of input `column`
+// of FrontMap's layout.
+struct FrontEvent {
+  double theta = 0;
+  int column = 0;
+  double jump = 0, kink = 0;
+};
+
+// A front that leaves a line end: at theta of an internal step, the jumps
+// and the changes of slope (times the step) of the outgoing waves.
+struct Outgoing {
+  double theta = 0;
+  double jump[kMaxConductors] = {}, kink[kMaxConductors] = {};
 };
 
 class LineEnd {
@@ -134,6 +158,13 @@ class LineEnd {
   // resistors' solve for the right side r (as in step()).
   const BlockMap& block() const { return block_; }
   bool solve_nonlinear(const double* r, double* u, double* i) { return run_.nonlinear.solve(r, u, i); }
+  // The solver of the resistors in the steps at t = 0 and after, whose
+  // last solution's segments stand for the step's.
+  const PiecewiseLinearSolver& solver(bool start) const { return start ? start_.nonlinear : run_.nonlinear; }
+  // Scale of the waves: the largest outgoing wave that a unit EMF of
+  // generator k launches at once.
+  double launched_by(int k) const;
+  const FrontMap& front_map() const { return fronts_; }
 
   // The response to a unit front of input `column` (the layout of
   // FrontMap): the jumps of the outgoing waves (waves, n values), the
@@ -147,6 +178,29 @@ class LineEnd {
   // resistors carry `current` at the voltages u.
   void start_kinks(const double* emf, const double* emf_kink, const double* current, const double* u,
                    double* out_kink) const;
+
+  // Nonlinear resistors between the steps.  p: the voltages that the
+  // other inputs give them (FrontMap), from their voltages u and currents i.
+  void open_voltages(const double* u, const double* i, double* p) const;
+  // The segment of each resistor's curve that holds its voltage in u.
+  void segments_of(const double* u, int* segment) const;
+  // The response to a change dz of the inputs [arriving waves; states;
+  // EMFs] (the first inputs() columns of FrontMap's layout) with the
+  // resistors on `segment`: the outgoing waves' change (n), the states'
+  // rates' (times h, m) and the nonlinear currents' (nn).
+  void respond(const double* dz, const int* segment, double* waves, double* rates, double* currents) const;
+  // The nonlinear currents' change when p jumps from `before` by dp: u
+  // holds their voltages at `before` on entry (and the segment they lie
+  // on), those after on return.  False when the resistors cannot be solved.
+  bool jump(const double* before, const double* dp, double* u, int* segment, double* currents);
+  // Follows the resistors through one internal step along p, taken as
+  // straight from p0 to p1 between the fronts (events, by increasing
+  // theta): each front's outgoing jumps and kinks, and each change of a
+  // resistor's segment (whose kink the step would smear) as a kink of its
+  // own, go to `out`.  `segment` holds the segments at the step before on
+  // entry; on return those of the step's solution, `segment_end`.
+  bool follow(const double* p0, const double* p1, int* segment, const int* segment_end, const FrontEvent* events,
+              int count, std::vector<Outgoing>& out);
 
   // The node voltages (seen[0..n)) and the currents into the line
   // (seen[n..2n)) for the inputs and nonlinear currents of the step just
@@ -178,6 +232,12 @@ class LineEnd {
   // segments' slopes standing for the curves: the columns of `in` over the
   // inputs, the nonlinear ones written.
   void with_nonlinear(double* in, const double* u) const;
+  void with_nonlinear_segments(double* in, const int* segment) const;
+  // The voltages and the currents' slopes of the resistors on `segment` at
+  // the voltages p give them: u = (I + X D)^-1 (p - X c), D the slopes and
+  // c the intercepts.
+  void on_segments(const double* p, const int* segment, double* u) const;
+  void slopes_on(const double* dp, const int* segment, double* du) const;
 
   int conductors_ = 0, end_ = 0, states_ = 0, inputs_ = 0, nonlinear_ = 0;
   Groups groups_;
@@ -191,6 +251,7 @@ class LineEnd {
   BlockMap block_;
   FrontMap fronts_;
   std::vector<const Curve*> nonlinear_curves_;
+  Matrix open_s_{};  // X^-1 (FrontMap)
   double element_r_[kMaxConductors] = {}, element_g_[kMaxConductors] = {};
   double element_l_[kMaxConductors] = {}, element_c_[kMaxConductors] = {};
 };

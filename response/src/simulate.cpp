@@ -52,29 +52,13 @@ void clear_read_rows(EndBlock& b, int inputs, int states, int nonlinear) {
 
 constexpr int kSlots = std::max(3 * K, kMostPaddedRows);
 
-// Fronts of a modal wave: the jumps J and changes of slope (times the
-// internal step) k of the wave that left an end at times x, in internal
-// steps from t = 0, between lo and hi, gathered as the moments
-// j[i] = sum J (x - lo)^i and k[i] = sum k (x - lo)^i.  A front alone has
-// lo = hi; fronts that reach the other end between the same two of its
-// steps and are read there between the same two steps of theirs do the
-// same there, and are gathered: every use of them there takes these
-// moments exactly.
+// A front of a modal wave: a jump and a change of slope (times the
+// internal step) of the wave that left an end at x, in internal steps
+// from t = 0.
 struct Front {
-  double lo = 0, hi = 0;
-  double j[3] = {}, k[3] = {};
+  double x = 0;
+  double jump = 0, kink = 0;
 };
-
-// The moments of f about lo + shift (shift <= 0 to take them about a
-// point before lo).
-void shift_moments(Front& f, double shift) {
-  const double d = -shift;
-  for (double* m : {f.j, f.k}) {
-    m[2] += 2 * d * m[1] + d * d * m[0];
-    m[1] += d * m[0];
-  }
-  f.lo += shift;
-}
 
 // A change of slope of an EMF, at a time in internal steps.
 struct EmfFront {
@@ -83,9 +67,13 @@ struct EmfFront {
   double kink = 0;
 };
 
-// Fronts weaker than this share of the strongest are let go: their
-// smear over one internal step is far below any printed digit.
-constexpr double kWeakestFront = 1e-7;
+// A front that reaches an end in the step `at` (absolute), and where it
+// goes on from there (x, internal steps from t = 0).
+struct Meeting {
+  long long at = 0;
+  double x = 0;
+  FrontEvent event;
+};
 
 // One run of the transient: both line ends, the history of the waves
 // between them, and what the steps carry from one to the next.
@@ -99,6 +87,9 @@ class Simulation {
         dt_(p.time.step),
         total_(static_cast<long long>(p.time.steps) * plan.substeps),
         print_every_(static_cast<long long>(p.time.interval) * plan.substeps),
+        front_h_(plan.front_h > 0 ? plan.front_h : plan.h),
+        weakest_(plan.weakest_front),
+        fronts_per_step_(plan.fronts_per_step),
         next_print_(print_every_),
         sink_(sink),
         error_(error),
@@ -140,17 +131,23 @@ class Simulation {
   // for the steps [q, q + steps): the arriving waves' values corrected
   // where a front lies between the two steps they are interpolated from
   // (rows[e], mode k at [k * stride + j]), and the fronts that reach each
-  // end there, whose part of the states goes to kick(e, j, m) and whose
-  // outgoing fronts join the others.
+  // end there.  At an end without nonlinear resistors their part of the
+  // states goes to kick(e, j, m) and their outgoing fronts join the
+  // others at once; at one with them, they wait for the steps
+  // (before_step, after_step), which follow the resistors through them.
   void start_fronts();
   void correct_arrivals(long long q, int steps, double* const rows[2], std::ptrdiff_t stride);
   template <typename Kick>
   void meet_fronts(long long q, int steps, const Kick& kick);
-  // The fronts that leave end e for the arriving ones: each mode's jumps
-  // (waves) and kinks per unit, from the moments of the arriving jumps j
-  // and kinks k, moved to lo.
-  void leave(double lo, double hi, const double* waves, const double* kinks, const double* j, const double* k);
-  void join(int e, int mode, Front f);
+  void gather_meetings(int e, long long q, int steps);
+  // The fronts that leave end e at x: each mode's jump and kink.
+  void leave(int e, double x, const double* jumps, const double* kinks);
+  void join_leaving(int e);
+  // An end with nonlinear resistors, around its step q: the states' part
+  // of the fronts that meet it there (added to state), and after the
+  // step's solution u, i, the fronts that leave it.
+  void before_step(int e, long long q, double* state);
+  bool after_step(int e, long long q, const double* u, const double* i);
 
   // The ends whose states or nonlinear currents go one step after the
   // other, with what their recurrence takes.
@@ -169,6 +166,7 @@ class Simulation {
   const long substeps_;
   const double h_, dt_;
   const long long total_, print_every_;
+  const double front_h_, weakest_, fronts_per_step_;
   long long next_print_;
   const std::function<void(const Sample&)>& sink_;
   std::string& error_;
@@ -190,10 +188,12 @@ class Simulation {
   std::size_t corrected_[2][K] = {}, met_[2][K] = {};
   std::vector<EmfFront> emf_fronts_[2];
   std::size_t emf_met_[2] = {};
-  std::vector<std::pair<int, Front>> leaving_;  // (mode, fronts) of one end, to be sorted
-  double strongest_front_ = 0;
-  // The unit responses of each end to a front of each input, where they
-  // do not hang on nonlinear resistors' segments.
+  std::vector<std::pair<int, Front>> leaving_[2];  // (mode, front) of each end, to be sorted
+  std::vector<Meeting> meetings_[2];               // by end, in the order of their steps
+  std::size_t meeting_at_[2] = {};
+  double weakest_jump_ = 0, weakest_kink_ = 0;
+  // The unit responses of an end without nonlinear resistors to a front
+  // of each input.
   struct UnitFront {
     bool known = false;
     double waves[K], rates[K], kinks[K];
@@ -201,67 +201,70 @@ class Simulation {
   UnitFront unit_fronts_[2][4 * K];
   const UnitFront& unit_front(int e, int column) {
     UnitFront& u = unit_fronts_[e][column];
-    if (!u.known || ends_[e].nonlinear() > 0) {
+    if (!u.known) {
       ends_[e].front(column, u_[e], u.waves, u.rates, u.kinks);
       u.known = true;
     }
     return u;
   }
+  // The nonlinear resistors of an end at the steps before the current one
+  // ([0] the last, [1] the one before), the segments of the last, and the
+  // solver's combination there.
+  struct Resistors {
+    double u[2][K] = {}, i[2][K] = {};
+    int segment[K] = {};
+    std::uint64_t key = 0;
+    long long steps = 0;  // steps known
+  };
+  Resistors resistors_[2];
+  std::vector<Outgoing> outgoing_;
+  std::vector<FrontEvent> events_;
   // Fronts closer than this (in internal steps) go on as one: the echoes
   // of modes of equal delays.
   static constexpr double kGathered = 1e-9;
-  long long fronts_left_ = 0;  // fronts that may still be made
+  // Fronts may be made at fronts_per_step a step, beyond a start.
+  static constexpr double kFirstFronts = 100000;
+  void hold_fronts(long long q);
+  double raised_at_ = 0;
+  long long fronts_made_ = 0;
 };
 
-void Simulation::leave(double lo, double hi, const double* waves, const double* kinks, const double* j,
-                       const double* k) {
+void Simulation::leave(int e, double x, const double* jumps, const double* kinks) {
   for (int mode = 0; mode < n_; ++mode) {
-    Front f;
-    f.lo = lo;
-    f.hi = hi;
-    for (int i = 0; i < 3; ++i) {
-      f.j[i] = waves[mode] * j[i];
-      f.k[i] = waves[mode] * k[i] + kinks[mode] * j[i];
-    }
-    const double size = std::fabs(f.j[0]) + std::fabs(f.k[0]) + std::fabs(f.j[1]) + std::fabs(f.k[1]);
-    strongest_front_ = std::max(strongest_front_, size);
-    if (!(size > kWeakestFront * strongest_front_) || fronts_left_ <= 0 || !history_.arrives(mode)) continue;
-    --fronts_left_;
-    leaving_.push_back({mode, f});
+    if (!(std::fabs(jumps[mode]) > weakest_jump_ || std::fabs(kinks[mode]) > weakest_kink_) || !history_.arrives(mode))
+      continue;
+    ++fronts_made_;
+    leaving_[e].push_back({mode, Front{x, jumps[mode], kinks[mode]}});
   }
 }
 
-// Fronts that reach the other end between the same two of its steps and
-// are read there between the same two steps of theirs (for mode k with a
-// delay of whole + frac steps, the steps c - 1 and c, and the point
-// c - frac that divides them) do the same there.
-void Simulation::join(int e, int mode, Front f) {
-  const double frac = history_.frac(mode);
-  auto place = [&](double x) {
-    const double c = std::ceil(x);
-    return 2 * c + (x + frac <= c ? 1 : 0);
-  };
-  if (place(f.lo) != place(f.hi)) {
-    // Fronts gathered at one end fall apart at the other: taken at their
-    // centre, of their jumps or else of their kinks.
-    const double spread = f.hi - f.lo;
-    double centre = f.j[0] != 0 ? f.j[1] / f.j[0] : f.k[0] != 0 ? f.k[1] / f.k[0] : 0;
-    centre = std::clamp(centre, 0.0, spread);
-    shift_moments(f, centre);
-    f.hi = f.lo;
-  }
-  std::vector<Front>& list = fronts_[e][mode];
-  if (!list.empty() && place(list.back().lo) == place(f.lo) && f.hi - list.back().lo <= kGathered) {
-    Front& g = list.back();
-    shift_moments(f, g.lo - f.lo);
-    for (int i = 0; i < 3; ++i) {
-      g.j[i] += f.j[i];
-      g.k[i] += f.k[i];
+// Fronts closer than kGathered go on as one.
+void Simulation::join_leaving(int e) {
+  std::stable_sort(
+      leaving_[e].begin(), leaving_[e].end(),
+      [](const std::pair<int, Front>& a, const std::pair<int, Front>& b) { return a.second.x < b.second.x; });
+  for (const auto& [mode, f] : leaving_[e]) {
+    std::vector<Front>& list = fronts_[e][mode];
+    if (!list.empty() && f.x - list.back().x <= kGathered) {
+      list.back().jump += f.jump;
+      list.back().kink += f.kink;
+    } else {
+      list.push_back(f);
     }
-    g.hi = std::max(g.hi, f.hi);
-    return;
   }
-  list.push_back(f);
+  leaving_[e].clear();
+}
+
+void Simulation::hold_fronts(long long q) {
+  // Once raised, the weakest followed stays until the fronts made since
+  // reach another share of the start.
+  const double made = static_cast<double>(fronts_made_);
+  if (fronts_per_step_ > 0 && made > kFirstFronts + fronts_per_step_ * static_cast<double>(q) &&
+      made > raised_at_ + kFirstFronts / 8) {
+    weakest_jump_ *= 2;
+    weakest_kink_ *= 2;
+    raised_at_ = made;
+  }
 }
 
 void Simulation::start_fronts() {
@@ -270,7 +273,18 @@ void Simulation::start_fronts() {
   // many, the weaker echoes that are left are interpolated as the rest of
   // the waves are (the check of the run against one of half its steps
   // sees to them).
-  fronts_left_ = total_ + 100000;
+  double scale = 0;
+  for (int e = 0; e < 2; ++e)
+    for (int k = 0; k < ends_[e].generators(); ++k) {
+      const Curve& c = ends_[e].emf(k);
+      double largest = 0;
+      for (int j = 0; j < c.n; ++j) largest = std::max(largest, std::fabs(c.y[j]));
+      scale = std::max(scale, largest * ends_[e].launched_by(k));
+    }
+  // A jump's share of a step does not change with the step; a kink's
+  // does, and the same kinks are followed at any step.
+  weakest_jump_ = weakest_ * scale;
+  weakest_kink_ = weakest_ * scale * h_ / front_h_;
   for (int e = 0; e < 2; ++e) {
     const LineEnd& end = ends_[e];
     double emf[K], slope[K], waves[K], kinks[K];
@@ -290,10 +304,17 @@ void Simulation::start_fronts() {
     // The waves that left at t = 0 jump from the rest before it.
     end.start_kinks(emf, slope, current_[e], u_[e], kinks);
     for (int k = 0; k < n_; ++k) waves[k] = block_[e].out[k][0];
-    const double unit[3] = {1, 0, 0}, none[3] = {};
-    leaving_.clear();
-    leave(0, 0, waves, kinks, unit, none);
-    for (const auto& [k, f] : leaving_) join(e, k, f);
+    leave(e, 0, waves, kinks);
+    join_leaving(e);
+    if (end.nonlinear() > 0) {
+      Resistors& r = resistors_[e];
+      const PiecewiseLinearSolver& solver = end.solver(true);
+      std::copy(solver.last_segments(), solver.last_segments() + end.nonlinear(), r.segment);
+      r.key = ~std::uint64_t{0};  // the step map's combinations are its own
+      std::copy(u_[e], u_[e] + end.nonlinear(), r.u[0]);
+      std::copy(current_[e], current_[e] + end.nonlinear(), r.i[0]);
+      r.steps = 1;
+    }
   }
 }
 
@@ -307,73 +328,99 @@ void Simulation::correct_arrivals(long long q, int steps, double* const rows[2],
       const long long whole = history_.whole(k);
       for (; next < list.size(); ++next) {
         const Front& f = list[next];
-        const double c = std::ceil(f.lo);
+        const double c = std::ceil(f.x);
         const long long at = static_cast<long long>(c) + whole;  // the step whose value they change
         if (at >= q + steps) break;
         if (c == 0 || at < q) continue;  // t = 0: the history holds the rest before it
         // The wave is read at c - frac, between the steps c - 1 and c,
-        // where the fronts lie too: the interpolation takes their values
-        // at c along the step.
-        const bool after = f.lo + frac <= c;
-        const double end = f.j[0] + f.k[0] * (c - f.lo) - f.k[1];
-        const double read = after ? f.j[0] + f.k[0] * (c - frac - f.lo) - f.k[1] : 0;
+        // where the front lies too: the interpolation takes its value at
+        // c along the step.
+        const bool after = f.x + frac <= c;
+        const double end = f.jump + f.kink * (c - f.x);
+        const double read = after ? f.jump + f.kink * (c - frac - f.x) : 0;
         rows[e][k * stride + (at - q)] += read - end * (1 - frac);
       }
     }
+}
+
+// The fronts that reach end e in the steps [q, q + steps), by step and
+// within a step by time: those arriving from the other end and the EMFs'
+// changes of slope.
+void Simulation::gather_meetings(int e, long long q, int steps) {
+  const LineEnd& end = ends_[e];
+  const int n = n_, m = end.states();
+  std::vector<Meeting>& list = meetings_[e];
+  list.clear();
+  meeting_at_[e] = 0;
+  for (int k = 0; k < n; ++k) {
+    if (!history_.arrives(k)) continue;
+    const std::vector<Front>& fronts = fronts_[1 - e][k];
+    std::size_t& next = met_[1 - e][k];
+    const long long whole = history_.whole(k);
+    const double frac = history_.frac(k);
+    for (; next < fronts.size(); ++next) {
+      const Front& f = fronts[next];
+      const double c = std::ceil(f.x);
+      const bool after = f.x + frac <= c;
+      const long long at = static_cast<long long>(c) + whole + (after ? 0 : 1);
+      if (at >= q + steps) break;
+      if (at > total_ || at < q) continue;
+      Meeting g;
+      g.at = at;
+      g.x = f.x + (static_cast<double>(whole) + frac);
+      g.event.theta = f.x + frac - (after ? c - 1 : c);
+      g.event.column = k;
+      g.event.jump = f.jump;
+      g.event.kink = f.kink;
+      list.push_back(g);
+    }
+  }
+  for (std::size_t& next = emf_met_[e]; next < emf_fronts_[e].size(); ++next) {
+    const EmfFront& f = emf_fronts_[e][next];
+    const double c = std::ceil(f.at);
+    const long long at = static_cast<long long>(c);
+    if (at >= q + steps) break;
+    Meeting g;
+    g.at = at;
+    g.x = f.at;
+    g.event.theta = f.at - (c - 1);
+    g.event.column = n + m + f.generator;
+    g.event.kink = f.kink;
+    list.push_back(g);
+  }
+  std::stable_sort(list.begin(), list.end(), [](const Meeting& a, const Meeting& b) {
+    return a.at != b.at ? a.at < b.at : a.event.theta < b.event.theta;
+  });
 }
 
 template <typename Kick>
 void Simulation::meet_fronts(long long q, int steps, const Kick& kick) {
   const int n = n_;
   for (int e = 0; e < 2; ++e) {
+    gather_meetings(e, q, steps);
     LineEnd& end = ends_[e];
+    if (end.nonlinear() > 0) continue;  // in the steps
     const int m = end.states();
-    leaving_.clear();
-    double dk[K];
-    // The arriving fronts, mode by mode.  Between the steps the trapezoidal
-    // rule takes an input for a straight line from one step to the next: a
-    // jump J at theta of the step for a ramp over all of it, a change of
-    // slope k for a ramp from the step before; the states miss
-    // J (1/2 - theta) - k theta (1 - theta) / 2 of the input's integral.
-    for (int k = 0; k < n; ++k) {
-      if (!history_.arrives(k)) continue;
-      const std::vector<Front>& list = fronts_[1 - e][k];
-      std::size_t& next = met_[1 - e][k];
-      const long long whole = history_.whole(k);
-      const double frac = history_.frac(k);
-      for (; next < list.size(); ++next) {
-        const Front& f = list[next];
-        const double c = std::ceil(f.lo);
-        const bool after = f.lo + frac <= c;
-        const long long at = static_cast<long long>(c) + whole + (after ? 0 : 1);
-        if (at >= q + steps) break;
-        if (at > total_ || at < q) continue;
-        const double t = f.lo + frac - (after ? c - 1 : c);  // theta of the first
-        const double missed = f.j[0] * (0.5 - t) - f.j[1] - (f.k[0] * t * (1 - t) + f.k[1] * (1 - 2 * t) - f.k[2]) / 2;
-        const UnitFront& r = unit_front(e, k);
-        for (int i = 0; i < m; ++i) dk[i] = r.rates[i] * missed;
-        kick(e, static_cast<int>(at - q), dk);
-        const double shift = static_cast<double>(whole) + frac;
-        leave(f.lo + shift, f.hi + shift, r.waves, r.kinks, f.j, f.k);
+    double dk[K], jumps[K], kinks[K];
+    // Between the steps the trapezoidal rule takes an input for a straight
+    // line from one step to the next: a jump J at theta of the step for a
+    // ramp over all of it, a change of slope k for a ramp from the step
+    // before; the states miss J (1/2 - theta) - k theta (1 - theta) / 2 of
+    // the input's integral.
+    for (const Meeting& g : meetings_[e]) {
+      const FrontEvent& ev = g.event;
+      const double t = ev.theta;
+      const UnitFront& r = unit_front(e, ev.column);
+      const double missed = ev.jump * (0.5 - t) - ev.kink * t * (1 - t) / 2;
+      for (int i = 0; i < m; ++i) dk[i] = r.rates[i] * missed;
+      kick(e, static_cast<int>(g.at - q), dk);
+      for (int k = 0; k < n; ++k) {
+        jumps[k] = r.waves[k] * ev.jump;
+        kinks[k] = r.waves[k] * ev.kink + r.kinks[k] * ev.jump;
       }
+      leave(e, g.x, jumps, kinks);
     }
-    // The EMFs' changes of slope.
-    for (std::size_t& next = emf_met_[e]; next < emf_fronts_[e].size(); ++next) {
-      const EmfFront& f = emf_fronts_[e][next];
-      const double c = std::ceil(f.at);
-      const long long at = static_cast<long long>(c);
-      if (at >= q + steps) break;
-      const double t = f.at - (c - 1);
-      const UnitFront& r = unit_front(e, n + m + f.generator);
-      for (int i = 0; i < m; ++i) dk[i] = -r.rates[i] * f.kink * t * (1 - t) / 2;
-      kick(e, static_cast<int>(at - q), dk);
-      const double none[3] = {}, kink[3] = {f.kink, 0, 0};
-      leave(f.at, f.at, r.waves, r.kinks, none, kink);
-    }
-    std::stable_sort(
-        leaving_.begin(), leaving_.end(),
-        [](const std::pair<int, Front>& a, const std::pair<int, Front>& b) { return a.second.lo < b.second.lo; });
-    for (const auto& [k, f] : leaving_) join(e, k, f);
+    join_leaving(e);
   }
   // The fronts both ends are done with go.
   for (int e = 0; e < 2; ++e)
@@ -386,6 +433,91 @@ void Simulation::meet_fronts(long long q, int steps, const Kick& kick) {
       if (read) corrected_[e][k] -= done;
       met_[e][k] -= done;
     }
+}
+
+// The states' part of the fronts that meet the end in the step q, from
+// the resistors' segments before it (a jump solves them before and after
+// itself, at p taken on straight from the two steps before).
+void Simulation::before_step(int e, long long q, double* state) {
+  std::vector<Meeting>& list = meetings_[e];
+  std::size_t& at = meeting_at_[e];
+  while (at < list.size() && list[at].at < q) ++at;
+  LineEnd& end = ends_[e];
+  const int m = end.states(), nn = end.nonlinear(), n = n_;
+  if (m == 0) return;
+  const Resistors& r = resistors_[e];
+  const FrontMap& f = end.front_map();
+  for (std::size_t g = at; g < list.size() && list[g].at == q; ++g) {
+    const FrontEvent& ev = list[g].event;
+    const double t = ev.theta;
+    double dz[3 * K] = {}, waves[K], rates[K], di[K], missed[K] = {};
+    int segment[K];
+    std::copy(r.segment, r.segment + nn, segment);
+    if (ev.jump != 0) {
+      double p1[K], p2[K], before[K], dp[K], u[K];
+      end.open_voltages(r.u[0], r.i[0], p1);
+      if (r.steps >= 2)
+        end.open_voltages(r.u[1], r.i[1], p2);
+      else
+        std::copy(p1, p1 + nn, p2);
+      for (int s = 0; s < nn; ++s) {
+        before[s] = p1[s] + t * (p1[s] - p2[s]);
+        dp[s] = f.at_nonlinear[static_cast<std::size_t>(ev.column) * nn + s] * ev.jump;
+        u[s] = r.u[0][s];
+      }
+      if (end.jump(before, dp, u, segment, di)) {
+        for (int s = 0; s < m; ++s) {
+          double y = f.rates[static_cast<std::size_t>(ev.column) * m + s] * ev.jump;
+          for (int k = 0; k < nn; ++k)
+            y += f.rates[static_cast<std::size_t>(n + m + end.generators() + k) * m + s] * di[k];
+          missed[s] += y * (0.5 - t);
+        }
+      }
+    }
+    if (ev.kink != 0) {
+      dz[ev.column] = ev.kink;
+      end.respond(dz, segment, waves, rates, di);
+      for (int s = 0; s < m; ++s) missed[s] -= rates[s] * t * (1 - t) / 2;
+    }
+    for (int s = 0; s < m; ++s) state[s] += f.kick[s] * missed[s];
+  }
+}
+
+// The resistors through the step q just solved: the fronts that met the
+// end there and every change of segment go on as fronts of their own.
+bool Simulation::after_step(int e, long long q, const double* u, const double* i) {
+  LineEnd& end = ends_[e];
+  const int nn = end.nonlinear();
+  Resistors& r = resistors_[e];
+  std::vector<Meeting>& list = meetings_[e];
+  std::size_t& at = meeting_at_[e];
+  while (at < list.size() && list[at].at < q) ++at;
+  std::size_t last = at;
+  while (last < list.size() && list[last].at == q) ++last;
+  const PiecewiseLinearSolver& solver = end.solver(false);
+  const std::uint64_t key = solver.last_key();
+  if (last > at || key != r.key) {
+    events_.clear();
+    for (std::size_t g = at; g < last; ++g) events_.push_back(list[g].event);
+    double p0[K], p1[K];
+    end.open_voltages(r.u[0], r.i[0], p0);
+    end.open_voltages(u, i, p1);
+    outgoing_.clear();
+    if (!end.follow(p0, p1, r.segment, solver.last_segments(), events_.data(), static_cast<int>(events_.size()),
+                    outgoing_))
+      return unsolved(e, q);
+    for (const Outgoing& o : outgoing_) leave(e, static_cast<double>(q - 1) + o.theta, o.jump, o.kink);
+    join_leaving(e);
+    std::copy(solver.last_segments(), solver.last_segments() + nn, r.segment);
+    r.key = key;
+  }
+  at = last;
+  std::copy(r.u[0], r.u[0] + nn, r.u[1]);
+  std::copy(r.i[0], r.i[0] + nn, r.i[1]);
+  std::copy(u, u + nn, r.u[0]);
+  std::copy(i, i + nn, r.i[0]);
+  ++r.steps;
+  return true;
 }
 
 bool Simulation::print(long long q) {
@@ -451,7 +583,9 @@ bool Simulation::run_steps() {
       LineEnd& end = ends_[e];
       double* emf_in = z[e] + n + end.states();
       for (int k = 0; k < end.generators(); ++k) emf_in[k] = emf_[e][k].at(t);
+      if (end.nonlinear() > 0) before_step(e, q, z[e] + n);
       if (!end.step(false, z[e], out[e], u_[e], current_[e])) return unsolved(e, q);
+      if (end.nonlinear() > 0 && !after_step(e, q, u_[e], current_[e])) return false;
     }
     history_.push(out[0], out[1]);
     if (q == next_print_) {
@@ -460,6 +594,7 @@ bool Simulation::run_steps() {
       if (!print(q)) return false;
     }
     for (int e = 0; e < 2; ++e) std::swap(z[e], out[e]);
+    if (q % kBlockSteps == 0) hold_fronts(q);
   }
   return true;
 }
@@ -515,6 +650,7 @@ bool Simulation::run_blocks() {
     history_.push(steps, &block_[0].out[0][0], &block_[1].out[0][0]);
     if (!print_block(q, steps)) return false;
     q += steps;
+    hold_fronts(q);
   }
   return true;
 }
@@ -563,8 +699,9 @@ bool Simulation::step_states_and_currents(long long q, int steps) {
       double* const u = u_[e];
       double* const current = current_[e];
       Recurrence& rec = recurrence_[c];
-      const double* s = rec.from;
+      double* s = rec.from;
       double* next = rec.to;
+      if (nonlinear > 0) before_step(e, q + j, s);
       if (states > 0) map.next_by_state.add_to_column(s, &b.out[n][j], next, &b.state[0][j]);
       if (nonlinear > 0) {
         double r[kMostPaddedRows];
@@ -575,6 +712,7 @@ bool Simulation::step_states_and_currents(long long q, int steps) {
         if (!end.solve_nonlinear(r, u, current)) return unsolved(e, q + j);
         for (int i = 0; i < nonlinear; ++i) b.current[i][j] = current[i];
         if (states > 0) map.next_by_current.add(current, next);
+        if (!after_step(e, q + j, u, current)) return false;
       }
       std::swap(rec.from, rec.to);
     }

@@ -126,6 +126,7 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
   plan.whole = whole && substeps == wanted;
   plan.exact = plan.whole && !reactive;
   plan.h = dt / substeps;
+  plan.front_h = plan.h;
   plan.estimate = plan.exact ? 0 : -1;
   return true;
 }

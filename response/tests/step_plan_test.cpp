@@ -184,6 +184,13 @@ TEST(Fronts, JumpsAndCornersBetweenStepsGoExactly) {
   EXPECT_LT(voltage_error(run(resistive, 1), run(resistive, 8)), 1e-13);
   const Fixture ramp_in = setup(irrational(0.1), 1e-11, 400, {generator(5, ramp(1, 1.234e-10)), resistor(100)});
   EXPECT_LT(voltage_error(run(ramp_in, 1), run(ramp_in, 8)), 1e-13);
+  // A clamp takes each front on the segment that the front brings it to,
+  // and its own changes of segment go on as fronts: exact too.
+  const Points clamp = {{-10.9, -0.538}, {-0.9, -9e-6}, {0.9, 9e-6}, {10.9, 0.538}};
+  for (const Points& emf : {Points{{0, -3.7}, {1e-6, -3.7}}, ramp(-3.7, 1.234e-10, 3e-11)}) {
+    const Fixture clamped = setup(irrational(0.1), 1e-11, 400, {generator(59, emf), nonlinear(clamp)});
+    EXPECT_LT(voltage_error(run(clamped, 1), run(clamped, 8)), 1e-12) << emf[0].second;
+  }
   const Fixture s = fast_edge_into_inductor(400);
   const response::Printed r1 = run(s, 1), r2 = run(s, 2), r4 = run(s, 4);
   EXPECT_LT(voltage_error(r1, r2), 2e-4);

@@ -43,6 +43,10 @@ class PiecewiseLinearSolver {
 
   // Segment combinations met so far (for tests and measurements).
   std::size_t combinations() const { return factors_.size(); }
+  // The combination of the last solution: a key that differs from one
+  // combination to another, and each unknown's segment.
+  std::uint64_t last_key() const { return have_last_ ? factors_[last_].key : ~std::uint64_t{0}; }
+  const int* last_segments() const { return factors_[last_].segment; }
 
  private:
   struct Factor {

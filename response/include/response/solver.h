@@ -37,6 +37,16 @@ struct StepPlan {
   bool limited = false;  // substeps held below `wanted` by the work or memory budget
   bool whole = false;    // every modal delay is a whole number of internal steps
   bool exact = false;    // ... and no inductors or capacitors: the results are exact
+  // The weakest front followed, as a share of the largest wave that an
+  // EMF launches, for a change of slope over the internal step front_h
+  // (0: this plan's own step): at a finer step the same fronts are
+  // followed.  Fronts multiply with every echo on lines of many modes and
+  // strong reflections, and past a few per internal step they cost more
+  // than finer steps: where a run has made more than fronts_per_step per
+  // step so far (and a start), the weakest followed from there on doubles.
+  double weakest_front = 1e-8;
+  double front_h = 0;
+  double fronts_per_step = 1;
   // After solve_to_resolution: the largest difference from the run with
   // half as many internal steps, as a share of the peak (0 where exact,
   // -1 where no such run was possible).
