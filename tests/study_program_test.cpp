@@ -32,6 +32,25 @@ std::string run_by_hand(const TempFolder& work, const std::string& folder, const
   return work.read(folder + "/lresout.dat");
 }
 
+// A line the modal analysis refuses: the partial sum of row 1 of [C] is
+// negative.
+constexpr const char* kNonphysical = R"(
+[line]
+L_H_per_m = [[400e-9], [100e-9, 400e-9]]
+C_F_per_m = [[100e-12], [-150e-12, 400e-12]]
+length_mm = 1000
+[time]
+step_s = 1e-10
+steps = 10
+printout = 1
+[end1]
+conductor1 = { kind = "resistor", R = 50 }
+conductor2 = { kind = "open" }
+[end2]
+conductor1 = { kind = "open" }
+conductor2 = { kind = "open" }
+)";
+
 // The result is the solver's of the files the dialogue leaves: the saved
 // report, time file and networks as they stand for ribbon; [L], [C] and
 // the length of coupled in matrix.tmp, through the modal analysis.  No
@@ -88,23 +107,7 @@ TEST(SurgeSolve, RefusesWithAMessage) {
       << r.err;
   EXPECT_FALSE(fs::exists(work.file("bad")));
 
-  // The partial sum of row 1 of [C] is negative: not physical.
-  work.write("nonphysical.toml", R"(
-[line]
-L_H_per_m = [[400e-9], [100e-9, 400e-9]]
-C_F_per_m = [[100e-12], [-150e-12, 400e-12]]
-length_mm = 1000
-[time]
-step_s = 1e-10
-steps = 10
-printout = 1
-[end1]
-conductor1 = { kind = "resistor", R = 50 }
-conductor2 = { kind = "open" }
-[end2]
-conductor1 = { kind = "open" }
-conductor2 = { kind = "open" }
-)");
+  work.write("nonphysical.toml", kNonphysical);
   r = surge(work.path(), {"solve", "nonphysical.toml"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("the modal analysis refused the line: NONPHYSICAL MATRIX [L] OR [C]"), std::string::npos)
@@ -183,22 +186,7 @@ TEST(SurgeSweep, RunsEveryCaseOnceAndGoesOnWhereItStopped) {
 TEST(SurgeSweep, AFailedCaseIsARowWithItsError) {
   TempFolder work;
   copy_examples(work);
-  work.write("bad.toml", R"(
-[line]
-L_H_per_m = [[400e-9], [100e-9, 400e-9]]
-C_F_per_m = [[100e-12], [-150e-12, 400e-12]]
-length_mm = 1000
-[time]
-step_s = 1e-10
-steps = 10
-printout = 1
-[end1]
-conductor1 = { kind = "resistor", R = 50 }
-conductor2 = { kind = "open" }
-[end2]
-conductor1 = { kind = "open" }
-conductor2 = { kind = "open" }
-)");
+  work.write("bad.toml", kNonphysical);
   work.write("s.toml", "problem = \"bad.toml\"\n[[vary]]\nwhat = \"line.length_mm\"\nvalues = [100, 200]\n");
   const cli_test::SurgeRun r = surge(work.path(), {"sweep", "s.toml"});
   EXPECT_EQ(r.status, 1);
@@ -287,7 +275,7 @@ TEST(SurgeSweep, AnInterruptedSweepGoesOnWhereItStopped) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::setpgid(0, 0);
-    if (::chdir(work.path().c_str()) != 0) ::_exit(126);
+    if (::chdir(work.path().c_str()) != 0 || !std::freopen("err.txt", "w", stderr)) ::_exit(126);
     const std::string surge_path = surge_testing::built_program("surge");
     ::execl(surge_path.c_str(), "surge", "sweep", "long.toml", "-j", "2", static_cast<char*>(nullptr));
     ::_exit(127);
@@ -302,10 +290,11 @@ TEST(SurgeSweep, AnInterruptedSweepGoesOnWhereItStopped) {
   const int status = surge_testing::wait_for_child(pid, "surge sweep");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(work.read("err.txt"),
+            "surge sweep: interrupted: the cases done are kept in long; the same command goes on with the others\n");
   EXPECT_FALSE(fs::exists(work.file("long/summary.csv")));
-  std::size_t done = 0, folders = 0;
+  std::size_t done = 0;
   for (const auto& e : fs::directory_iterator(work.file("long"))) {
-    ++folders;
     if (fs::exists(e.path() / "case.done")) {
       ++done;
       EXPECT_TRUE(fs::exists(e.path() / "lresout.dat"));

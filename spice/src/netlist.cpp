@@ -8,6 +8,7 @@
 
 #include "response/modal.h"
 #include "textio/number_reader.h"
+#include "textio/text_lines.h"
 
 namespace spice {
 
@@ -372,21 +373,6 @@ double Waveforms::at(int v, double t) const {
 
 namespace {
 
-// The lines of a text, without their line ends.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view l = text.substr(pos, end - pos);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    pos = end + 1;
-  }
-  return lines;
-}
-
 std::vector<std::string> words(std::string_view line) {
   std::vector<std::string> w;
   std::size_t i = 0;
@@ -408,7 +394,7 @@ bool number(const std::string& word, double& v) {
 
 bool read_wrdata(std::string_view text, Waveforms& out) {
   out = Waveforms{};
-  const std::vector<std::string_view> lines = lines_of(text);
+  const std::vector<std::string_view> lines = textio::split_lines(text);
   if (lines.empty()) return false;
   const std::vector<std::string> head = words(lines[0]);
   if (head.size() < 2) return false;
@@ -429,7 +415,7 @@ bool read_wrdata(std::string_view text, Waveforms& out) {
 
 bool read_ascii_raw(std::string_view text, Waveforms& out) {
   out = Waveforms{};
-  const std::vector<std::string_view> lines = lines_of(text);
+  const std::vector<std::string_view> lines = textio::split_lines(text);
   std::size_t variables = 0, l = 0;
   auto value_of = [](std::string_view line, std::string_view key, std::size_t& v) {
     if (!line.starts_with(key)) return false;
