@@ -62,10 +62,13 @@ bool scaled_modes(const LineData& line, ScaledModes& out, std::string& error) {
 // of an exact 0 (a symmetric line's modes), and are left out.
 constexpr double kNegligible = 1e-13;
 
-// One end of the line: for each mode the chain of E sources that sums the
-// conductor voltages into the mode's voltage, the 0 V source that senses
-// the mode's current into its T element, and for each conductor the F
-// sources that draw its share of the modal currents.
+// One end of the line: for each mode the voltage-controlled current
+// sources (G) that sum the conductor voltages, times their coefficients,
+// into 1 ohm, a buffer (E) that puts that sum on the mode's T element,
+// and the 0 V source that senses the mode's current into it; for each
+// conductor the F sources that draw its share of the modal currents.
+// (A chain of E sources would sum the voltages as well, with one more
+// unknown for the simulator per term.)
 void write_end(const ScaledModes& s, int e, std::string& out) {
   const int n = s.n;
   const std::string end = std::to_string(e);
@@ -73,17 +76,12 @@ void write_end(const ScaledModes& s, int e, std::string& out) {
     const std::string mode = end + "_" + std::to_string(k + 1);
     double largest = 0;
     for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(s.a[k * K + j]));
-    std::vector<int> terms;
     for (int j = 0; j < n; ++j)
-      if (std::fabs(s.a[k * K + j]) > kNegligible * largest) terms.push_back(j);
-    std::string from = "ref";
-    for (std::size_t t = 0; t < terms.size(); ++t) {
-      const int j = terms[t];
-      const std::string to = t + 1 == terms.size() ? "m" + mode : "c" + mode + "_" + std::to_string(j + 1);
-      out += "E" + mode + "_" + std::to_string(j + 1) + " " + to + " " + from + " " + pin(e, j + 1) + " ref " +
-             num(s.a[k * K + j], 15) + "\n";
-      from = to;
-    }
+      if (std::fabs(s.a[k * K + j]) > kNegligible * largest)
+        out += "G" + mode + "_" + std::to_string(j + 1) + " ref s" + mode + " " + pin(e, j + 1) + " ref " +
+               num(s.a[k * K + j], 15) + "\n";
+    out += "Rs" + mode + " s" + mode + " ref 1\n";
+    out += "E" + mode + " m" + mode + " ref s" + mode + " ref 1\n";
     out += "Vs" + mode + " m" + mode + " t" + mode + " 0\n";
   }
   for (int j = 0; j < n; ++j) {

@@ -54,9 +54,10 @@ TEST(SubcircuitName, KeepsWhatEverySimulatorTakes) {
   for (const auto& c : cases) EXPECT_EQ(spice::subcircuit_name(c.wanted), c.name) << c.wanted;
 }
 
-// The subcircuit read back as the simulator reads it: the E chains give
-// the modal voltages as sums of the pin voltages (Vm = A V), the F sources
-// the pin currents as sums of the modal currents (I = G Im), the T
+// The subcircuit read back as the simulator reads it: the G sources into
+// 1 ohm give the modal voltages as sums of the pin voltages (Vm = A V),
+// buffered onto each mode's T element by an E of gain 1; the F sources
+// the pin currents as sums of the modal currents (I = G Im); the T
 // elements the modal impedances and delays.  A lossless transformation
 // keeps the power (G = A^T), and the line it makes has the solver's
 // characteristic impedance matrix and delays.
@@ -72,21 +73,40 @@ TEST(Subcircuit, IsTheSolversModalLine) {
   EXPECT_EQ(c.front(), (std::vector<std::string>{".subckt", "ribbon", "end1_1", "end1_2", "end1_3", "end2_1", "end2_2",
                                                  "end2_3", "ref"}));
   EXPECT_EQ(c.back(), (std::vector<std::string>{".ends", "ribbon"}));
+  std::map<std::string, std::vector<std::string>> by_name;
+  for (const auto& w : c) by_name[w[0]] = w;
 
   const int n = 3;
+  Eigen::VectorXd z(n), delay(n);
+  for (int k = 0; k < n; ++k) {
+    const std::string m = std::to_string(k + 1);
+    const auto& t = by_name["T" + m];
+    ASSERT_EQ(t.size(), 7u) << "T" << m;
+    EXPECT_EQ(t[1], "t1_" + m);
+    EXPECT_EQ(t[3], "t2_" + m);
+    EXPECT_EQ(t[2], "ref");
+    EXPECT_EQ(t[4], "ref");
+    z(k) = std::stod(t[5].substr(3));
+    delay(k) = std::stod(t[6].substr(3));
+  }
   for (int e = 1; e <= 2; ++e) {
     const std::string end = std::to_string(e);
-    // The chain of mode k runs from ref to m<e>_<k>, one E per pin.
     Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n), g = Eigen::MatrixXd::Zero(n, n);
-    std::map<std::string, std::pair<std::string, std::string>> source_of;  // node -> (from, card)
+    for (int k = 0; k < n; ++k) {
+      const std::string mode = end + "_" + std::to_string(k + 1);
+      EXPECT_EQ(by_name["Rs" + mode], (std::vector<std::string>{"Rs" + mode, "s" + mode, "ref", "1"}));
+      EXPECT_EQ(by_name["E" + mode], (std::vector<std::string>{"E" + mode, "m" + mode, "ref", "s" + mode, "ref", "1"}));
+      EXPECT_EQ(by_name["Vs" + mode], (std::vector<std::string>{"Vs" + mode, "m" + mode, "t" + mode, "0"}));
+    }
     for (const auto& w : c) {
-      if (w[0][0] == 'E' && w[0].substr(1, 1) == end) {
+      if (w[0][0] == 'G' && w[0].substr(1, 1) == end) {
         ASSERT_EQ(w.size(), 6u);
-        EXPECT_EQ(w[4], "ref");
         const int k = w[0][3] - '1', j = w[3].back() - '1';
+        EXPECT_EQ(w[1], "ref");
+        EXPECT_EQ(w[2], "s" + end + "_" + std::to_string(k + 1));
         EXPECT_EQ(w[3], "end" + end + "_" + std::to_string(j + 1));
+        EXPECT_EQ(w[4], "ref");
         a(k, j) = std::stod(w[5]);
-        source_of[w[1]] = {w[2], w[0]};
       }
       if (w[0][0] == 'F' && w[0].substr(1, 1) == end) {
         ASSERT_EQ(w.size(), 5u);
@@ -96,34 +116,12 @@ TEST(Subcircuit, IsTheSolversModalLine) {
         g(j, k) = std::stod(w[4]);
       }
     }
-    for (int k = 0; k < n; ++k) {
-      // Follow the chain back from the mode's node: it reaches ref.
-      std::string node = "m" + end + "_" + std::to_string(k + 1);
-      int links = 0;
-      while (node != "ref" && links <= n) {
-        ASSERT_TRUE(source_of.count(node)) << node;
-        node = source_of[node].first;
-        ++links;
-      }
-      EXPECT_EQ(node, "ref");
-    }
     EXPECT_LT((g - a.transpose()).norm(), 1e-12 * a.norm()) << "end " << e;
-    Eigen::VectorXd z(n), delay(n);
-    for (const auto& w : c)
-      if (w[0][0] == 'T') {
-        const int k = w[0][1] - '1';
-        EXPECT_EQ(w[1], "t1_" + std::to_string(k + 1));
-        EXPECT_EQ(w[3], "t2_" + std::to_string(k + 1));
-        EXPECT_EQ(w[2], "ref");
-        EXPECT_EQ(w[4], "ref");
-        z(k) = std::stod(w[5].substr(3));
-        delay(k) = std::stod(w[6].substr(3));
-      }
     const Eigen::MatrixXd zc = a.inverse() * z.asDiagonal() * g.inverse();
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) EXPECT_NEAR(zc(i, j), modes.zc[i * K + j], 1e-9 * modes.zc[0]) << i << j;
-    for (int k = 0; k < n; ++k) EXPECT_NEAR(delay(k), modes.delay[k], 1e-14 * modes.delay[0]);
   }
+  for (int k = 0; k < n; ++k) EXPECT_NEAR(delay(k), modes.delay[k], 1e-14 * modes.delay[0]);
 }
 
 TEST(Subcircuit, RefusesALineThatIsNotPhysical) {

@@ -5,9 +5,10 @@
 // decomposition of response/modal.h, in double precision.  Each mode is
 // one lossless transmission line (a T element) between the two ends; at
 // each end the modal voltages are sums of the conductor voltages, built by
-// a chain of voltage-controlled voltage sources (E) per mode, and each
-// conductor draws the sum of the modal currents through current-controlled
-// current sources (F) that sense them.  Only linear controlled sources,
+// voltage-controlled current sources (G) into 1 ohm and put on the mode's
+// line by a voltage-controlled voltage source (E), and each conductor
+// draws the sum of the modal currents through current-controlled current
+// sources (F) that sense them.  Only linear controlled sources,
 // so any simulator takes it, at any of the package's 1 to 9 conductors.
 // The modal voltages are scaled to the size of conductor voltages (each
 // column of Tv of unit length), which keeps the modal impedances near the
