@@ -3,6 +3,7 @@
 // one, and no other file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,20 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// AddressSanitizer takes SIGSEGV, SIGBUS, SIGFPE and SIGILL for its report
+// of a fault of the program.  Its handler is not safe at every moment:
+// one of these sent while its runtime starts up (before main) makes the
+// report wait for ever on a lock that the start-up holds.  Sent from
+// outside, the signals here are to reach the program as they do without
+// the sanitizers.
+void leave_crash_signals_to_the_program() {
+  if (!kSanitized) return;
+  const char* options = std::getenv("ASAN_OPTIONS");
+  std::string all = options ? std::string(options) + ":" : std::string();
+  all += "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+  ::setenv("ASAN_OPTIONS", all.c_str(), 1);
+}
+
 std::vector<std::string> folder() {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
@@ -51,18 +66,27 @@ struct Ended {
 Ended run(const std::string& program, bool unnamed, int sig = 0, std::chrono::microseconds after = {},
           pid_t* started = nullptr) {
   const std::string path = surge_testing::built_program(program);
+  // Until the exec the child is still the test, with the test's handlers
+  // (the sanitizers' among them): a signal that comes before it waits,
+  // and ends the child as it would end the program.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
   const Clock::time_point start = Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     // What the test runner ignores is not the program's to inherit.
     for (int s : platform::terminating_signals()) ::signal(s, SIG_DFL);
+    leave_crash_signals_to_the_program();
     if (unnamed)
       ::unsetenv(platform::kUnnamedFilesVariable);
     else
       ::setenv(platform::kUnnamedFilesVariable, "0", 1);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   Ended r;
   if (started) *started = pid;
   if (pid < 0) return r;
@@ -159,13 +183,7 @@ TEST_P(KilledRun, LeavesTheOldResultOrTheWholeNewOneAndNothingElse) {
     pid_t pid = 0;
     const Ended r = run(p.name, unnamed, sig, after, &pid);
     if (WIFSIGNALED(r.status)) {
-      const bool crash = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
-      // Under the sanitizers their report ends a program that gets a crash signal.
-      if (!(kSanitized && crash)) {
-        EXPECT_EQ(WTERMSIG(r.status), sig);
-      }
-      ++killed;
-    } else if (kSanitized && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) {
+      EXPECT_EQ(WTERMSIG(r.status), sig);
       ++killed;
     } else {
       EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
