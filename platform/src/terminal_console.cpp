@@ -197,10 +197,12 @@ void StreamConsole::feed_input(const std::string& bytes) {
   for (char c : bytes) take(decoder_.feed(static_cast<std::uint8_t>(c), now));
 }
 
+// A poll at the end of the input finds no key, as it would on a keyboard
+// that nobody touches: a program that goes on working between its polls
+// (writing a plot, waiting for a plotter) carries on.
 bool StreamConsole::key_waiting() {
   present();
   pump(0);
-  if (keys_.empty() && eof_ && !input_elsewhere_) end_of_input();
   return !keys_.empty();
 }
 
@@ -265,6 +267,9 @@ void StreamConsole::place_pointer(int, int, int&, int&) const {}
 void StreamConsole::wait_input(int ms) {
   present();
   if (!keys_.empty()) return;
+  // A program that polls in a loop waits here for the input that can no
+  // longer come.
+  if (eof_ && !input_elsewhere_) end_of_input();
   pump(wait_budget(ms > 0 ? ms : 0));
 }
 

@@ -64,6 +64,25 @@ TEST(StreamConsole, LoneEscAtTheEndOfTheInputIsAKey) {
   EXPECT_EQ(read_all("x\x1b", 1), (std::vector<platform::Key>{0x2D78, keys::kEsc}));
 }
 
+// At the end of the input a poll finds no key, however often it looks (a
+// program goes on with its work between polls); waiting for a key, or for
+// input in a loop of polls, ends the program.
+TEST(StreamConsole, AtTheEndOfTheInputAPollFindsNoKeyAndAWaitEnds) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "xy", 2), 2);
+  ::close(fds[1]);
+  SlowConsole con(fds[0], 1);
+  EXPECT_TRUE(con.key_waiting());
+  EXPECT_EQ(con.read_key(), 0x2D78);
+  con.wait_input(10);  // y is queued: no wait
+  EXPECT_EQ(con.read_key(), 0x1579);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(con.key_waiting());
+  EXPECT_THROW(con.wait_input(10), std::runtime_error);
+  EXPECT_THROW(con.read_key(), std::runtime_error);
+  ::close(fds[0]);
+}
+
 // A parent and the child it starts, each a console on its own pipe in
 // this one process, sharing one run's video memory and keyboard buffer.
 class TypeAhead : public ::testing::Test {

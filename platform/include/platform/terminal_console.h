@@ -54,7 +54,8 @@ class StreamConsole : public Console {
   // Reads what input there is, waiting at most timeout_ms (-1: until some
   // comes or a signal arrives), and decodes it.
   void pump(int timeout_ms);
-  // Called with nothing to read ever again and no key queued.
+  // Called when the program waits for input with nothing to read ever
+  // again and no key queued.
   virtual void end_of_input();
   TextPointer pointer() const;
   void drop_partial_input() { decoder_.reset(); }
@@ -94,8 +95,10 @@ class StreamConsole : public Console {
 };
 
 // stdin and stdout are not a terminal: keys come from the stdin bytes, the
-// screen is only the video memory.  At the end of the input a program that
-// waits for a key ends (exit status 0) instead of waiting for ever.
+// screen is only the video memory.  At the end of the input a poll
+// (key_waiting) finds no key, and a program that waits for one (read_key,
+// or wait_input with no key queued) ends (exit status 0) instead of
+// waiting for ever.
 class HeadlessConsole : public StreamConsole {
  public:
   HeadlessConsole();
