@@ -30,7 +30,8 @@ bool whole_steps(float x, float& out) {
   return true;
 }
 
-// Steps 1 to 5 for one axis: the widening, E, E3, the unit, F, S and the
+// The decades of one axis: a range narrower than 1 % of its magnitude
+// widened to 1 % of its outer limit, then E, E3, the unit, F, S and the
 // prefix.
 bool decades(AxisLimits& a, AxisScale& s) {
   float span = a.upper - a.lower;
@@ -55,7 +56,8 @@ bool decades(AxisLimits& a, AxisScale& s) {
   return true;
 }
 
-// Steps 6 to 8: the grid step, the limits on grid lines, the divisions.
+// The grid step, the limits moved out onto grid lines and the whole
+// divisions between them.
 bool round_onto_grid(AxisLimits& a, AxisScale& s) {
   const float r = s.span / s.s;
   const float factor = r < 1.55f ? 0.1f : r < 2.55f ? 0.2f : r < 6.1f ? 0.5f : 1.0f;

@@ -63,7 +63,7 @@ class FormScreen {
   ScaleForm& f_;
 };
 
-// Step 4 of the form: the new limit of the field, and for the upper ones
+// Leaving a field of the form: its new limit, and for the upper ones
 // the swap and the test that the two are far enough apart.  Equal limits,
 // or limits closer than 0.1 % of the upper one's magnitude, give the axis
 // its file limits back.
