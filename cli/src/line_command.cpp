@@ -18,6 +18,7 @@
 #include "modan/modal_analysis.h"
 #include "output_file.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "response/modal.h"
 
 namespace cli {
@@ -119,7 +120,12 @@ int make_line(const LineOptions& o) {
   if (name.empty()) return error(kName, why);
   if (name == "-" && o.report) return error(kName, "the report and the line file cannot both go to standard output");
 
-  const fieldsolver::LineParameters p = fieldsolver::solve_line(section);
+  // A fine mesh takes seconds: on a terminal, say which level is solved.
+  const bool terminal = platform::stderr_is_terminal();
+  const fieldsolver::LineParameters p = fieldsolver::solve_line(section, [terminal](int level, int unknowns) {
+    if (terminal) std::fprintf(stderr, "\rsurge line: refinement %d, %d unknowns ...   ", level + 1, unknowns);
+  });
+  if (terminal) std::fprintf(stderr, "\r%60s\r", "");
   if (p.status == fieldsolver::LineStatus::kNotConverged) {
     char text[200];
     std::snprintf(text, sizeof text,

@@ -7,6 +7,8 @@
 // Storage: Eigen's dense column-major matrices.
 #include "fieldsolver/charge_solver.h"
 
+#include <omp.h>
+
 #include <Eigen/Dense>
 #include <cmath>
 #include <numbers>
@@ -18,6 +20,23 @@ namespace fieldsolver {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// Systems from this size on are filled and factorised on every core.
+constexpr int kParallelUnknowns = 3000;
+
+// The threads of the calling thread's parallel regions (Eigen's among
+// them) for a while: OpenMP keeps the count per thread, so concurrent
+// solves do not disturb each other.
+class ThreadCount {
+ public:
+  explicit ThreadCount(int count) : saved_(omp_get_max_threads()) { omp_set_num_threads(count); }
+  ~ThreadCount() { omp_set_num_threads(saved_); }
+  ThreadCount(const ThreadCount&) = delete;
+  ThreadCount& operator=(const ThreadCount&) = delete;
+
+ private:
+  int saved_;
+};
 
 // A collocation point and the condition it holds.
 struct Point {
@@ -87,15 +106,21 @@ ChargeSolution solve_charges(const BoundaryMesh& mesh) {
   solution.unknowns = unknowns;
 
   Eigen::MatrixXd a = Eigen::MatrixXd::Zero(unknowns, unknowns);
-  std::vector<PointField> modes, image_modes;
+  const int circles = static_cast<int>(mesh.circles.size());
+  std::vector<int> first_column(circles + 1, 0);
+  for (int c = 0; c < circles; ++c) first_column[c + 1] = first_column[c] + 2 * mesh.circles[c].order + 1;
 
-  // Circles: one block of 2K + 1 columns each.
-  int column = 0;
-  for (int c = 0; c < static_cast<int>(mesh.circles.size()); ++c) {
+  // Circles: one block of 2K + 1 columns each.  Every block, and every
+  // panel's column below, is filled on its own: side by side on the cores
+  // for a large system, where it pays, as are Eigen's products in the
+  // factorisation; a small one keeps to its thread.
+  const ThreadCount threads(unknowns >= kParallelUnknowns ? omp_get_num_procs() : 1);
+#pragma omp parallel for schedule(dynamic)
+  for (int c = 0; c < circles; ++c) {
     const CircleBoundary& b = mesh.circles[c];
+    const int column = first_column[c];
     const int m = 2 * b.order + 1;
-    modes.resize(m);
-    image_modes.resize(m);
+    std::vector<PointField> modes(m), image_modes(m);
     for (int r = 0; r < count; ++r) {
       const Point& p = points[r];
       circle_mode_fields(b.cx, b.cy, b.radius, b.order, p.x, p.y, modes.data());
@@ -118,12 +143,14 @@ ChargeSolution solve_charges(const BoundaryMesh& mesh) {
       }
     }
     if (free_space) a(count, column) = kTwoPi * b.radius;
-    column += m;
   }
 
   // Panels: one column each.
-  for (int k = 0; k < static_cast<int>(mesh.panels.size()); ++k) {
+  const int panels = static_cast<int>(mesh.panels.size());
+#pragma omp parallel for schedule(dynamic, 16)
+  for (int k = 0; k < panels; ++k) {
     const PanelBoundary& b = mesh.panels[k];
+    const int column = first_column[circles] + k;
     const double length = std::hypot(b.x2 - b.x1, b.y2 - b.y1);
     for (int r = 0; r < count; ++r) {
       const Point& p = points[r];
@@ -142,7 +169,6 @@ ChargeSolution solve_charges(const BoundaryMesh& mesh) {
       a(r, column) = entry(p, f);
     }
     if (free_space) a(count, column) = length;
-    ++column;
   }
 
   if (free_space)
@@ -158,15 +184,16 @@ ChargeSolution solve_charges(const BoundaryMesh& mesh) {
   // small), so that the condition estimate speaks of the system itself.
   const Eigen::VectorXd column_scale = a.cwiseAbs().colwise().maxCoeff().cwiseInverse().transpose();
   if (!column_scale.allFinite()) return solution;
-  a = a * column_scale.asDiagonal();
-  const Eigen::PartialPivLU<Eigen::MatrixXd> lu(a);
+  a.array().rowwise() *= column_scale.transpose().array();
+  // Factorised in place: the matrix is the largest thing the solver holds.
+  const Eigen::PartialPivLU<Eigen::Ref<Eigen::MatrixXd>> lu(a);
   if (!(lu.rcond() > 1e-13)) return solution;
   const Eigen::MatrixXd x = column_scale.asDiagonal() * lu.solve(rhs);
   if (!x.allFinite()) return solution;
 
   // The free charges on the conductors.
   solution.capacitance.assign(static_cast<std::size_t>(n) * n, 0.0);
-  column = 0;
+  int column = 0;
   for (const CircleBoundary& b : mesh.circles) {
     if (b.conductor >= 0 && b.conductor < n)
       for (int j = 0; j < n; ++j)

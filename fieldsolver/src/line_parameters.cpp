@@ -13,8 +13,8 @@ namespace fieldsolver {
 
 namespace {
 
-// The finest mesh solved: about 300 MB of matrix and a few seconds.
-constexpr int kMaxUnknowns = 6000;
+// The finest mesh solved: 800 MB of matrix, some seconds on a few cores.
+constexpr int kMaxUnknowns = 10000;
 constexpr int kMaxLevels = 9;
 
 using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
@@ -79,11 +79,12 @@ struct Refinement {
 
 // Solves `r` at `level`; false when the system has no solution or the
 // matrix is not positive definite.
-bool refine(const formats::CrossSection& section, int level, Refinement& r) {
+bool refine(const formats::CrossSection& section, int level, Refinement& r, const Progress& progress) {
   const BoundaryMesh mesh = mesh_cross_section(section, level, r.dielectrics);
   r.unknowns = unknowns_of(mesh);
   r.circles_only = mesh.panels.empty();
   if (r.unknowns > kMaxUnknowns) return true;
+  if (progress) progress(level, r.unknowns);
   const ChargeSolution s = solve_charges(mesh);
   if (s.status != ChargeStatus::kSolved) return false;
   r.before = r.value;
@@ -95,7 +96,7 @@ bool refine(const formats::CrossSection& section, int level, Refinement& r) {
 
 // [C0] and [C] are refined side by side, each until it settles ([L] from
 // [C0]); [C0] usually settles first.
-LineParameters solve_line(const formats::CrossSection& section) {
+LineParameters solve_line(const formats::CrossSection& section, const Progress& progress) {
   LineParameters result;
   const int n = section.signal_conductors();
   result.n = n;
@@ -107,7 +108,7 @@ LineParameters solve_line(const formats::CrossSection& section) {
   for (int level = 0; level < kMaxLevels && !(vacuum.settled && full.settled); ++level) {
     for (Refinement* r : {&vacuum, &full}) {
       if (r->settled) continue;
-      if (!refine(section, level, *r)) return result;
+      if (!refine(section, level, *r, progress)) return result;
       if (r->unknowns > kMaxUnknowns) {
         result.status = LineStatus::kNotConverged;
         return result;

@@ -15,6 +15,7 @@
 // i n + j), in H/m and F/m.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "formats/cross_section.h"
@@ -53,6 +54,9 @@ struct LineParameters {
 // coupling lost in the discretisation) is set to 0, and so is any entry
 // below the smallest value of the package's files (formats/limits.h).
 // Panels settle from level 2 on, circles from level 1.
-LineParameters solve_line(const formats::CrossSection& section);
+// `progress`, when given, hears of every level before it is solved, with
+// the unknowns of its largest system (a fine mesh takes seconds).
+using Progress = std::function<void(int level, int unknowns)>;
+LineParameters solve_line(const formats::CrossSection& section, const Progress& progress = {});
 
 }  // namespace fieldsolver
