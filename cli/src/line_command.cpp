@@ -126,16 +126,8 @@ int make_line(const LineOptions& o) {
     if (terminal) std::fprintf(stderr, "\rsurge line: refinement %d, %d unknowns ...   ", level + 1, unknowns);
   });
   if (terminal) std::fprintf(stderr, "\r%60s\r", "");
-  if (p.status == fieldsolver::LineStatus::kNotConverged) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "the field solution did not settle: [L] or [C] still changed by %.1e (asked: below %.0e) on the "
-                  "finest mesh it takes",
-                  p.change, p.tolerance);
-    return error(kName, o.geometry + ": " + text);
-  }
   if (p.status != fieldsolver::LineStatus::kConverged)
-    return error(kName, o.geometry + ": the field solution failed (no solution, or matrices not positive definite)");
+    return error(kName, o.geometry + ": " + fieldsolver::failure_text(p));
 
   // The modal analysis of the F3 dialogue on the line as written.
   const std::string text = formats::line_file_text(n, p.l.data(), p.c.data());

@@ -4,6 +4,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "fieldsolver/boundary_mesh.h"
 #include "fieldsolver/charge_solver.h"
@@ -151,6 +152,18 @@ LineParameters solve_line(const formats::CrossSection& section, const Progress& 
   result.c0 = values(c0);
   result.status = LineStatus::kConverged;
   return result;
+}
+
+std::string failure_text(const LineParameters& p) {
+  if (p.status == LineStatus::kConverged) return {};
+  if (p.status == LineStatus::kFailed)
+    return "the field solution failed (a system without solution, or matrices not positive definite)";
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "the field solution did not settle: [L] or [C] still changed by %.1e (asked: below %.0e) on the "
+                "finest mesh it takes",
+                p.change, p.tolerance);
+  return text;
 }
 
 }  // namespace fieldsolver

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "fieldsolver/line_parameters.h"
 #include "formats/file_names.h"
+#include "formats/geometry_file.h"
 #include "formats/limits.h"
+#include "formats/matrix_file.h"
 #include "menu/define_line.h"
 #include "menu/define_time.h"
 #include "networks/form_ranges.h"
@@ -91,6 +94,7 @@ class Loader {
   bool load_units(const toml::table& root);
   bool load_line(const toml::table& root);
   bool line_file(const toml::node& at, const std::string& name, const toml::table& root);
+  bool cross_section(const toml::node& at, const std::string& name, const toml::table& root);
   bool inline_line(const toml::table& t);
   bool matrix(const toml::table& t, std::string_view key, menu::Matrix& m, const menu::MatrixField& field, int& n);
   bool length(const toml::node* at, std::string_view table, std::string_view key);
@@ -198,9 +202,8 @@ bool Loader::load_units(const toml::table& root) {
   return true;
 }
 
-// The line: a saved modal report or a line file named by `line`, or the
-// matrices and length inline in a [line] table.  (A cross-section to
-// compute the matrices from would be a third road, beside these.)
+// The line: a saved modal report, a line file or a cross-section named by
+// `line`, or the matrices and length inline in a [line] table.
 bool Loader::load_line(const toml::table& root) {
   const toml::node* n = root.get("line");
   if (!n) return fail(nullptr, "", "line", "missing: a line file (\"x.ev3\", \"x.lc3\") or a [line] table");
@@ -216,9 +219,12 @@ bool Loader::load_line(const toml::table& root) {
 bool Loader::line_file(const toml::node& at, const std::string& name, const toml::table& root) {
   const std::string ext = extension_of(name);
   const int ev = counted_extension(ext, "ev"), lc = counted_extension(ext, "lc");
+  if (ext == "toml") return cross_section(at, name, root);
   if (!ev && !lc)
     return fail(&at, "", "line",
-                "\"" + name + "\" is neither a saved modal report (.ev1 to .ev9) nor a line file (.lc1 to .lc9)");
+                "\"" + name +
+                    "\" is neither a saved modal report (.ev1 to .ev9), a line file (.lc1 to .lc9) nor a "
+                    "cross-section (.toml)");
   p_.line.file = name;
   if (ev) {
     p_.n = ev;
@@ -249,6 +255,26 @@ bool Loader::line_file(const toml::node& at, const std::string& name, const toml
   menu::correct_imported(p_.line.matrices.l, lc, menu::kInductanceField);
   menu::correct_imported(p_.line.matrices.c, lc, menu::kCapacitanceField);
   if (!root.get("length_mm")) return fail(&at, "", "length_mm", "missing: a line file needs the line's length");
+  return length(root.get("length_mm"), "", "length_mm");
+}
+
+// A cross-section: [L] and [C] from the field solver (surge line), taken
+// as the import of the line file it writes.
+bool Loader::cross_section(const toml::node& at, const std::string& name, const toml::table& root) {
+  formats::CrossSection section;
+  std::string why;
+  if (!formats::read_geometry_file(resolve(name), section, why)) return fail(&at, "", "line", why);
+  const fieldsolver::LineParameters line = fieldsolver::solve_line(section);
+  if (line.status != fieldsolver::LineStatus::kConverged)
+    return fail(&at, "", "line", name + ": " + fieldsolver::failure_text(line));
+  p_.n = line.n;
+  p_.line.file = name;
+  p_.line.source = Line::Source::kMatrices;
+  menu::line_matrices_from_text(formats::line_file_text(line.n, line.l.data(), line.c.data()), p_.line.matrices,
+                                line.n);
+  menu::correct_imported(p_.line.matrices.l, line.n, menu::kInductanceField);
+  menu::correct_imported(p_.line.matrices.c, line.n, menu::kCapacitanceField);
+  if (!root.get("length_mm")) return fail(&at, "", "length_mm", "missing: a cross-section needs the line's length");
   return length(root.get("length_mm"), "", "length_mm");
 }
 

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "fieldsolver/line_parameters.h"
+#include "formats/geometry_file.h"
+#include "formats/matrix_file.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -125,6 +128,35 @@ TEST_F(ProblemFile, LineFileIsImportedAsTheMatrixStepDoes) {
   EXPECT_EQ(w.network,
             "1\r\n\r\n5\r\n\r\n6\r\n1.99999996e-002\r\n\r\n"
             "7\r\n4.99999998e-012\r\n0.00000000e+000\r\n1.00000000e+001\r\n\r\n");
+}
+
+// A cross-section gives the working files of the line file that surge
+// line writes for it, imported.
+TEST_F(ProblemFile, CrossSectionIsTheImportOfItsLineFile) {
+  dir_.write("pair.toml",
+             "[[wire]]\nx_mm = 0\ny_mm = 1\nradius_mm = 0.2\ninsulation_mm = 0.2\nepsr = 3\n"
+             "[[wire]]\nx_mm = 1.5\ny_mm = 1\nradius_mm = 0.2\n");
+  dir_.write("a.tim", "1e-10\r\n 10\r\n 1\r\n");
+  const std::string rest =
+      "length_mm = 250\ntime = \"a.tim\"\n"
+      "[end1]\nconductor1 = { kind = \"short\" }\nconductor2 = { kind = \"open\" }\n"
+      "[end2]\nconductor1 = { kind = \"resistor\", R = 50 }\nconductor2 = { kind = \"resistor\", R = 50 }\n";
+  const Problem p = load_ok("line = \"pair.toml\"\n" + rest);
+  EXPECT_EQ(p.n, 2);
+  formats::CrossSection section;
+  std::string why;
+  ASSERT_TRUE(formats::read_geometry_file(dir_.file("pair.toml"), section, why)) << why;
+  const fieldsolver::LineParameters line = fieldsolver::solve_line(section);
+  dir_.write("pair.lc2", formats::line_file_text(2, line.l.data(), line.c.data()));
+  const Problem q = load_ok("line = \"pair.lc2\"\n" + rest);
+  EXPECT_EQ(study::working_files(p).matrix, study::working_files(q).matrix);
+
+  std::string error;
+  EXPECT_FALSE(load("line = \"pair.toml\"\ntime = \"a.tim\"\n", error));
+  EXPECT_NE(error.find("length_mm: missing: a cross-section needs the line's length"), std::string::npos) << error;
+  dir_.write("bad.toml", "[[wire]]\nx_mm = 0\ny_mm = 0.1\nradius_mm = 0.2\n");
+  EXPECT_FALSE(load("line = \"bad.toml\"\n" + rest, error));
+  EXPECT_NE(error.find("[[wire]] 1 reaches the ground plane"), std::string::npos) << error;
 }
 
 // [units] chooses the dialogue's units as config.dat would: the forms'

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "formats/cross_section.h"
@@ -58,5 +59,9 @@ struct LineParameters {
 // the unknowns of its largest system (a fine mesh takes seconds).
 using Progress = std::function<void(int level, int unknowns)>;
 LineParameters solve_line(const formats::CrossSection& section, const Progress& progress = {});
+
+// Why a solution is not converged, in a sentence ("the field solution did
+// not settle: ..."); empty when it is.
+std::string failure_text(const LineParameters& p);
 
 }  // namespace fieldsolver

@@ -176,6 +176,10 @@ std::string line_matrix_text(const LineMatrices& m, int n) {
 int read_line_matrices(const std::string& name, LineMatrices& m, int n) {
   std::string text;
   if (!platform::read_whole_file(name, text)) return 0;
+  return line_matrices_from_text(text, m, n);
+}
+
+int line_matrices_from_text(std::string_view text, LineMatrices& m, int n) {
   textio::NumberReader reader(text);
   int count = 0;
   const struct {

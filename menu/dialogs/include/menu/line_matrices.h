@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/limits.h"
@@ -69,5 +70,7 @@ std::vector<double> decimal_rows(const Matrix& a, int n);
 // Reads a line-matrix file free-form, [L] row by row then [C]; elements
 // beyond the values found keep their value.  The number of values read.
 int read_line_matrices(const std::string& name, LineMatrices& m, int n);
+// The same from the text of a line file.
+int line_matrices_from_text(std::string_view text, LineMatrices& m, int n);
 
 }  // namespace menu
