@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fieldsolver/line_parameters.h"
+#include "formats/geometry_file.h"
 #include "formats/matrix_file.h"
 #include "support/problem_files.h"
 
@@ -72,18 +74,25 @@ inline Example matched() {
           2};
 }
 
-// Three wires of a flat ribbon cable (1.27 mm pitch, 0.32 mm wire) lying
+// Three wires of a flat ribbon cable (1.27 mm pitch, 0.32 mm wire in PVC)
 // 1 mm above a ground plane, 1 m long, every end in 100 ohm: wire 1 is
 // driven with a 1 V step of 1 ns rise, wires 2 and 3 pick up near-end and
-// far-end crosstalk.  The insulation adds more to the mutual capacitances
-// than to the self ones, so the modes travel at different speeds.
+// far-end crosstalk.  The line is its cross-section's, as surge line makes
+// it from data/ribbon-section.toml.  The insulation adds more to the
+// mutual capacitances than to the self ones, so the modes travel at
+// different speeds.
+inline Line line_of_section(const std::string& file, double length) {
+  formats::CrossSection s;
+  std::string why;
+  if (!formats::read_geometry_file(std::string(SURGE_SOURCE_DIR) + "/data/" + file, s, why)) return {};
+  const fieldsolver::LineParameters p = fieldsolver::solve_line(s);
+  return Line{p.n, p.l, p.c, length};
+}
+
 inline Example ribbon() {
   return {
       "ribbon",
-      Line{3,
-           {505e-9, 125e-9, 48e-9, 125e-9, 505e-9, 125e-9, 48e-9, 125e-9, 505e-9},
-           {38e-12, -11e-12, -1.5e-12, -11e-12, 40e-12, -11e-12, -1.5e-12, -11e-12, 38e-12},
-           1.0},
+      line_of_section("ribbon-section.toml", 1.0),
       {generator(100, {{0, 0}, {1e-9, 1}}), resistor(100), resistor(100), resistor(100), resistor(100), resistor(100)},
       5e-11,
       800,
