@@ -503,20 +503,54 @@ void LineEnd::segments_of(const double* u, int* segment) const {
   for (int q = 0; q < nonlinear_; ++q) segment[q] = nonlinear_curves_[q]->segment(u[q]);
 }
 
+LineEnd::Responses& LineEnd::responses_on(const int* segment) const {
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_;
+  std::uint64_t key = 0;
+  for (int q = 0; q < nn; ++q) key |= static_cast<std::uint64_t>(segment[q]) << (5 * q);
+  for (Responses& r : responses_)
+    if (r.key == key) return r;
+  // A few combinations at a time are the usual case; past many, start anew.
+  if (responses_.size() >= 64) responses_.clear();
+  Responses r;
+  r.key = key;
+  r.known.assign(static_cast<std::size_t>(nz), 0);
+  r.waves.resize(static_cast<std::size_t>(nz) * n);
+  r.rates.resize(static_cast<std::size_t>(nz) * m);
+  r.currents.resize(static_cast<std::size_t>(nz) * nn);
+  responses_.push_back(std::move(r));
+  return responses_.back();
+}
+
 void LineEnd::respond(const double* dz, const int* segment, double* waves, double* rates, double* currents) const {
   const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_, cols = fronts_.columns;
   const FrontMap& f = fronts_;
-  double d[4 * K] = {};
-  std::copy(dz, dz + nz, d);
-  if (nn > 0) with_nonlinear_segments(d, segment);
   for (int k = 0; k < n; ++k) waves[k] = 0;
   for (int q = 0; q < m; ++q) rates[q] = 0;
-  for (int c = 0; c < cols; ++c) {
-    if (d[c] == 0) continue;
-    for (int k = 0; k < n; ++k) waves[k] += f.waves[static_cast<std::size_t>(c) * n + k] * d[c];
-    for (int q = 0; q < m; ++q) rates[q] += f.rates[static_cast<std::size_t>(c) * m + q] * d[c];
+  for (int q = 0; q < nn; ++q) currents[q] = 0;
+  Responses& r = responses_on(segment);
+  for (int c = 0; c < nz; ++c) {
+    if (dz[c] == 0) continue;
+    double* w = &r.waves[static_cast<std::size_t>(c) * n];
+    double* t = &r.rates[static_cast<std::size_t>(c) * m];
+    double* i = &r.currents[static_cast<std::size_t>(c) * nn];
+    if (!r.known[c]) {
+      double d[4 * K] = {};
+      d[c] = 1;
+      if (nn > 0) with_nonlinear_segments(d, segment);
+      for (int k = 0; k < n; ++k) w[k] = 0;
+      for (int q = 0; q < m; ++q) t[q] = 0;
+      for (int col = 0; col < cols; ++col) {
+        if (d[col] == 0) continue;
+        for (int k = 0; k < n; ++k) w[k] += f.waves[static_cast<std::size_t>(col) * n + k] * d[col];
+        for (int q = 0; q < m; ++q) t[q] += f.rates[static_cast<std::size_t>(col) * m + q] * d[col];
+      }
+      for (int q = 0; q < nn; ++q) i[q] = d[nz + q];
+      r.known[c] = 1;
+    }
+    for (int k = 0; k < n; ++k) waves[k] += w[k] * dz[c];
+    for (int q = 0; q < m; ++q) rates[q] += t[q] * dz[c];
+    for (int q = 0; q < nn; ++q) currents[q] += i[q] * dz[c];
   }
-  for (int q = 0; q < nn; ++q) currents[q] = d[nz + q];
 }
 
 bool LineEnd::jump(const double* before, const double* dp, double* u, int* segment, double* currents) {

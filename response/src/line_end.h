@@ -17,6 +17,7 @@
 // at [c * rows + r].
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,14 @@ class LineEnd {
   FrontMap fronts_;
   std::vector<const Curve*> nonlinear_curves_;
   Matrix open_s_{};  // X^-1 (FrontMap)
+  // respond() to a unit of each input, by segment combination, as met.
+  struct Responses {
+    std::uint64_t key = 0;
+    std::vector<char> known;                     // by column
+    std::vector<double> waves, rates, currents;  // by column: n, m and nn values
+  };
+  mutable std::vector<Responses> responses_;
+  Responses& responses_on(const int* segment) const;
   double element_r_[kMaxConductors] = {}, element_g_[kMaxConductors] = {};
   double element_l_[kMaxConductors] = {}, element_c_[kMaxConductors] = {};
 };

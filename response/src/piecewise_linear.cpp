@@ -149,7 +149,7 @@ bool PiecewiseLinearSolver::solve(const double* r, double* u, double* current) {
       u[k] = x[k];
       current[k] = curves_[k]->s[f.segment[k]] * x[k] + f.intercept[k];
     }
-    last_ = index_[f.key];
+    last_ = static_cast<std::size_t>(&f - factors_.data());  // f is one of factors_
     have_last_ = true;
     return true;
   };

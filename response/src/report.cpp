@@ -112,14 +112,17 @@ std::string report_header(const Problem& p, const ModalLine& m, const StepPlan& 
   line(out, formats::printout_line(p.time.interval));
   line(out, " INTERNAL STEP " + format_e4_plain(plan.h) + " s, " + std::to_string(plan.substeps) + " PER TIME STEP");
   if (plan.limited) {
-    // Twice the change from the run with half as many internal steps: the
-    // error of a run that converges at first order or faster is below it.
     if (plan.estimate > 0) {
-      char percent[32];
-      std::snprintf(percent, sizeof percent, "%.2g", 200 * plan.estimate);
+      // In plain figures: the bound as a share of the peak, and in volts
+      // and amperes.
+      char percent[32], volts[32], amperes[32];
+      std::snprintf(percent, sizeof percent, "%.2g", 100 * error_bound(plan, plan.estimate));
+      std::snprintf(volts, sizeof volts, "%.1E", error_bound(plan, plan.differences[0]));
+      std::snprintf(amperes, sizeof amperes, "%.1E", error_bound(plan, plan.differences[1]));
       line(out, " " + std::string(formats::kAccuracyKey) + ": THE VALUES BELOW MAY BE OFF BY UP TO " + percent +
-                    " % OF THEIR PEAK;");
-      line(out, " A FINER INTERNAL STEP TAKES MORE WORK OR MEMORY THAN THIS PROGRAM TAKES ON");
+                    " % OF THEIR PEAK,");
+      line(out, " " + std::string(volts) + " V AND " + amperes +
+                    " A: A FINER INTERNAL STEP TAKES MORE WORK OR MEMORY THAN THIS PROGRAM TAKES ON");
     } else {
       line(out, " " + std::string(formats::kAccuracyKey) + ": THE VALUES BELOW ARE NOT CHECKED AGAINST A FINER STEP,");
       line(out, " WHICH TAKES MORE WORK OR MEMORY THAN THIS PROGRAM TAKES ON");

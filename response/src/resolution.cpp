@@ -30,6 +30,14 @@ class Difference {
       if (peak_[kind] > 0) estimate = std::max(estimate, worst_[kind] / peak_[kind]);
     return estimate;
   }
+  // The largest differences and the peaks of each kind, into the plan.
+  void into(StepPlan& plan) const {
+    for (int kind = 0; kind < 2; ++kind) {
+      plan.differences[kind] = worst_[kind];
+      plan.peaks[kind] = peak_[kind];
+    }
+    plan.estimate = estimate();
+  }
 
  private:
   const Printed& fine_;
@@ -66,6 +74,11 @@ void Printed::clear_rounding_noise() {
   }
 }
 
+double error_bound(const StepPlan& plan, double difference) {
+  if (!(difference > 0)) return difference;
+  return std::max(difference, 2 * difference / (std::pow(2.0, plan.order) - 1));
+}
+
 bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, Printed& out, std::string& error,
                          const PlanRules& rules) {
   const int n = p.line.n;
@@ -90,10 +103,10 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
                     [&](const double* v, std::size_t count) { into.values.insert(into.values.end(), v, v + count); });
   };
   // A run compared with `fine` as it goes, and kept nowhere.
-  auto compare = [&](long substeps, const Printed& fine, double& estimate) {
+  auto compare = [&](long substeps, const Printed& fine, StepPlan& into) {
     Difference d(fine);
     if (!run_into(substeps, [&](const double* v, std::size_t count) { d.take(v, count); })) return false;
-    estimate = d.estimate();
+    d.into(into);
     return true;
   };
   auto keep = [&](long substeps) {
@@ -117,26 +130,46 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
   }
   // The finer run first: the coarser one then fits in its memory, and is
   // compared with it as it goes.
-  if (!run(fine, out) || !compare(coarse, out, plan.estimate)) return false;
+  if (!run(fine, out) || !compare(coarse, out, plan)) return false;
+  keep(fine);
+  // Where the two differ by more than the resolution, the next pair is
+  // chosen from the order of convergence seen so far (second order until
+  // two pairs show another): its difference should come out below the
+  // resolution.  A pair whose coarser run is the finer of the last is
+  // one run.
+  double order = 2;
+  long last = fine;
+  double last_estimate = plan.estimate;
   Printed other;
-  while (true) {
+  while (plan.estimate > rules.resolution) {
+    const double factor = std::pow(plan.estimate / rules.resolution, 1 / order);
+    long next = 2 * fine;
+    while (static_cast<double>(next) < factor * static_cast<double>(fine) &&
+           affordable(p, m, 2.0 * static_cast<double>(next), rules))
+      next *= 2;
+    if (!affordable(p, m, static_cast<double>(next), rules)) break;
+    last = fine;
+    last_estimate = plan.estimate;
+    if (next == 2 * fine) {
+      std::swap(other, out);
+      if (!run(next, out)) return false;
+      Difference d(out);
+      d.take(other.values.data(), other.values.size());
+      d.into(plan);
+    } else if (!run(next, out) || !compare(next / 2, out, plan)) {
+      return false;
+    }
+    fine = next;
     keep(fine);
-    if (plan.estimate <= rules.resolution) {
-      plan.limited = false;  // what the plan could not afford was not needed
-      break;
-    }
-    if (!affordable(p, m, 2.0 * static_cast<double>(fine), rules)) {
-      plan.limited = true;
-      plan.wanted = std::max(plan.wanted, 2 * fine);
-      break;
-    }
-    std::swap(other, out);
-    fine *= 2;
-    if (!run(fine, out)) return false;
-    Difference d(out);
-    d.take(other.values.data(), other.values.size());
-    plan.estimate = d.estimate();
+    const double estimate = plan.estimate;
+    if (estimate > 0 && last_estimate > estimate)
+      order = std::clamp(std::log(last_estimate / estimate) / std::log(static_cast<double>(fine) / last), 0.5, 3.0);
+    else
+      order = 0.5;
   }
+  plan.order = order;
+  plan.limited = plan.estimate > rules.resolution;
+  if (plan.limited) plan.wanted = std::max(plan.wanted, 2 * fine);
   plan.wanted = std::max(plan.wanted, plan.substeps);
   return true;
 }

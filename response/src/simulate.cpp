@@ -321,25 +321,21 @@ void Simulation::start_fronts() {
 void Simulation::correct_arrivals(long long q, int steps, double* const rows[2], std::ptrdiff_t stride) {
   for (int e = 0; e < 2; ++e)  // the end they arrive at
     for (int k = 0; k < n_; ++k) {
-      const double frac = history_.arrives(k) ? history_.frac(k) : 0;
-      if (frac == 0) continue;  // read from a step exactly: nothing between
+      if (!history_.arrives(k) || history_.frac(k) == 0) continue;  // read from a step exactly: nothing between
       const std::vector<Front>& list = fronts_[1 - e][k];
       std::size_t& next = corrected_[1 - e][k];
-      const long long whole = history_.whole(k);
-      for (; next < list.size(); ++next) {
-        const Front& f = list[next];
-        const double c = std::ceil(f.x);
-        const long long at = static_cast<long long>(c) + whole;  // the step whose value they change
-        if (at >= q + steps) break;
-        if (c == 0 || at < q) continue;  // t = 0: the history holds the rest before it
-        // The wave is read at c - frac, between the steps c - 1 and c,
-        // where the front lies too: the interpolation takes its value at
-        // c along the step.
-        const bool after = f.x + frac <= c;
-        const double end = f.jump + f.kink * (c - f.x);
-        const double read = after ? f.jump + f.kink * (c - frac - f.x) : 0;
-        rows[e][k * stride + (at - q)] += read - end * (1 - frac);
+      double* row = rows[e] + k * stride;
+      // A front changes the reads of a few steps, which may fall in two
+      // blocks: those of this block are taken here, and the front is done
+      // with once its last read is.
+      for (std::size_t i = next; i < list.size(); ++i) {
+        const Front& f = list[i];
+        if (history_.first_read(k, f.x) >= q + steps) break;
+        history_.front_reads(k, f.x, f.jump, f.kink, [&](long long step, double dv) {
+          if (step >= q && step < q + steps) row[step - q] += dv;
+        });
       }
+      while (next < list.size() && history_.last_read(k, list[next].x) < q + steps) ++next;
     }
 }
 

@@ -131,6 +131,8 @@ bool plan_steps(const Problem& p, const ModalLine& m, StepPlan& plan, std::strin
   return true;
 }
 
+double wave_memory(const ModalLine& m, double h, double total) { return history_bytes(m, h, total); }
+
 bool affordable(const Problem& p, const ModalLine& m, double substeps, const PlanRules& rules) {
   return substeps * work_per_substep(p) <= rules.accuracy_work && history_fits(p, m, substeps, rules);
 }

@@ -200,6 +200,17 @@ TEST(ColumnProducts, InterpolationOfADelayedWaveOverABlock) {
         EXPECT_EQ(y, first) << f.name << ", count " << count;
     }
   }
+  const double w[4] = {-0.0546875, 0.7734375, 0.3515625, -0.0703125};
+  for (int count = 1; count <= kBlockSteps; ++count) {
+    const std::vector<double> x = values(rng, count + 3);
+    for (const Form& f : forms) {
+      std::vector<double> y(count);
+      f.table->interpolate_cubic(w, x.data(), y.data(), count);
+      for (int i = 0; i < count; ++i)
+        EXPECT_EQ(y[i], w[0] * x[i] + w[1] * x[i + 1] + w[2] * x[i + 2] + w[3] * x[i + 3])
+            << f.name << ", count " << count << ", " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -197,6 +197,21 @@ TEST(Fronts, JumpsAndCornersBetweenStepsGoExactly) {
   EXPECT_LT(voltage_error(r2, r4), 2e-5);
 }
 
+TEST(Fronts, ASmoothWaveReadBetweenStepsIsNearlyAsExactAsOneReadAtAStep) {
+  // A capacitor's slow charge comes back as a smooth wave: read by the
+  // cubic through four steps it costs a delay that falls between steps
+  // little beside one that falls on a step (a straight line between two
+  // steps left ten times the error of the whole delay here).
+  double error[2];
+  const double lengths[2] = {0.2, 0.20371};  // delays of 200 and 203.71 steps
+  for (int k = 0; k < 2; ++k) {
+    const Fixture s = setup(Line{1, {2.5e-7}, {1e-10}, lengths[k]}, 5e-12, 2000,
+                            {generator(20, ramp(1, 5e-11, 1e-10)), capacitor(1e-11)});
+    error[k] = voltage_error(run(s, 1), run(s, 64));
+  }
+  EXPECT_LT(error[1], 4 * error[0]) << error[0] << " " << error[1];
+}
+
 TEST(Fronts, ALongerRunKeepsTheResultsOfTheShorterOne) {
   response::Printed shorter, longer;
   for (auto [steps, out] : {std::pair{2000, &shorter}, std::pair{32767, &longer}}) {
@@ -210,22 +225,23 @@ TEST(Fronts, ALongerRunKeepsTheResultsOfTheShorterOne) {
   EXPECT_LT(voltage_error(longer, shorter), response::PlanRules{}.resolution);
 }
 
-// A capacitor of 0.1 ns time constant behind the line: the trapezoidal
-// rule's error at the plan's 40 steps in it is above half the printed
-// resolution.
+// A capacitor of 0.1 ns time constant behind the line, planned for 10
+// internal steps in it: the trapezoidal rule's error there is above half
+// the printed resolution.
+const response::PlanRules kCoarse{.per_time_constant = 10};
 Fixture capacitive() {
   return setup(irrational(0.3), 1e-10, 100, {generator(10, ramp(1, 3e-10)), capacitor(2e-12, 0, 1)});
 }
 
 TEST(Resolution, RefinesWhereThePlanIsNotEnoughAndKeepsThePrintedDigits) {
   const Fixture s = capacitive();
-  response::StepPlan pl = plan(s);
+  response::StepPlan pl = plan(s, kCoarse);
   const long a_priori = pl.substeps;
   const response::Printed reference = run(s, a_priori * 256);
   ASSERT_GT(voltage_error(run(s, a_priori), reference), 1.5e-5) << "the plan alone should not be enough here";
   response::Printed out;
   std::string error;
-  ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error)) << error;
+  ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error, kCoarse)) << error;
   EXPECT_GT(pl.substeps, a_priori);
   EXPECT_LE(pl.estimate, response::PlanRules{}.resolution);
   EXPECT_FALSE(pl.limited);
@@ -234,7 +250,7 @@ TEST(Resolution, RefinesWhereThePlanIsNotEnoughAndKeepsThePrintedDigits) {
 
 TEST(Resolution, ABudgetThatStopsTheRefinementIsSaidInTheReport) {
   const Fixture s = capacitive();
-  response::PlanRules rules;
+  response::PlanRules rules = kCoarse;
   rules.accuracy_work = 100 * 11 * 1.0 * plan(s).substeps;  // the plan's substeps at most
   response::StepPlan pl = plan(s, rules);
   response::Printed out;

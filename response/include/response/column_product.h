@@ -49,6 +49,9 @@ using GatherProduct = void (*)(const double* a, int rows, int cols, const double
 // y[i] = newer x[i + 1] + older x[i] for i < count: the linear
 // interpolation of a delayed wave over a block of steps.
 using Interpolation = void (*)(double newer, double older, const double* x, double* y, int count);
+// y[i] = w[0] x[i] + w[1] x[i + 1] + w[2] x[i + 2] + w[3] x[i + 3], summed
+// in that order, for i < count: the cubic interpolation of a delayed wave.
+using CubicInterpolation = void (*)(const double* w, const double* x, double* y, int count);
 
 // The products for padded row counts 4, 8, ..., kMostPaddedRows at
 // [rows / 4 - 1], the block products and the interpolation.
@@ -58,6 +61,7 @@ struct ColumnProducts {
   GatherProduct add_to_column[kMostPaddedRows / 4];
   BlockProduct block_multiply, block_add;
   Interpolation interpolate;
+  CubicInterpolation interpolate_cubic;
 };
 
 // The table for this processor.
@@ -208,6 +212,23 @@ void interpolate(double newer, double older, const double* __restrict x, double*
   for (; i < count; ++i) y[i] = newer * x[i + 1] + older * x[i];
 }
 
+template <typename V>
+void interpolate_cubic(const double* w, const double* __restrict x, double* __restrict y, int count) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  const V w0 = broadcast<V>(w[0]), w1 = broadcast<V>(w[1]), w2 = broadcast<V>(w[2]), w3 = broadcast<V>(w[3]);
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    V a, b, c, d;
+    __builtin_memcpy(&a, x + i, sizeof(V));
+    __builtin_memcpy(&b, x + i + 1, sizeof(V));
+    __builtin_memcpy(&c, x + i + 2, sizeof(V));
+    __builtin_memcpy(&d, x + i + 3, sizeof(V));
+    const V v = w0 * a + w1 * b + w2 * c + w3 * d;
+    __builtin_memcpy(y + i, &v, sizeof(V));
+  }
+  for (; i < count; ++i) y[i] = w[0] * x[i] + w[1] * x[i + 1] + w[2] * x[i + 2] + w[3] * x[i + 3];
+}
+
 template <typename V, int Rows, bool Add>
 void column_product(const double* a, int cols, const double* x, double* y) {
   sum_columns<V, Rows, Add, false>(a, cols, x, y, nullptr, Rows, nullptr);
@@ -226,7 +247,8 @@ constexpr ColumnProducts make_column_products() {
           {gather_product<V, 4 * Quarter>...},
           block_product<W, false>,
           block_product<W, true>,
-          interpolate<W>};
+          interpolate<W>,
+          interpolate_cubic<W>};
 }
 
 }  // namespace

@@ -49,8 +49,14 @@ struct StepPlan {
   double fronts_per_step = 1;
   // After solve_to_resolution: the largest difference from the run with
   // half as many internal steps, as a share of the peak (0 where exact,
-  // -1 where no such run was possible).
+  // -1 where no such run was possible), and the order of convergence that
+  // the runs showed (2 where they were too few to show one).
   double estimate = 0;
+  double order = 2;
+  // The same differences by kind, voltages (V) then currents (A), and the
+  // peaks of the finer run's voltages and currents.
+  double differences[2] = {};
+  double peaks[2] = {};
 };
 
 // What the planned internal step resolves.  The fronts of the EMFs (their
@@ -88,6 +94,10 @@ struct PlanRules {
 // when even the delay condition cannot be met within the budgets.
 bool plan_steps(const Problem& problem, const ModalLine& modes, StepPlan& plan, std::string& error,
                 const PlanRules& rules = {});
+
+// The bytes that the waves in flight take in a run of `total` internal
+// steps h.
+double wave_memory(const ModalLine& modes, double h, double total);
 
 // Whether a run with `substeps` internal steps per time step fits the
 // accuracy budgets of work and memory.
@@ -135,6 +145,12 @@ struct Printed {
 // step's sums, far below the printed resolution of the peak (1e-5), so
 // that any voltage or current the solver resolves keeps its digits.
 inline constexpr double kRoundingNoise = 256 * std::numeric_limits<double>::epsilon();
+
+// What a run's error may be at most after solve_to_resolution, for its
+// difference d from the run with half as many internal steps (plan.estimate,
+// or one of plan.differences): with convergence of order p the error of
+// the finer run is d / (2^p - 1); twice that, and never below d.
+double error_bound(const StepPlan& plan, double difference);
 
 // Runs the transient with the planned internal step (exactly once where
 // the plan is exact) and with half as many internal steps (or, where the
