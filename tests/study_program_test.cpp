@@ -281,10 +281,18 @@ TEST(SurgeSweep, AnInterruptedSweepGoesOnWhereItStopped) {
     ::_exit(127);
   }
   ::setpgid(pid, pid);
-  // Interrupted once some cases are done, as Ctrl-C interrupts the
+  // Interrupted once three cases are done (whichever: with two at a time
+  // the third may end before the second), as Ctrl-C interrupts the
   // terminal's process group.
+  const auto cases_done = [&] {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator e(work.file("long"), ec), end; !ec && e != end; e.increment(ec))
+      n += fs::exists(e->path() / "case.done") ? 1 : 0;
+    return n;
+  };
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(work.file("long/case-0003/case.done")) && std::chrono::steady_clock::now() < give_up)
+  while (cases_done() < 3 && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ::kill(-pid, SIGINT);
   const int status = surge_testing::wait_for_child(pid, "surge sweep");
@@ -300,7 +308,7 @@ TEST(SurgeSweep, AnInterruptedSweepGoesOnWhereItStopped) {
       EXPECT_TRUE(fs::exists(e.path() / "lresout.dat"));
     }
   }
-  EXPECT_GE(done, 3u);
+  EXPECT_GE(done, 3u) << "cases done before the interrupt were lost";
   EXPECT_LT(done, 400u) << "the interrupt came too late to stop anything";
 
   const cli_test::SurgeRun r = surge(work.path(), {"sweep", "long.toml"});
