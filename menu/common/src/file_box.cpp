@@ -1,5 +1,6 @@
 #include "menu/file_box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -141,16 +142,32 @@ void show_status(std::string_view text) {
   screen::put_text(kStatusRow, kStatusColumn, line);
 }
 
+namespace {
+
+std::vector<platform::Cell> status_row() {
+  std::vector<platform::Cell> row;
+  for (int col = 0; col < platform::kCols; ++col) row.push_back(platform::read_cell(kStatusRow, col));
+  return row;
+}
+
+bool same_cells(const std::vector<platform::Cell>& a, const std::vector<platform::Cell>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](platform::Cell x, platform::Cell y) { return x.ch == y.ch && x.attr == y.attr; });
+}
+
+}  // namespace
+
 RefusalNote::~RefusalNote() {
-  for (std::size_t i = 0; i < before_.size(); ++i)
-    platform::write_cell(kStatusRow, kStatusColumn + static_cast<int>(i), before_[i]);
+  if (before_.empty() || !same_cells(status_row(), shown_)) return;
+  for (int col = 0; col < platform::kCols; ++col)
+    platform::write_cell(kStatusRow, col, before_[static_cast<std::size_t>(col)]);
 }
 
 void RefusalNote::show(std::string_view why) {
-  if (before_.empty())
-    for (std::size_t i = 0; i < kStatusWidth; ++i)
-      before_.push_back(platform::read_cell(kStatusRow, kStatusColumn + static_cast<int>(i)));
+  if (before_.empty()) before_ = status_row();
+  screen::write_over(kStatusRow, 0, std::string(platform::kCols, ' '));
   show_status(why);
+  shown_ = status_row();
 }
 
 std::string status_text(std::string_view what) {

@@ -39,11 +39,13 @@ int type_parameters(TimeParameters& t, const formats::UnitPrefix& unit) {
   for (;;) {
     screen::move_cursor(10, 31);
     screen::block_cursor();
-    RefusalNote note;
-    if (screen::input_real(screen::field_buffer(3), 8, &t.step, kStepLower, kStepUpper, [&](double) {
-          note.show(range_status(kStepLower, kStepUpper, formats::unit_text(unit, 's')));
-        }) == 0)
-      return 0;
+    {
+      RefusalNote note;  // until the time step is taken
+      if (screen::input_real(screen::field_buffer(3), 8, &t.step, kStepLower, kStepUpper, [&](double) {
+            note.show(range_status(kStepLower, kStepUpper, formats::unit_text(unit, 's')));
+          }) == 0)
+        return 0;
+    }
     if (!input_count(12, 32, t.steps, 0, formats::kMaxTypedCount)) return 0;
     if (!input_count(14, 62, t.interval, 1, formats::kMaxTypedCount)) return 0;
     const Answer ok = screen::ask_yes_no(4, 33, "Is it OK?");

@@ -23,14 +23,21 @@ std::string status_line(const std::string& text) {
   return line;
 }
 
+// Row 1 while a refusal is said: the note alone, nothing of the heading
+// beside it.
+std::string refusal_row(const std::string& text) {
+  return std::string(24, ' ') + status_line(text) + std::string(24, ' ');
+}
+
 std::string status_of(const platform::VideoState& v) { return SnapConsole::row_text(v, 1, 24, 32); }
 
 struct Form {
   const char* what;
   std::function<void(SnapConsole&)> keys;  // a refused value, then the rest of the form
   std::function<int()> run;
-  std::string said;   // on the status line at the key after the refusal
-  std::string after;  // row 1, columns 24 to 55, when the next field is edited
+  std::string said;                  // on the status line at the key after the refusal
+  std::string after;                 // row 1, columns 24 to 55, when the next field is edited
+  int next_row = -1, next_col = -1;  // where that field is edited (none: the end)
 };
 
 TEST_F(DialogTest, ARefusedValueSaysWhyOnTheStatusLine) {
@@ -54,7 +61,7 @@ TEST_F(DialogTest, ARefusedValueSaysWhyOnTheStatusLine) {
          menu::LineMatrices m;
          return menu::define_matrices(m, 2);
        },
-       "MUTUAL [C] CANNOT BE ABOVE 0", "   ** MATRICES [L] AND [C] **   "},
+       "MUTUAL [C] CANNOT BE ABOVE 0", "   ** MATRICES [L] AND [C] **   ", 17, 12},
       {"a negative mutual inductance",
        [](SnapConsole& c) {
          c.no();
@@ -73,7 +80,7 @@ TEST_F(DialogTest, ARefusedValueSaysWhyOnTheStatusLine) {
          menu::LineMatrices m;
          return menu::define_matrices(m, 2);
        },
-       "MUTUAL [L] CANNOT BE BELOW 0", "   ** MATRICES [L] AND [C] **   "},
+       "MUTUAL [L] CANNOT BE BELOW 0", "   ** MATRICES [L] AND [C] **   ", 5, 12},
       {"a zero self inductance",
        [](SnapConsole& c) {
          c.no();
@@ -88,7 +95,7 @@ TEST_F(DialogTest, ARefusedValueSaysWhyOnTheStatusLine) {
          menu::LineMatrices m;
          return menu::define_matrices(m, 1);
        },
-       "FROM 0.00001 TO 1000000 nH/m", "   ** MATRICES [L] AND [C] **   "},
+       "FROM 0.00001 TO 1000000 nH/m", "   ** MATRICES [L] AND [C] **   ", 16, 4},
       {"a zero time step",
        [](SnapConsole& c) {
          c.no();
@@ -99,7 +106,7 @@ TEST_F(DialogTest, ARefusedValueSaysWhyOnTheStatusLine) {
          c.yes();
          c.no();
        },
-       [&] { return menu::define_time(nano); }, "FROM 0.000001 TO 10000000 ns", std::string(32, ' ')},
+       [&] { return menu::define_time(nano); }, "FROM 0.000001 TO 10000000 ns", std::string(32, ' '), 12, 32},
       {"a printout interval of 0",
        [](SnapConsole& c) {
          c.no();
@@ -120,8 +127,12 @@ TEST_F(DialogTest, ARefusedValueSaysWhyOnTheStatusLine) {
     EXPECT_EQ(f.run(), 1);
     EXPECT_EQ(fresh.beeps(), 1);
     bool said = false;
-    for (const platform::VideoState& v : fresh.snaps()) said = said || status_of(v) == status_line(f.said);
+    for (const platform::VideoState& v : fresh.snaps())
+      said = said || SnapConsole::row_text(v, 1) == refusal_row(f.said);
     EXPECT_TRUE(said) << "last status line: \"" << status_of(fresh.snaps().back()) << "\"";
+    const platform::VideoState* next = f.next_row < 0 ? &fresh.snaps().back() : fresh.at_cursor(f.next_row, f.next_col);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(status_of(*next), f.after);
     EXPECT_EQ(status_of(fresh.snaps().back()), f.after);
   }
   platform::set_console(&con);
@@ -134,10 +145,13 @@ TEST_F(DialogTest, ARefusedConductorCountSaysTheRange) {
   int n = 0;
   ASSERT_EQ(menu::ask_conductor_count(n), 1);
   EXPECT_EQ(n, 3);
+  // The note has row 1 to itself: the heading is wider than the status
+  // line and would stand out of it; then the heading comes back.
   bool said = false;
   for (const platform::VideoState& v : con.snaps())
-    said = said || status_of(v) == status_line("A LINE HAS 1 TO 9 CONDUCTORS");
+    said = said || SnapConsole::row_text(v, 1) == refusal_row("A LINE HAS 1 TO 9 CONDUCTORS");
   EXPECT_TRUE(said);
+  EXPECT_EQ(con.text(1, 0, 80), std::string(23, ' ') + "** NUMBER OF SIGNAL CONDUCTORS **" + std::string(24, ' '));
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ int stored_node(const NetworkSlot& s) {
   return static_cast<int>(v);
 }
 
-ElementEnd interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
+ElementEnd interconnection_form(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units,
+                                menu::RefusalNote* refusal) {
   const int k = node_of(slot, n);
   const int first_slot = network_of(slot, n) == 1 ? 1 : n + 1;
 
@@ -157,7 +158,11 @@ ElementEnd interconnection_form(int slot, int n, NetworkTable& table, EditMode m
     const NetworkSlot& o = table.slot(first_slot + other - 1);
     if (o.kind == INTERCONNECTION && stored_node(o) == k) {
       screen::beep();
-      menu::show_status(menu::status_text("NODE " + std::to_string(other) + " IS CONNECTED TO THIS ONE"));
+      const std::string why = menu::status_text("NODE " + std::to_string(other) + " IS CONNECTED TO THIS ONE");
+      if (refusal)
+        refusal->show(why);
+      else
+        menu::show_status(why);
       return ElementEnd::kRefused;
     }
   }
@@ -209,7 +214,8 @@ ElementEnd interconnection_form(int slot, int n, NetworkTable& table, EditMode m
 
 }  // namespace
 
-ElementEnd edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
+ElementEnd edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units,
+                        menu::RefusalNote* refusal) {
   screen::ScopedWindow palette(3, 29, 11, 22, kFormAttr);
   if (!palette) return ElementEnd::kAbandoned;
   screen::draw_frame(palette.get());
@@ -243,7 +249,7 @@ ElementEnd edit_element(int slot, int n, NetworkTable& table, EditMode mode, con
     case NONLINEAR_RESISTOR:
       return nonlinear_resistor_form(slot, n, table, mode, units);
     case INTERCONNECTION:
-      return interconnection_form(slot, n, table, mode, units);
+      return interconnection_form(slot, n, table, mode, units, refusal);
     default:
       return ElementEnd::kAbandoned;
   }

@@ -25,9 +25,10 @@ void status(std::string_view text) { menu::show_status(text); }
 // The element editor on one slot until an element is stored (true) or the
 // user declines "Repeat?" after an Esc (false).
 bool define_slot(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units) {
+  menu::RefusalNote refusal;  // an interconnection refused: said until the slot is done
   for (;;) {
     screen::hide_cursor();
-    const ElementEnd result = edit_element(slot, n, table, mode, units);
+    const ElementEnd result = edit_element(slot, n, table, mode, units, &refusal);
     if (result == ElementEnd::kStored) return true;
     if (result == ElementEnd::kRefused) continue;
     if (screen::ask_yes_no(10, 32, "Repeat?") != Answer::kYes) return false;

@@ -221,12 +221,15 @@ ElementEnd points_form(const PointsForm& form, int slot, int n, NetworkTable& ta
     std::string buf;
     screen::block_cursor();
     screen::move_cursor(2, 35);
-    menu::RefusalNote note;
     const FieldRange& r = kGeneratorResistance;
-    if (screen::input_real(buf, 8, &w.r, r.lower, r.upper, [&](double) {
-          note.show(menu::range_status(r.lower, r.upper, formats::unit_text(units, r.quantity)));
-        }) == 0)
-      return abandon();
+    int key;
+    {
+      menu::RefusalNote note;  // gone before the form closes
+      key = screen::input_real(buf, 8, &w.r, r.lower, r.upper, [&](double) {
+        note.show(menu::range_status(r.lower, r.upper, formats::unit_text(units, r.quantity)));
+      });
+    }
+    if (key == 0) return abandon();
   }
   write_point_labels(form, units);
 

@@ -201,6 +201,11 @@ TEST_F(NetworkTest, InterconnectionRefusals) {
   for (const char* why :
        {"NODE 1 IS AN INTERCONNECTION", "** NOT TO ITSELF **", "** NODE 1 TO 3 **", "NODE 2 IS CONNECTED TO THIS ONE"})
     EXPECT_TRUE(status_said(why)) << why;
+  // Said until node 3 had its element: at the next node the line is as
+  // it was.
+  const auto next_node = con.find_all(conductor_row(1), 61, "\xB2\xB1\xB2\xB1");
+  ASSERT_FALSE(next_node.empty());
+  EXPECT_EQ(SnapConsole::row_text(*next_node.front(), 1), std::string(80, ' '));
 }
 
 TEST_F(NetworkTest, OneConductorCanNeverEnterAnInterconnection) {

@@ -51,6 +51,17 @@ TEST_F(WaveformTest, GeneratorFormLayoutAndDefaults) {
   EXPECT_EQ(con.text(2, 27, 27), std::string(27, ' '));
 }
 
+// A refused R said on the status line, which the form covers; the form
+// left with Esc takes all of itself away, the note with it.
+TEST_F(WaveformTest, ARefusedValueAndEscLeaveNothingOfTheForm) {
+  con.field("-5");
+  con.esc();
+  EXPECT_EQ(generator(4, 3, EditMode::kNew, default_units()), ElementEnd::kAbandoned);
+  EXPECT_EQ(con.beeps(), 1);
+  EXPECT_TRUE(status_said("** FROM 0 TO 10000000 \xEA **"));
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(con.text(row), std::string(80, ' ')) << row;
+}
+
 TEST_F(WaveformTest, TypedWaveformIsCheckedStoredAndSaved) {
   formats::Units u = default_units();  // ns and mV
   con.field("75");                     // R

@@ -40,8 +40,11 @@ bool copy_file(const std::string& source, const std::string& target);
 void show_status(std::string_view text);
 // Says on the status line why a field refused a value: shown from the
 // first refusal (after the field's beep) until the note ends, when the
-// field has taken a value or was left; then the line shows again what it
-// held before.
+// field has taken a value or was left; then the row shows again what it
+// held before.  The note has the row to itself while it is shown (a
+// heading wider than the status line would stand out of it), and gives
+// the row back only while it still shows the note: where a window closed
+// over it, or another text took its place, that stays.
 class RefusalNote {
  public:
   RefusalNote() = default;
@@ -51,7 +54,8 @@ class RefusalNote {
   void show(std::string_view why);
 
  private:
-  std::vector<platform::Cell> before_;  // the status line before the first refusal
+  std::vector<platform::Cell> before_;  // the row before the first refusal
+  std::vector<platform::Cell> shown_;   // the row as the last refusal left it
 };
 // "FROM 0.000001 TO 10000000 ns": the range a field takes, in `unit`.
 std::string range_status(double lo, double hi, std::string_view unit = "");

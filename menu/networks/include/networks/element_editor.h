@@ -7,6 +7,10 @@
 #include "formats/units.h"
 #include "networks/network_table.h"
 
+namespace menu {
+class RefusalNote;
+}
+
 namespace networks {
 
 enum class EditMode { kNew, kModify };
@@ -32,8 +36,11 @@ void show_summary(int slot, int n, const NetworkTable& table, const formats::Uni
 // The first 8 characters of the "%f" text of `v`, padded to 8.
 std::string value_field_text(float v);
 
-// Defines or changes the element of one slot.
-ElementEnd edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units);
+// Defines or changes the element of one slot.  An interconnection refused
+// says why through `refusal` (the caller keeps it until the slot has its
+// element), or on the status line when none is given.
+ElementEnd edit_element(int slot, int n, NetworkTable& table, EditMode mode, const formats::Units& units,
+                        menu::RefusalNote* refusal = nullptr);
 
 // The forms of the generator and the nonlinear resistor, entered from the
 // palette; the same results as edit_element.
