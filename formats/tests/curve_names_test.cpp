@@ -133,6 +133,35 @@ TEST_F(CurveNamesFile, AnotherOrABrokenFileLeavesTheCurvesUnnamed) {
   EXPECT_EQ(read_plot_curve_names().name(2), "v3 end 2");
 }
 
+// Between any two files of the writing (where a signal can stop it) the
+// folder holds the other plot's set whole, or a SPLOT.DAT that the
+// plotters refuse, or the new set whole: never a real SPLOT.DAT beside a
+// file of the other set.
+TEST_F(CurveNamesFile, EveryMomentOfTheWritingLeavesOneSetOrNothingToPlot) {
+  const char* const files[] = {kPlotHeaderFile, kPlotPointsFile, kPlotFile, kPlotNamesFile};
+  const std::vector<std::string> other = {" 6  3 \r\n 0  2 \r\n 0  1 \r\n", " 0  1 \r\n", " 6  3 \r\n 0  1 \r\n",
+                                          " 6  3 \r\n 0  2 \r\n 0  1 \r\n 3 \r\n"};
+  for (std::size_t i = 0; i < other.size(); ++i) write_file(files[i], other[i]);
+  std::string points;
+  PlotSet set = selection(points);
+  set.with_plot_file = true;
+  auto now = [&] {
+    std::vector<std::string> held;
+    for (const char* f : files) held.push_back(exists(f) ? read_file(f) : "");
+    return held;
+  };
+  std::vector<std::vector<std::string>> moments = {now()};
+  ASSERT_TRUE(write_plot_set(set, [&] { moments.push_back(now()); }));
+  moments.push_back(now());
+  const std::vector<std::string> written = moments.back();
+  EXPECT_EQ(moments.size(), 6u) << "before, between the five files, after";
+  for (std::size_t m = 0; m < moments.size(); ++m) {
+    const std::vector<std::string>& held = moments[m];
+    if (held[0] == " 0  0 \r\n") continue;  // nothing to plot
+    EXPECT_TRUE(held == other || held == written) << "moment " << m << ": SPLOT.DAT " << held[0];
+  }
+}
+
 // A file that cannot be replaced stops the set there: SPLOT.DAT then says
 // that there is nothing to plot, whatever was written before it.
 TEST_F(CurveNamesFile, ASetThatCannotBeWrittenWholeIsLeftUnusable) {

@@ -1,6 +1,7 @@
 // NPLOT.DAT: which curves of the result LPLOT.DAT holds, so that a picture
 // or a legend can name them.  trcgen and trcpick write it with LPLOT.DAT
-// and SPLOT.DAT, as one set with them (see write order in plot_files.h):
+// and SPLOT.DAT, as one set with them (see the order of writing in
+// plot_set.h):
 //
 //    2  101             the header of the SPLOT.DAT it goes with: curves
 //    0  1E-07           and points, tmin and tmax, vmin and vmax, as
