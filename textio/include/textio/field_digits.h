@@ -14,7 +14,9 @@
 
 namespace textio::detail {
 
-// Powers of ten 1e-130 .. 1e130.
+// Powers of ten 1e-130 .. 1e130, within an ulp: the rounding below
+// leaves ties to printf.  The readers' exact powers (src/exact_powers.h)
+// are another table: 10^0 .. 10^22 exactly, for one rounding only.
 inline const std::array<double, 261> kPowers = [] {
   std::array<double, 261> p{};
   for (int k = -130; k <= 130; ++k) p[static_cast<std::size_t>(k + 130)] = std::pow(10.0, k);
