@@ -86,6 +86,11 @@ AxisLimits fitted_values(const PointStore& store, AxisLimits window, AxisLimits 
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
   }
+  if (const double least = kNarrowestValues * std::max(std::fabs(lo), std::fabs(hi)); hi - lo < least) {
+    const double mid = lo / 2 + hi / 2;
+    lo = mid - least / 2;
+    hi = mid + least / 2;
+  }
   const double pad = kHeadroom * (hi - lo);
   return AxisLimits{static_cast<float>(lo - pad), static_cast<float>(hi + pad)};
 }

@@ -93,6 +93,28 @@ TEST(View, TheValueAxisFitsThePointsInViewWithHeadroom) {
   EXPECT_EQ(view_of_window(store, {0, 4}, whole), whole);
 }
 
+TEST(View, AfterTheScaleStepThePointsInViewStandClearOfTheFrame) {
+  // The fitted values rounded onto grid lines as the drawing rounds them:
+  // the highest and the lowest point in view at least a tenth of a grid
+  // step inside the frame, flat plateaus with a little noise included.
+  const struct {
+    float lo, hi;
+  } cases[] = {
+      {0.49999f, 0.5f}, {-0.5f, -0.49999f},  {1.0f, 1.00001f},  {4.99f, 5.01f},  {1e-3f, 1.0001e-3f},
+      {0, 0.5f},        {-0.0237f, 0.5363f}, {-45e-3f, 29e-3f}, {-2.5f, -2.45f}, {7.2e3f, 7.3e3f},
+  };
+  for (const auto& c : cases) {
+    PointStore store;
+    fill(store, {{0, c.lo, c.hi, c.lo, c.hi}});
+    const AxisLimits window{1, 4};
+    PlotLimits view{window, fitted_values(store, window, {-1, 1})};
+    PlotScale sc;
+    ASSERT_TRUE(scale_axes(view, sc)) << c.lo << ".." << c.hi;
+    EXPECT_GE(sc.value.upper - c.hi, 0.1 * sc.value.step) << c.lo << ".." << c.hi << ": " << sc.value.upper;
+    EXPECT_GE(c.lo - sc.value.lower, 0.1 * sc.value.step) << c.lo << ".." << c.hi << ": " << sc.value.lower;
+  }
+}
+
 TEST(View, ZoomAndPanWindows) {
   PointStore store;
   fill(store, {std::vector<float>(101, 1.0f)});  // times 0 to 100

@@ -36,6 +36,11 @@ bool value_at(const PointStore& store, int curve, double t, double& v);
 // taken together with 0; a window without a value other than 0 gives the
 // file's value limits.
 inline constexpr double kHeadroom = 0.05;
+// Values closer together than this part of their magnitude are first
+// spread about their middle to that width: the scale step would widen
+// them itself, from one end to 1 % of the other, and then round the
+// headroom away onto the grid line below the plateau.
+inline constexpr double kNarrowestValues = 0.011;
 AxisLimits fitted_values(const PointStore& store, AxisLimits window, AxisLimits file_values);
 
 // The view of a time window: the window with the values fitted to it; a
