@@ -7,8 +7,9 @@
 // a cursor step (Right and Left in turn, the cursor and legend shown) and
 // a zoom step (+ and - in turn: the window, the fitted values, the whole
 // drawing), drawn and then presented as the PNG frame, as the terminal's
-// symbols (30 x 80 and 60 x 200), as sixels (40 x 120), or in a window
-// when a display is reachable; the goal is one frame, 16 ms.
+// symbols (30 x 80 and 60 x 200), as sixels (40 x 120 and a full-HD
+// terminal), kitty or iTerm2 images, in a window when a display is
+// reachable, or as the character plot's text; the goal is one frame, 16 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -25,6 +26,7 @@
 #include "graphics/png_frames.h"
 #include "graphics/sdl_window.h"
 #include "platform/keys.h"
+#include "platform/terminal_renderer.h"
 #include "plotter/instrument.h"
 #include "plotter/plot_drawing.h"
 #include "screen/context.h"
@@ -118,8 +120,63 @@ void BM_ScaleStep(benchmark::State& state) {
   }
 }
 
-// How a measuring benchmark presents each new frame.
-enum Presenter { kDrawOnly, kPng, kSymbols30x80, kSymbols60x200, kSixels40x120, kWindow };
+// How a measuring benchmark presents each new frame: not at all (the
+// drawing alone), as the PNG frame, in a terminal (symbols, sixels, kitty,
+// iTerm2; the sixels also on a full-HD terminal of 10 x 18 pixel cells),
+// in a window when a display is reachable, and for the character plot as
+// the terminal's text output of the cells that changed.
+enum Presenter {
+  kDrawOnly,
+  kPng,
+  kSymbols30x80,
+  kSymbols60x200,
+  kSixels40x120,
+  kWindow,
+  kSixelsFullHd,
+  kKitty40x120,
+  kIterm2_40x120,
+  kText,
+};
+
+struct TerminalCase {
+  platform::TerminalGeometry geometry;
+  platform::TerminalGraphics caps;
+  const char* program;  // TERM_PROGRAM, for a terminal known by its name
+  graphics::PictureProtocol protocol;
+};
+
+TerminalCase terminal_case(Presenter p) {
+  using graphics::PictureProtocol;
+  TerminalCase t{{40, 120, 0, 0}, {}, nullptr, PictureProtocol::kSymbols};
+  switch (p) {
+    case kSymbols30x80:
+      t.geometry = {30, 80, 0, 0};
+      break;
+    case kSymbols60x200:
+      t.geometry = {60, 200, 0, 0};
+      break;
+    case kSixels40x120:
+      t.caps.sixel = true;
+      t.protocol = PictureProtocol::kSixels;
+      break;
+    case kSixelsFullHd:
+      t.geometry = {60, 192, 1920, 1080};
+      t.caps.sixel = true;
+      t.protocol = PictureProtocol::kSixels;
+      break;
+    case kKitty40x120:
+      t.caps.kitty = true;
+      t.protocol = PictureProtocol::kKitty;
+      break;
+    case kIterm2_40x120:
+      t.program = "TERM_PROGRAM=iTerm.app";
+      t.protocol = PictureProtocol::kIterm2;
+      break;
+    default:
+      break;
+  }
+  return t;
+}
 
 // One key after the other of `keys`, each presented; the cursor (and the
 // legend) shown first.
@@ -136,22 +193,25 @@ void measure(benchmark::State& state, const std::vector<platform::Key>& keys) {
     state.SkipWithError("the plot cannot be drawn");
     return;
   }
-  if (presenter != kDrawOnly && !s.graphics()) {
-    state.SkipWithError("the character plot has no picture to present");
+  if ((presenter == kText) == s.graphics() && presenter != kDrawOnly) {
+    state.SkipWithError("a presenter of the other kind of screen");
     return;
   }
   s.toggle_key_bar();
   plotter::measuring_key(s, st, platform::key_for_char('c'));
   plotter::measuring_key(s, st, platform::key_for_char('l'));
   const graphics::GraphicsFrame& frame = rig.graphics.device().frame();
-  char* plain[] = {const_cast<char*>("TERM=xterm-256color"), nullptr};
-  graphics::ChafaPicture picture(plain);
+  const TerminalCase terminal = terminal_case(presenter);
+  char* environment[] = {const_cast<char*>("TERM=xterm-256color"), const_cast<char*>(terminal.program), nullptr};
+  graphics::ChafaPicture picture(environment);
   picture.set_frame(&frame);
-  platform::TerminalGraphics caps;
-  caps.sixel = presenter == kSixels40x120;
-  const platform::TerminalGeometry geometry = presenter == kSymbols30x80    ? platform::TerminalGeometry{30, 80, 0, 0}
-                                              : presenter == kSymbols60x200 ? platform::TerminalGeometry{60, 200, 0, 0}
-                                                                            : platform::TerminalGeometry{40, 120, 0, 0};
+  const bool in_terminal = presenter >= kSymbols30x80 && presenter != kWindow && presenter != kText;
+  if (in_terminal &&
+      (picture.render(terminal.geometry, terminal.caps, true).empty() || picture.protocol() != terminal.protocol)) {
+    state.SkipWithError("the terminal picture is not drawn in the protocol asked for");
+    return;
+  }
+  platform::TerminalRenderer text;
   std::unique_ptr<graphics::SdlWindow> window;
   if (presenter == kWindow) {
     const char* display = std::getenv("DISPLAY");
@@ -178,10 +238,16 @@ void measure(benchmark::State& state, const std::vector<platform::Key>& keys) {
       case kSymbols30x80:
       case kSymbols60x200:
       case kSixels40x120:
-        out = picture.render(geometry, caps, false);
+      case kSixelsFullHd:
+      case kKitty40x120:
+      case kIterm2_40x120:
+        out = picture.render(terminal.geometry, terminal.caps, false);
         break;
       case kWindow:
         window->show(frame);
+        break;
+      case kText:
+        out = text.render(rig.mem.video(), platform::kRows, platform::kCols);
         break;
     }
     benchmark::DoNotOptimize(out.data());
@@ -199,8 +265,9 @@ void BM_ZoomStep(benchmark::State& state) {
 void measuring_args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"adapter", "presenter"});
   for (int a = 0; a < 3; ++a)
-    for (int p = kDrawOnly; p <= kWindow; ++p) b->Args({a, p});
+    for (int p = kDrawOnly; p < kText; ++p) b->Args({a, p});
   b->Args({3, kDrawOnly});
+  b->Args({3, kText});
 }
 BENCHMARK(BM_CursorStep)->Apply(measuring_args)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomStep)->Apply(measuring_args)->UseRealTime()->Unit(benchmark::kMillisecond);
