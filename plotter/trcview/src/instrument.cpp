@@ -73,11 +73,7 @@ void draw_graphics_cursor(const PlotScreen& s, const PlotMapping& m, double t, b
 
 void draw_marker(const PlotScreen& s, const PlotMapping& m, double t, double v) {
   const int x = static_cast<int>(std::lround(m.x(t))), y = static_cast<int>(std::lround(m.y(v)));
-  const int c = s.foreground(), h = kMarkerHalf;
-  graphics::draw_line(x - h, y - h, x + h, y - h, c);
-  graphics::draw_line(x + h, y - h, x + h, y + h, c);
-  graphics::draw_line(x + h, y + h, x - h, y + h, c);
-  graphics::draw_line(x - h, y + h, x - h, y - h, c);
+  draw_box(x - kMarkerHalf, y - kMarkerHalf, x + kMarkerHalf, y + kMarkerHalf, s.foreground());
 }
 
 // The character plot's cursor: the active one a bar of inverted cells
@@ -178,10 +174,7 @@ void draw_graphics_legend(const PlotScreen& s, const PlotState& st) {
   graphics::clear_viewport();
   graphics::set_viewport(0, 0, g.xm, g.ym, false);
   const int frame = 1;
-  graphics::draw_line(x0, y0, x1, y0, frame);
-  graphics::draw_line(x1, y0, x1, y1, frame);
-  graphics::draw_line(x1, y1, x0, y1, frame);
-  graphics::draw_line(x0, y1, x0, y0, frame);
+  draw_box(x0, y0, x1, y1, frame);
   for (int k = 1; k <= l.shown; ++k) {
     const int i = k - 1;
     const int row = top + i % l.per_column;
@@ -355,13 +348,8 @@ PlotPoint plot_point(const PlotScreen& s, const PlotState& st, int mx, int my) {
 void draw_drag_box(const PlotScreen& s, int x0, int y0, int x1, int y1) {
   if (s.graphics()) {
     const PlotArea a = plot_area(s.geometry());
-    const int l = std::min(x0, x1) - a.left, r = std::max(x0, x1) - a.left;
-    const int t = std::min(y0, y1) - a.top, b = std::max(y0, y1) - a.top;
-    const int c = s.foreground();
-    graphics::draw_line(l, t, r, t, c, kBoxPattern);
-    graphics::draw_line(r, t, r, b, c, kBoxPattern);
-    graphics::draw_line(r, b, l, b, c, kBoxPattern);
-    graphics::draw_line(l, b, l, t, c, kBoxPattern);
+    draw_box(std::min(x0, x1) - a.left, std::min(y0, y1) - a.top, std::max(x0, x1) - a.left, std::max(y0, y1) - a.top,
+             s.foreground(), kBoxPattern);
     return;
   }
   const int c0 = std::min(x0, x1) / 8, c1 = std::max(x0, x1) / 8;

@@ -53,11 +53,7 @@ std::string value_text(const AxisScale& a, float v) { return format_axis_value(a
 
 void draw_frame(const PlotArea& a, const ScreenGeometry& g) {
   graphics::set_viewport(0, 0, g.xm, g.ym, false);
-  const int l = a.left - 1, t = a.top - 1, r = a.right + 1, b = a.bottom + 1;
-  graphics::draw_line(l, t, r, t, kFrameColour);
-  graphics::draw_line(r, t, r, b, kFrameColour);
-  graphics::draw_line(r, b, l, b, kFrameColour);
-  graphics::draw_line(l, b, l, t, kFrameColour);
+  draw_box(a.left - 1, a.top - 1, a.right + 1, a.bottom + 1, kFrameColour);
   graphics::set_viewport(a.left, a.top, a.right, a.bottom, true);
 }
 
@@ -121,6 +117,13 @@ int curve_colour(const ScreenGeometry& g, int k) {
 std::uint8_t curve_char(int k) {
   constexpr int kCount = kLastCurveChar - kFirstCurveChar + 1;
   return static_cast<std::uint8_t>(kFirstCurveChar + (k - 1) % kCount);
+}
+
+void draw_box(int left, int top, int right, int bottom, int colour, std::uint16_t pattern) {
+  graphics::draw_line(left, top, right, top, colour, pattern);
+  graphics::draw_line(right, top, right, bottom, colour, pattern);
+  graphics::draw_line(right, bottom, left, bottom, colour, pattern);
+  graphics::draw_line(left, bottom, left, top, colour, pattern);
 }
 
 PlotMapping plot_mapping(const PlotScale& scale, const PlotArea& area) {

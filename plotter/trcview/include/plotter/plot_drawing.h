@@ -54,6 +54,10 @@ struct PlotMapping {
 };
 PlotMapping plot_mapping(const PlotScale& scale, const PlotArea& area);
 
+// The four sides of the rectangle with corners (left, top) and (right,
+// bottom) in the viewport's pixels, each side a line of `pattern`.
+void draw_box(int left, int top, int right, int bottom, int colour, std::uint16_t pattern = 0xFFFF);
+
 // Rescales (the scale step), clears the screen and draws everything; the
 // first drawing also reads the points from LPLOT.DAT.  kOutOfRange when
 // the first drawing cannot be scaled, kPointFile when a point cannot be
