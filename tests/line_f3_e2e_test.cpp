@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "menu_e2e.h"
@@ -13,26 +14,8 @@ namespace {
 
 using menu_e2e::MenuE2E;
 
-// Two coated wires and a trace on a board.
-const char* kBoard = R"([[layer]]
-thickness_mm = 0.8
-epsr = 4.4
-[[wire]]
-x_mm = -2
-y_mm = 2
-radius_mm = 0.25
-insulation_mm = 0.2
-epsr = 2.5
-[[wire]]
-x_mm = 0
-y_mm = 2
-radius_mm = 0.25
-[[trace]]
-x_mm = 3
-y_mm = 0.8
-width_mm = 1.4
-thickness_mm = 0.035
-)";
+// Two wires over a board and a trace on it (wires first, then the trace).
+constexpr const char* kBoard = SURGE_SOURCE_DIR "/fieldsolver/tests/data/board.toml";
 
 // Value k (from 0) of a line of the line file.
 double value(const std::string& line, int k) {
@@ -42,7 +25,7 @@ double value(const std::string& line, int k) {
 }
 
 TEST_F(MenuE2E, ALineFromItsCrossSectionIsImportedAndAnalysed) {
-  work_.write("board.toml", kBoard);
+  std::filesystem::copy_file(kBoard, work_.file("board.toml"));
   surge_testing::RunOptions o;
   o.dir = work_.path();
   ASSERT_EQ(surge_testing::run({surge_testing::built_program("surge"), "line", "board.toml"}, o).status, 0);

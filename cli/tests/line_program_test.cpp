@@ -2,6 +2,7 @@
 // report, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fieldsolver/line_parameters.h"
@@ -15,34 +16,12 @@ using cli_test::names_in;
 using cli_test::surge;
 using surge_testing::TempFolder;
 
-// Two insulated wires and a trace on a board: wires first, then the trace.
-const char* kBoard = R"(# two wires over a board
-[[layer]]
-thickness_mm = 0.8
-epsr = 4.4
-
-[[wire]]
-x_mm = -2
-y_mm = 2
-radius_mm = 0.25
-insulation_mm = 0.2
-epsr = 2.5
-
-[[wire]]
-x_mm = 0
-y_mm = 2
-radius_mm = 0.25
-
-[[trace]]
-x_mm = 3
-y_mm = 0.8
-width_mm = 1.4
-thickness_mm = 0.035
-)";
+// Two wires over a board and a trace on it (wires first, then the trace).
+constexpr const char* kBoard = SURGE_SOURCE_DIR "/fieldsolver/tests/data/board.toml";
 
 TEST(SurgeLine, WritesTheLineFileTheF3DialogueImports) {
   TempFolder work;
-  work.write("board.toml", kBoard);
+  std::filesystem::copy_file(kBoard, work.file("board.toml"));
   const cli_test::SurgeRun run = surge(work.path(), {"line", "board.toml"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
@@ -75,7 +54,7 @@ TEST(SurgeLine, WritesTheLineFileTheF3DialogueImports) {
 
 TEST(SurgeLine, ReportsTheMatricesImpedancesAndVelocities) {
   TempFolder work;
-  work.write("board.toml", kBoard);
+  std::filesystem::copy_file(kBoard, work.file("board.toml"));
   const cli_test::SurgeRun run = surge(work.path(), {"line", "board.toml", "--report", "-o", "x.LC3"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(work.exists("x.LC3"));
@@ -102,7 +81,7 @@ TEST(SurgeLine, RefusesWithAMessageAndWritesNothing) {
   };
   for (const auto& c : cases) {
     TempFolder work;
-    work.write("board.toml", kBoard);
+    std::filesystem::copy_file(kBoard, work.file("board.toml"));
     work.write("bad.toml",
                "[[wire]]\nx_mm = 0\ny_mm = 1\nradius_mm = 0.5\n[[wire]]\nx_mm = 0.9\ny_mm = 1\nradius_mm = 0.5\n");
     const auto before = names_in(work.path());
