@@ -1,7 +1,8 @@
 // Run time of the field solver, converged as surge line asks: nine
 // insulated wires of a ribbon cable (goal: under 100 ms), the same bare,
-// a microstrip and a coupled microstrip pair.  Each case also reports its
-// unknowns, refinement levels and last change beside the time.
+// a microstrip, a coupled microstrip pair and a bus of nine traces on a
+// board (once: it takes tens of seconds on one core).  Each case also
+// reports its unknowns, refinement levels and last change beside the time.
 #include <benchmark/benchmark.h>
 
 #include "fieldsolver/line_parameters.h"
@@ -28,6 +29,14 @@ CrossSection microstrip(int traces) {
   return s;
 }
 
+// Nine traces of 0.2 mm at 0.5 mm pitch on 0.2 mm of FR4.
+CrossSection bus() {
+  CrossSection s;
+  s.layers.push_back({0.2 * kMm, 4.2});
+  for (int k = 0; k < 9; ++k) s.traces.push_back({k * 0.5 * kMm, 0.2 * kMm, 0.2 * kMm, 0.035 * kMm});
+  return s;
+}
+
 void run(benchmark::State& state, const CrossSection& s) {
   fieldsolver::LineParameters p;
   for (auto _ : state) {
@@ -44,11 +53,13 @@ void BM_RibbonNineInsulatedWires(benchmark::State& state) { run(state, ribbon(tr
 void BM_RibbonNineBareWires(benchmark::State& state) { run(state, ribbon(false)); }
 void BM_Microstrip(benchmark::State& state) { run(state, microstrip(1)); }
 void BM_CoupledMicrostrip(benchmark::State& state) { run(state, microstrip(2)); }
+void BM_BusNineTraces(benchmark::State& state) { run(state, bus()); }
 
 BENCHMARK(BM_RibbonNineInsulatedWires)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RibbonNineBareWires)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Microstrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoupledMicrostrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusNineTraces)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
