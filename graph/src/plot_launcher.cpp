@@ -1,9 +1,6 @@
 #include "graph/plot_launcher.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +8,7 @@
 #include "formats/limits.h"
 #include "formats/plot_files.h"
 #include "formats/result_file.h"
-#include "formats/units.h"
+#include "formats/si_number.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "plotdata/status_screen.h"
@@ -78,25 +75,8 @@ bool remove_old(std::initializer_list<const char*> names) {
   return true;
 }
 
-// A time with the prefix of seconds to picoseconds that keeps its number
-// between 1 and 1000, "40 ns".
-std::string time_text(double t) {
-  // The prefix is chosen on the four digits shown, so that a time just
-  // below 1 us in single precision shows as 1 us and not as 1000 ns.
-  char digits[40];
-  std::snprintf(digits, sizeof digits, "%.3e", t);
-  const double shown = std::strtod(digits, nullptr);
-  const formats::UnitPrefix* p = formats::si_prefix(0);
-  if (shown != 0)
-    for (int e = 0; e >= -12; e -= 3) {
-      p = formats::si_prefix(e);
-      if (std::fabs(shown) >= p->scale) break;
-    }
-  const std::string prefix = p->exponent == 0 ? "" : std::string(1, static_cast<char>(p->character));
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.4g %ss", t / p->scale, prefix.c_str());
-  return buf;
-}
+// A time for the screen with the prefix that suits it, "40 ns".
+std::string time_text(double t) { return formats::si_screen_text(t, "s"); }
 
 std::string summary(const formats::PlotHeader& h) {
   return std::to_string(h.curves) + " curves of " + std::to_string(h.points) + " points, " + time_text(h.tmin) +
