@@ -141,6 +141,12 @@ fs::file_time_type modified(const TempFolder& work, const std::string& name) {
   return fs::last_write_time(work.file(name));
 }
 
+// A time long before any run of a test: a result dated so and still so
+// dated afterwards was not written again.
+const fs::file_time_type kLongAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+
+void date_long_ago(const fs::path& file) { fs::last_write_time(file, kLongAgo); }
+
 // Six cases of the matched line, three at once: one row each in case
 // order, the matched end (50 ohm) gets the halved step.  Run again,
 // nothing runs again; a case whose marker or result went missing runs
@@ -163,22 +169,21 @@ TEST(SurgeSweep, RunsEveryCaseOnceAndGoesOnWhereItStopped) {
   EXPECT_EQ(rows[4], "4,50,1000,5.0000E-01,1.00000E-09,5.0000E-01,6.00000E-09,");
   for (int c = 1; c <= 6; ++c) EXPECT_TRUE(fs::exists(work.file("m/case-000" + std::to_string(c) + "/lresout.dat")));
 
-  const auto before = modified(work, "m/case-0002/lresout.dat");
-  const auto kept = modified(work, "m/case-0005/lresout.dat");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  date_long_ago(work.file("m/case-0002/lresout.dat"));
+  date_long_ago(work.file("m/case-0005/lresout.dat"));
   r = surge(work.path(), {"sweep", "m.toml"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(work.read("m/summary.csv"), summary);
-  EXPECT_EQ(modified(work, "m/case-0002/lresout.dat"), before) << "a done case ran again";
+  EXPECT_EQ(modified(work, "m/case-0002/lresout.dat"), kLongAgo) << "a done case ran again";
 
   fs::remove(work.file("m/case-0002/case.done"));
   work.write("m/case-0004/lresout.dat", "cut");
   r = surge(work.path(), {"sweep", "m.toml"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(work.read("m/summary.csv"), summary);
-  EXPECT_NE(modified(work, "m/case-0002/lresout.dat"), before) << "a half-done case was taken as done";
+  EXPECT_NE(modified(work, "m/case-0002/lresout.dat"), kLongAgo) << "a half-done case was taken as done";
   EXPECT_NE(work.read("m/case-0004/lresout.dat"), "cut");
-  EXPECT_EQ(modified(work, "m/case-0005/lresout.dat"), kept);
+  EXPECT_EQ(modified(work, "m/case-0005/lresout.dat"), kLongAgo);
 }
 
 // A case that fails is a row with its error, and the sweep goes on to the
@@ -261,13 +266,27 @@ TEST(SurgeSweep, ShardsThroughGnuParallelMergeIntoTheSingleRunsSummary) {
   EXPECT_NE(lacking.err.find("missing shards 2/3"), std::string::npos) << lacking.err;
 }
 
+// The case folders of a sweep that hold a done case's marker.
+std::vector<fs::path> done_cases(const std::string& folder) {
+  std::vector<fs::path> done;
+  std::error_code ec;
+  for (fs::directory_iterator e(folder, ec), end; !ec && e != end; e.increment(ec))
+    if (fs::exists(e->path() / "case.done")) done.push_back(e->path());
+  return done;
+}
+
 // Ctrl-C in the middle of a sweep: the programs and the sweep end, the
-// cases done are kept and nothing is claimed for the others; the same
-// command then runs only what is left, to the summary an uninterrupted
-// run writes.
+// cases done are kept and nothing is claimed for the others (nor the
+// summary of another sweep left in the folder); the same command then
+// runs only what is left, to the summary an uninterrupted run writes.
 TEST(SurgeSweep, AnInterruptedSweepGoesOnWhereItStopped) {
   TempFolder work;
   copy_examples(work);
+  work.write("other.toml", "problem = \"ribbon.toml\"\n[[vary]]\nwhat = \"end2.conductor2.R\"\nvalues = [50]\n");
+  ASSERT_EQ(surge(work.path(), {"sweep", "other.toml"}).status, 0);
+  fs::create_directories(work.file("long"));
+  for (const char* f : {"summary.csv", "sweep-shard.txt"})
+    fs::copy_file(work.file("other/") + f, work.file("long/") + f);
   work.write("long.toml",
              "problem = \"ribbon.toml\"\n[[vary]]\nwhat = \"end2.conductor2.R\"\nfrom = 10\nto = 1000\n"
              "count = 400\n");
@@ -284,15 +303,8 @@ TEST(SurgeSweep, AnInterruptedSweepGoesOnWhereItStopped) {
   // Interrupted once three cases are done (whichever: with two at a time
   // the third may end before the second), as Ctrl-C interrupts the
   // terminal's process group.
-  const auto cases_done = [&] {
-    std::size_t n = 0;
-    std::error_code ec;
-    for (fs::directory_iterator e(work.file("long"), ec), end; !ec && e != end; e.increment(ec))
-      n += fs::exists(e->path() / "case.done") ? 1 : 0;
-    return n;
-  };
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (cases_done() < 3 && std::chrono::steady_clock::now() < give_up)
+  while (done_cases(work.file("long")).size() < 3 && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ::kill(-pid, SIGINT);
   const int status = surge_testing::wait_for_child(pid, "surge sweep");
@@ -300,23 +312,48 @@ TEST(SurgeSweep, AnInterruptedSweepGoesOnWhereItStopped) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(work.read("err.txt"),
             "surge sweep: interrupted: the cases done are kept in long; the same command goes on with the others\n");
-  EXPECT_FALSE(fs::exists(work.file("long/summary.csv")));
-  std::size_t done = 0;
-  for (const auto& e : fs::directory_iterator(work.file("long"))) {
-    if (fs::exists(e.path() / "case.done")) {
-      ++done;
-      EXPECT_TRUE(fs::exists(e.path() / "lresout.dat"));
-    }
+  EXPECT_FALSE(fs::exists(work.file("long/summary.csv"))) << "the other sweep's summary stands for this one";
+  const std::vector<fs::path> done = done_cases(work.file("long"));
+  for (const fs::path& c : done) {
+    ASSERT_TRUE(fs::exists(c / "lresout.dat")) << c;
+    date_long_ago(c / "lresout.dat");
   }
-  EXPECT_GE(done, 3u) << "cases done before the interrupt were lost";
-  EXPECT_LT(done, 400u) << "the interrupt came too late to stop anything";
+  EXPECT_GE(done.size(), 3u) << "cases done before the interrupt were lost";
+  EXPECT_LT(done.size(), 400u) << "the interrupt came too late to stop anything";
 
   const cli_test::SurgeRun r = surge(work.path(), {"sweep", "long.toml"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const auto& e : fs::directory_iterator(work.file("long")))
     EXPECT_TRUE(!e.is_directory() || fs::exists(e.path() / "case.done")) << e.path();
+  for (const fs::path& c : done) EXPECT_EQ(fs::last_write_time(c / "lresout.dat"), kLongAgo) << c << " was run again";
   ASSERT_EQ(surge(work.path(), {"sweep", "long.toml", "-o", "whole"}).status, 0);
   EXPECT_EQ(work.read("long/summary.csv"), work.read("whole/summary.csv"));
+}
+
+// A case whose solver has run to its end when the interrupt comes is kept
+// as done: here the solver beside surge is a stand-in that leaves a result
+// of the matched line and then interrupts surge itself, once per case.
+TEST(SurgeSweep, ACaseDoneAsTheInterruptComesIsKept) {
+  TempFolder work;
+  copy_examples(work);
+  TempFolder result;
+  cli_test::solve_example(result, "matched", "1");
+  fs::create_directories(work.file("alone"));
+  fs::copy_file(surge_testing::built_program("surge"), work.file("alone/surge"));
+  work.write("alone/response", "#!/bin/sh\ncp '" + result.file("lresout.dat") + "' lresout.dat && kill -INT $PPID\n");
+  fs::permissions(work.file("alone/response"), fs::perms::owner_all);
+  work.write("saved.toml", "line = \"matched.ev1\"\ntime = \"matched.tim\"\nnetworks = \"matched.nw1\"\n");
+  work.write("s.toml",
+             "problem = \"saved.toml\"\n[[vary]]\nwhat = \"end2.conductor1.R\"\nfrom = 10\nto = 100\ncount = 10\n");
+  surge_testing::RunOptions o;
+  o.dir = work.path();
+  o.with_errors = true;
+  const surge_testing::RunResult r = surge_testing::run({work.file("alone/surge"), "sweep", "s.toml", "-j", "1"}, o);
+  EXPECT_EQ(r.status, 130) << r.output;
+  for (const auto& e : fs::directory_iterator(work.file("s")))
+    if (fs::exists(e.path() / "lresout.dat"))
+      EXPECT_TRUE(fs::exists(e.path() / "case.done")) << e.path() << ": its whole result was dropped";
+  EXPECT_TRUE(fs::exists(work.file("s/case-0001/case.done")));
 }
 
 // The line of a saved report, and of a line file with its length, as a

@@ -406,6 +406,18 @@ SweepOutcome run_sweep(const Sweep& s, const SweepOptions& options) {
       mine.push_back(c);
   }
   out.cases = mine.size();
+  // A summary left in the folder by another sweep, or by this one before
+  // it was changed, never stands for this one: it goes before any case
+  // runs, and this run writes its own once every case has its row.
+  const std::string summary_path = (fs::path(out.output) / kSummaryFile).string();
+  const std::string shard_path = (fs::path(out.output) / kShardFile).string();
+  const std::string shard_file = shard_text(whole.hex(), total, options.shard);
+  std::string before;
+  if (!(platform::read_whole_file(shard_path, before) && before == shard_file) &&
+      !(platform::remove_file(summary_path) && platform::remove_file(shard_path))) {
+    out.error = "cannot remove the summary of another sweep, " + summary_path;
+    return out;
+  }
 
   std::vector<std::string> rows(total);
   std::vector<char> failed(total, 0);
@@ -437,7 +449,9 @@ SweepOutcome run_sweep(const Sweep& s, const SweepOptions& options) {
           return;
         }
         const RunOutcome r = run_in_folder(files[c], folder);
-        if (r.stopped || platform::StopOnSignal::stop_requested()) return;
+        // A case whose run an interrupt cut is run again next time; one
+        // whose programs had run to their end when it came is kept.
+        if (r.stopped || (!r.ok && platform::StopOnSignal::stop_requested())) return;
         Marker marker;
         marker.input = inputs[c];
         Peaks peaks;
@@ -506,10 +520,7 @@ SweepOutcome run_sweep(const Sweep& s, const SweepOptions& options) {
   }
   std::string summary = header_row(s);
   for (std::size_t c : mine) summary += rows[c];
-  const std::string summary_path = (fs::path(out.output) / kSummaryFile).string();
-  if (!platform::write_whole_file(summary_path, summary) ||
-      !platform::write_whole_file((fs::path(out.output) / kShardFile).string(),
-                                  shard_text(whole.hex(), total, options.shard))) {
+  if (!platform::write_whole_file(summary_path, summary) || !platform::write_whole_file(shard_path, shard_file)) {
     out.error = "cannot write " + summary_path;
     return out;
   }
