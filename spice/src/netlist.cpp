@@ -339,10 +339,11 @@ bool write_deck(const Problem& problem, const DeckOptions& options, std::string&
   for (int e = 1; e <= 2; ++e)
     for (int j = 1; j <= n; ++j) voltages += " v(" + pin(e, j) + ")";
   if (!options.options.empty()) d += ".options " + options.options + "\n";
+  // The results are asked for before the transient: the order does not
+  // matter to SPICE, but gnucap carries out its commands in their order.
+  if (options.ngspice_data.empty()) d += ".print tran" + voltages + "\n";
   d += ".tran " + num(print) + " " + num(stop) + " 0 " + num(max_step) + (starts_at_rest(problem) ? "" : " uic") + "\n";
-  if (options.ngspice_data.empty()) {
-    d += ".print tran" + voltages + "\n";
-  } else {
+  if (!options.ngspice_data.empty()) {
     if (options.interpolate) d += ".options interp\n";
     d += ".control\nset filetype=ascii\nset wr_singlescale\nset wr_vecnames\nrun\n";
     d += "wrdata " + options.ngspice_data + voltages + "\n.endc\n";
@@ -388,6 +389,26 @@ bool number(const std::string& word, double& v) {
   return reader.next(v) == textio::ReadStatus::kOk;
 }
 
+// A number with a SPICE scale factor after it, as a simulator prints it:
+// "500.p", "1.2Meg", "0.", "-3.5m".
+bool scaled_number(const std::string& word, double& v) {
+  const std::size_t end = word.find_first_not_of("+-.0123456789eE");
+  const std::string digits = word.substr(0, end);
+  if (digits.empty() || !number(digits, v)) return false;
+  if (end == std::string::npos) return true;
+  const std::string scale = lower(word.substr(end));
+  static constexpr std::pair<std::string_view, double> kScales[] = {
+      {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3},
+      {"k", 1e3},   {"meg", 1e6}, {"g", 1e9},  {"t", 1e12},
+  };
+  for (const auto& [name, factor] : kScales)
+    if (scale == name) {
+      v *= factor;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 bool read_wrdata(std::string_view text, Waveforms& out) {
@@ -405,6 +426,28 @@ bool read_wrdata(std::string_view text, Waveforms& out) {
     std::vector<double> row(w.size());
     for (std::size_t i = 0; i < w.size(); ++i)
       if (!number(w[i], row[i])) return false;
+    out.time.push_back(row[0]);
+    for (std::size_t i = 1; i < row.size(); ++i) out.values[i - 1].push_back(row[i]);
+  }
+  return !out.time.empty();
+}
+
+bool read_print_table(std::string_view text, Waveforms& out) {
+  out = Waveforms{};
+  const std::vector<std::string_view> lines = textio::split_lines(text);
+  std::size_t l = 0;
+  while (l < lines.size() && !lines[l].starts_with("#Time")) ++l;
+  if (l == lines.size()) return false;
+  const std::vector<std::string> head = words(lines[l]);
+  if (head.size() < 2) return false;
+  for (std::size_t i = 1; i < head.size(); ++i) out.names.push_back(lower(head[i]));
+  out.values.assign(out.names.size(), {});
+  for (++l; l < lines.size(); ++l) {
+    const std::vector<std::string> w = words(lines[l]);
+    if (w.size() != head.size()) break;  // the table ends where another text begins
+    std::vector<double> row(w.size());
+    for (std::size_t i = 0; i < w.size(); ++i)
+      if (!scaled_number(w[i], row[i])) return false;
     out.time.push_back(row[0]);
     for (std::size_t i = 1; i < row.size(); ++i) out.values[i - 1].push_back(row[i]);
   }

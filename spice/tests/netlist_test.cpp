@@ -189,6 +189,8 @@ TEST(Deck, WritesEveryElementKind) {
   };
   for (const auto& [name, w] : want) EXPECT_EQ(by_name[name], w) << name;
   EXPECT_EQ(by_name.count("Rg2_1"), 0u) << "an ideal source has no resistor";
+  EXPECT_LT(deck.find("\n.print"), deck.find("\n.tran"))
+      << "a simulator that runs its commands in order prints nothing";
 }
 
 // A short and an interconnection into the same group: one 0 V source
@@ -278,6 +280,20 @@ TEST(Waveforms, ReadTheSimulatorsFiles) {
   EXPECT_DOUBLE_EQ(w.at(w.find("v(end2_1)"), 1e-9), 0.4);
   EXPECT_FALSE(spice::read_ascii_raw("Title: x\n", w));
   EXPECT_FALSE(spice::read_wrdata("", w));
+  // gnucap's .print table on its standard output, after its banner.
+  const std::string table =
+      "Gnucap : The Gnu Circuit Analysis Package\n* title \n"
+      "#Time       v(end1_1)  v(end2_1)  \n"
+      " 0.         0.         0.        \n"
+      " 500.p      0.25       -1.5m     \n"
+      " 1.n        2.5Meg     3.K       \n";
+  ASSERT_TRUE(spice::read_print_table(table, w));
+  ASSERT_EQ(w.time, (std::vector<double>{0, 500e-12, 1e-9}));
+  EXPECT_DOUBLE_EQ(w.values[static_cast<std::size_t>(w.find("v(end2_1)"))][1], -1.5e-3);
+  EXPECT_DOUBLE_EQ(w.values[0][2], 2.5e6);
+  EXPECT_DOUBLE_EQ(w.values[1][2], 3e3);
+  EXPECT_FALSE(spice::read_print_table("#Time v(a)\n 1.x 2\n", w));
+  EXPECT_FALSE(spice::read_print_table("no table\n", w));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // ngspice runs the exported subcircuit and the exported deck, and agrees
 // with the solver: the example problems of data/ as the package ships
 // them, and random lines of 1 to 9 conductors with every element kind.
+// gnucap, a simulator of the SPICE family with a lineage of its own, runs
+// the subcircuit and a deck of linear networks as well: the netlist takes
+// nothing that only ngspice reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,8 +90,8 @@ Deviation compare(const formats::ResultData& r, const spice::Waveforms& w, int n
         if (diff > d.worst) {
           d.worst = diff;
           char buf[160];
-          std::snprintf(buf, sizeof buf, "end %d conductor %d at %.4g s: %.5g V against ngspice's %.5g V", e, j, t, got,
-                        w.at(v, t));
+          std::snprintf(buf, sizeof buf, "end %d conductor %d at %.4g s: %.5g V against the simulator's %.5g V", e, j,
+                        t, got, w.at(v, t));
           d.where = buf;
         }
       }
@@ -110,6 +113,17 @@ spice::Waveforms run_ngspice(const std::string& deck, bool raw, const std::strin
   const bool ok = raw ? spice::read_ascii_raw(response_test::read_file("out.raw"), w)
                       : spice::read_wrdata(response_test::read_file(data), w);
   EXPECT_TRUE(ok) << "ngspice gave no results, exit " << run.status << ":\n" << run.output.substr(0, 3000);
+  return w;
+}
+
+// Runs `deck` in gnucap; the results are its .print table.
+spice::Waveforms run_gnucap(const std::string& deck) {
+  surge_testing::RunOptions options;
+  options.with_errors = true;
+  const surge_testing::RunResult run = surge_testing::run({"gnucap", "-b", deck}, options);
+  spice::Waveforms w;
+  EXPECT_TRUE(spice::read_print_table(run.output, w)) << "gnucap gave no results, exit " << run.status << ":\n"
+                                                      << run.output.substr(0, 3000);
   return w;
 }
 
@@ -292,6 +306,54 @@ TEST(Ngspice, RunsTheDeckOfRandomProblemsAsTheSolverDoes) {
     expect_agreement(t.name, solve(t), run_ngspice("deck.cir", false, "out.txt"), n, worst);
   }
   std::printf("worst of the decks: %.2e of the peak\n", worst);
+}
+
+// gnucap runs the deck of the ribbon example (linear networks) as the
+// package writes it, and the subcircuit of the bus, nine conductors,
+// between terminations of its own: a ramp through 50 ohm into conductor
+// 5, every other end in a resistor.  gnucap places its own time points
+// and steps past a ramp's corner by up to about a picosecond, which costs
+// that share of the rise time at the corner: the ramps here rise in 2 ns.
+TEST(Gnucap, RunsTheSubcircuitAndTheDeckAsTheSolverDoes) {
+  double worst = 0;
+  {
+    surge_testing::TempWorkFolder dir;
+    const Texts t{"ribbon deck", data_file("ribbon.ev3"), data_file("ribbon.tim"), data_file("ribbon.nw3"), ""};
+    const response::Problem p = problem_of(t);
+    spice::DeckOptions options;
+    options.name = "ribbon";
+    std::string deck, error;
+    ASSERT_TRUE(spice::write_deck(p, options, deck, error)) << error;
+    response_test::write_file("deck.cir", deck);
+    expect_agreement(t.name, solve(t), run_gnucap("deck.cir"), 3, worst);
+  }
+  surge_testing::TempWorkFolder dir;
+  const int n = 9;
+  std::vector<NetworkElement> ends;
+  std::string top = "* the bus between resistors\n.include bus.lib\nX1";
+  for (int e = 1; e <= 2; ++e)
+    for (int j = 1; j <= n; ++j) top += " " + spice::end_node(e, j);
+  top += " 0 bus\nVg g 0 PWL(0 0 2e-09 1)\nRg g end1_5 50\n";
+  for (int s = 0; s < 2 * n; ++s) {
+    const int e = s / n + 1, j = s % n + 1;
+    const int r = 30 + 10 * s;
+    ends.push_back(s == 4 ? response_test::generator(50, response_test::ramp(1, 2e-9))
+                          : response_test::resistor(static_cast<float>(r)));
+    if (s != 4) top += "R" + std::to_string(s) + " " + spice::end_node(e, j) + " 0 " + std::to_string(r) + "\n";
+  }
+  top += ".print tran";
+  for (int e = 1; e <= 2; ++e)
+    for (int j = 1; j <= n; ++j) top += " v(" + spice::end_node(e, j) + ")";
+  top += "\n.options method=trap reltol=1e-6 abstol=1e-12 vntol=1e-9\n.tran 1e-10 2e-8 0 5e-12\n.end\n";
+  const Texts t{"bus subcircuit", data_file("bus.ev9"), response_test::time_text(5e-11, 400, 2),
+                response_test::network_text(ends), ""};
+  const response::Problem p = problem_of(t);
+  std::string sub, error;
+  ASSERT_TRUE(spice::write_subcircuit(p.line, "bus", sub, error)) << error;
+  response_test::write_file("bus.lib", sub);
+  response_test::write_file("top.cir", top);
+  expect_agreement(t.name, solve(t), run_gnucap("top.cir"), n, worst);
+  std::printf("worst of gnucap's runs: %.2e of the peak\n", worst);
 }
 
 }  // namespace

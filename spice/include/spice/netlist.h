@@ -106,6 +106,12 @@ struct Waveforms {
 // when it holds no row.
 bool read_wrdata(std::string_view text, Waveforms& out);
 
+// The table that `.print tran` writes on the standard output of a
+// simulator that prints it as gnucap does: a header "#Time v(x) ..." and
+// one row a point, numbers with SPICE scale factors ("500.p", "2.5m").
+// False when there is no such table.
+bool read_print_table(std::string_view text, Waveforms& out);
+
 // An ASCII raw file ("ngspice -b -r FILE" with SPICE_ASCIIRAWFILE=1, or
 // another simulator's ASCII raw output) of a transient: false when it is
 // not one.
