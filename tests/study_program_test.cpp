@@ -9,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "surge_run.h"
@@ -114,6 +116,63 @@ TEST(SurgeSolve, RefusesWithAMessage) {
       << r.err;
   EXPECT_NE(work.read("nonphysical/lresout.dat").find("RESPONSE CANNOT BE EVALUATED"), std::string::npos);
   EXPECT_EQ(cli_test::names_in(work.file("nonphysical")), std::vector<std::string>{"lresout.dat"});
+}
+
+// The first block of indented lines of the README after the text
+// `after`, without their indent, as lines each ending in a line end.
+std::string readme_block(const std::string& readme, const std::string& after) {
+  std::size_t pos = readme.find(after);
+  if (pos == std::string::npos) return "";
+  pos = readme.find("\n\n    ", pos);
+  if (pos == std::string::npos) return "";
+  pos += 2;
+  std::string block;
+  while (pos < readme.size()) {
+    const std::size_t end = readme.find('\n', pos);
+    const std::string line = readme.substr(pos, end - pos);
+    if (!line.empty() && !line.starts_with("    ")) break;
+    block += (line.empty() ? line : line.substr(4)) + "\n";
+    pos = end == std::string::npos ? readme.size() : end + 1;
+  }
+  while (block.ends_with("\n\n")) block.pop_back();
+  return block;
+}
+
+// The README's inline problem file runs as "Problems as files" shows it,
+// and so does each element kind it lists in place of the last element;
+// with an inductor of R = 2e7 the problem is refused with the message it
+// shows.
+TEST(SurgeSolve, TheReadmesProblemRunsAsShown) {
+  TempFolder work;
+  copy_examples(work);
+  std::ifstream file(SURGE_SOURCE_DIR "/README.md");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string readme = text.str().substr(text.str().find("## Problems as files"));
+  const std::string problem = readme_block(readme, "or holds the same values inline");
+  ASSERT_NE(problem.find("[end2]"), std::string::npos) << problem;
+  work.write("p.toml", problem);
+  cli_test::SurgeRun r = surge(work.path(), {"solve", "p.toml"});
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  const std::string kinds = readme_block(readme, "The element kinds, each with the values");
+  const std::regex element(R"(\{ kind = [^}]*\})");
+  const std::size_t last = problem.rfind("\nconductor3 = ") + 1;
+  const std::size_t last_end = problem.find('\n', last);
+  int tried = 0;
+  for (auto it = std::sregex_iterator(kinds.begin(), kinds.end(), element); it != std::sregex_iterator(); ++it) {
+    work.write("k.toml", problem.substr(0, last) + "conductor3 = " + it->str() + problem.substr(last_end));
+    r = surge(work.path(), {"solve", "k.toml"});
+    EXPECT_EQ(r.status, 0) << it->str() << ": " << r.err;
+    ++tried;
+  }
+  EXPECT_EQ(tried, 10) << kinds;
+
+  const std::string shown = readme_block(readme, "before anything runs");
+  work.write("p.toml", std::regex_replace(problem, std::regex(R"((kind = "inductor"[^}]*R = )[0-9.e+-]+)"), "$012e7"));
+  r = surge(work.path(), {"solve", "p.toml"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, shown);
 }
 
 constexpr const char* kMatchedSweep = R"(

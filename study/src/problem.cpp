@@ -509,7 +509,7 @@ bool Loader::element(const toml::node& at, int e, int k) {
           std::string taken;
           for (std::size_t i = 1; i < keys.size(); ++i) taken += (i > 1 ? ", " : "") + std::string(keys[i]);
           return fail(&v, end, prefix + std::string(name.str()),
-                      "unknown key (a " + *kind_name + " has " + taken + ")");
+                      "unknown key (" + std::string(kind_phrase(kind)) + " has " + taken + ")");
         }
       }
       for (std::size_t f = 0; f < fields.size(); ++f) {

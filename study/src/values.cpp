@@ -18,16 +18,21 @@ constexpr const char* kSymbols[] = {"H", "F", "s", "m", "A", "V", "ohm", "S"};
 
 const char* symbol(Quantity q) { return kSymbols[formats::index_of(q)]; }
 
-constexpr std::pair<std::string_view, int> kKinds[] = {
-    {"short", formats::SHORT_CIRCUIT},
-    {"resistor", formats::RESISTOR_R},
-    {"generator", formats::GENERATOR},
-    {"inductor", formats::INDUCTOR},
-    {"open", formats::OPEN_CIRCUIT},
-    {"conductance", formats::RESISTOR_G},
-    {"capacitor", formats::CAPACITOR},
-    {"nonlinear", formats::NONLINEAR_RESISTOR},
-    {"interconnection", formats::INTERCONNECTION},
+// The kinds by their names in a problem file, and as messages name them.
+constexpr struct {
+  std::string_view name;
+  int kind;
+  std::string_view phrase;
+} kKinds[] = {
+    {"short", formats::SHORT_CIRCUIT, "a short circuit"},
+    {"resistor", formats::RESISTOR_R, "a resistor"},
+    {"generator", formats::GENERATOR, "a generator"},
+    {"inductor", formats::INDUCTOR, "an inductor"},
+    {"open", formats::OPEN_CIRCUIT, "an open circuit"},
+    {"conductance", formats::RESISTOR_G, "a conductance"},
+    {"capacitor", formats::CAPACITOR, "a capacitor"},
+    {"nonlinear", formats::NONLINEAR_RESISTOR, "a nonlinear resistor"},
+    {"interconnection", formats::INTERCONNECTION, "an interconnection"},
 };
 
 // The quantity of value `index` (1-based) of a slot's row, false for the
@@ -171,7 +176,7 @@ bool parse_target(const Problem& p, std::string_view what, Target& t, std::strin
   t.slot = (e - 1) * p.n + j;
   const networks::NetworkSlot& s = p.networks.table.slot(t.slot);
   const std::string element =
-      "end" + std::to_string(e) + ".conductor" + std::to_string(j) + " is a " + std::string(kind_name(s.kind));
+      "end" + std::to_string(e) + ".conductor" + std::to_string(j) + " is " + std::string(kind_phrase(s.kind));
   const int kind = s.kind;
   if (parts.size() == 3) {
     const std::string& letter = parts[2];
@@ -251,20 +256,20 @@ bool typed_field(double si, const formats::UnitPrefix& u, double lo, double hi, 
 }
 
 int kind_of(std::string_view name) {
-  for (const auto& [n, k] : kKinds)
-    if (n == name) return k;
+  for (const auto& k : kKinds)
+    if (k.name == name) return k.kind;
   return 0;
 }
 
-std::string_view kind_name(int kind) {
-  for (const auto& [n, k] : kKinds)
-    if (k == kind) return n;
-  return "element";
+std::string_view kind_phrase(int kind) {
+  for (const auto& k : kKinds)
+    if (k.kind == kind) return k.phrase;
+  return "an element";
 }
 
 std::string kind_names() {
   std::string s;
-  for (const auto& [n, k] : kKinds) s += (s.empty() ? "" : ", ") + std::string(n);
+  for (const auto& k : kKinds) s += (s.empty() ? "" : ", ") + std::string(k.name);
   return s;
 }
 

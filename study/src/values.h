@@ -30,7 +30,7 @@ bool typed_field(double si, const formats::UnitPrefix& u, double lo, double hi, 
 
 // The element kinds by the names of a problem file ("resistor", ...).
 int kind_of(std::string_view name);
-std::string_view kind_name(int kind);
+std::string_view kind_phrase(int kind);  // "a resistor", "an inductor"
 std::string kind_names();
 // "R", "G", "L", "C": the key of a fixed form's field of this quantity.
 std::string_view field_letter(formats::Quantity q);

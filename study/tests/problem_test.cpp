@@ -228,6 +228,8 @@ TEST_F(ProblemFile, FaultsNameTheTableAndTheKey) {
        "p.toml:10: [end1] conductor1.R: 2e+07 ohm is out of the range the form takes, 1e-06 to 1e+07 ohm"},
       {one + "[end1]\nconductor1 = { kind = \"resistor\", L = 1 }\n" + end2,
        "[end1] conductor1.L: unknown key (a resistor has R)"},
+      {one + "[end1]\nconductor1 = { kind = \"inductor\", L = 1e-9, C = 1 }\n" + end2,
+       "[end1] conductor1.C: unknown key (an inductor has L, R, G)"},
       {one + "[end1]\nconductor1 = { kind = \"battery\" }\n" + end2, "[end1] conductor1.kind: missing or unknown"},
       {one + "[end1]\nconductor2 = { kind = \"open\" }\n" + end2, "[end1] conductor2: unknown key (conductor1 to"},
       {one + end2, "[end1] missing"},
