@@ -343,6 +343,7 @@ class Mesher {
         order = static_cast<int>(std::ceil(digits * std::log(10.0) / -std::log(rho)));
       else if (rho >= 1.0)
         order = kMaxOrder;
+      if (order > kMaxOrder) mesh_.capped = true;
       c.order = std::clamp(order, 1 + level_, kMaxOrder);
     }
   }

@@ -76,6 +76,7 @@ struct Refinement {
   double change = 0.0;
   int unknowns = 0;
   bool circles_only = true;
+  bool capped = false;  // the mesh can be refined no further
 };
 
 // Solves `r` at `level`; false when the system has no solution or the
@@ -84,7 +85,8 @@ bool refine(const formats::CrossSection& section, int level, Refinement& r, cons
   const BoundaryMesh mesh = mesh_cross_section(section, level, r.dielectrics);
   r.unknowns = unknowns_of(mesh);
   r.circles_only = mesh.panels.empty();
-  if (r.unknowns > kMaxUnknowns) return true;
+  r.capped = mesh.capped;
+  if (r.unknowns > kMaxUnknowns || r.capped) return true;
   if (progress) progress(level, r.unknowns);
   const ChargeSolution s = solve_charges(mesh);
   if (s.status != ChargeStatus::kSolved) return false;
@@ -110,8 +112,9 @@ LineParameters solve_line(const formats::CrossSection& section, const Progress& 
     for (Refinement* r : {&vacuum, &full}) {
       if (r->settled) continue;
       if (!refine(section, level, *r, progress)) return result;
-      if (r->unknowns > kMaxUnknowns) {
+      if (r->unknowns > kMaxUnknowns || r->capped) {
         result.status = LineStatus::kNotConverged;
+        result.too_close = r->capped;
         return result;
       }
     }
@@ -158,6 +161,9 @@ std::string failure_text(const LineParameters& p) {
   if (p.status == LineStatus::kConverged) return {};
   if (p.status == LineStatus::kFailed)
     return "the field solution failed (a system without solution, or matrices not positive definite)";
+  if (p.too_close)
+    return "the field solution did not settle: two boundaries lie too close together for the finest mesh it "
+           "takes (a round wire or coat nearer its neighbour than about a thousandth of its radius)";
   char text[200];
   std::snprintf(text, sizeof text,
                 "the field solution did not settle: [L] or [C] still changed by %.1e (asked: below %.0e) on the "

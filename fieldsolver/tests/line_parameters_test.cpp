@@ -215,6 +215,19 @@ TEST(SolveLine, MicrostripWithinTheClosedFormsStatedAccuracy) {
     }
 }
 
+TEST(SolveLine, WiresTooCloseForTheModesAreNotClaimedConverged) {
+  // A gap of 1e-5 of the radius asks for thousands of modes: the mesh
+  // cannot be refined, and two equal levels must not pass for converged.
+  CrossSection s;
+  s.wires.push_back({0.0, 3 * kMm, 1 * kMm});
+  s.wires.push_back({2.00001 * kMm, 3 * kMm, 1 * kMm});
+  ASSERT_EQ(formats::check_cross_section(s), "");
+  const LineParameters p = solve_line(s);
+  EXPECT_EQ(p.status, LineStatus::kNotConverged);
+  EXPECT_TRUE(p.too_close);
+  EXPECT_NE(failure_text(p).find("too close together"), std::string::npos);
+}
+
 TEST(SolveLine, NineInsulatedWiresMakeAPhysicalLine) {
   // A ribbon cable: the line the F3 dialogue takes, symmetric, mutual L
   // positive, mutual C negative, [C] diagonally dominant, and symmetric

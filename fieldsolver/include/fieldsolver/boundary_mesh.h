@@ -42,6 +42,9 @@ struct BoundaryMesh {
   int reference = 0;         // the conductor number of the reference: n
   bool ground_plane = true;  // images in y = 0; otherwise nothing at infinity
   double scale = 1.0;        // metres per unit of the mesh's coordinates
+  // A circle asked for more modes than the mesh takes (400): it lies too
+  // close to a neighbour, and a finer level would be the same mesh.
+  bool capped = false;
   std::vector<CircleBoundary> circles;
   std::vector<PanelBoundary> panels;
 };

@@ -48,6 +48,7 @@ struct LineParameters {
   int unknowns = 0;
   double change = 0.0;
   double tolerance = 0.0;
+  bool too_close = false;  // kNotConverged: the mesh could be refined no further
 };
 
 // The section must pass formats::check_cross_section.  The matrices are
