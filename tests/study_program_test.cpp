@@ -17,6 +17,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace fs = std::filesystem;
 using cli_test::surge;
 using surge_testing::TempFolder;
@@ -299,6 +305,30 @@ TEST(SurgeSweep, RefusesBadAsksAndRunsNothing) {
   r = surge(work.path(), {"sweep"});
   EXPECT_EQ(r.status, 2);
   EXPECT_FALSE(fs::exists(work.file("m")) || fs::exists(work.file("m-4-of-3")) || fs::exists(work.file("v")));
+}
+
+// A long sweep of a large line keeps to little memory: the working files
+// of its cases are made as each case runs, not kept for every case (the
+// bus's 20000 cases took some 130 MB so).  Here one case of a shard runs
+// in a 64 MB address space.
+TEST(SurgeSweep, ALongSweepOfALargeLineKeepsToLittleMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory does not fit a small address space";
+  TempFolder work;
+  copy_examples(work);
+  work.write("big.toml",
+             "problem = \"bus.toml\"\n[[vary]]\nwhat = \"end2.conductor4.C\"\nfrom = 1e-12\nto = 1e-10\ncount = 200\n"
+             "scale = \"log\"\n[[vary]]\nwhat = \"end1.conductor4.R\"\nfrom = 10\nto = 100\ncount = 100\n");
+  surge_testing::RunOptions o;
+  o.dir = work.path();
+  o.with_errors = true;
+  o.memory_kib = 64 * 1024;
+  const surge_testing::RunResult r = surge_testing::run(
+      {surge_testing::built_program("surge"), "sweep", "big.toml", "--shard", "1/20000", "-j", "1"}, o);
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> rows = lines_of(work.read("big-1-of-20000/summary.csv"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[1].starts_with("1,1e-12,10,")) << rows[1];
+  EXPECT_TRUE(rows[1].ends_with(",")) << rows[1];
 }
 
 // Three shards through GNU parallel on this machine, merged: the summary

@@ -387,19 +387,26 @@ SweepOutcome run_sweep(const Sweep& s, const SweepOptions& options) {
     out.error = "cannot make the folder " + out.output;
     return out;
   }
-  // The cases of the shard, with their working files, and the sweep's
-  // fingerprint over every case (the same in every shard).
+  // The cases of the shard, the fingerprints of their working files, and
+  // the sweep's over every case (the same in every shard).  The files
+  // themselves are made again by the case's worker when it runs: kept
+  // for every case, they would take gigabytes for a long sweep of a
+  // large line.
   const std::size_t total = s.cases.size();
+  const auto files_of = [&s](std::size_t c, WorkingFiles& files, std::string& error) {
+    Problem p;
+    if (!case_problem(s, c, p, error)) return false;
+    files = working_files(p);
+    return true;
+  };
   std::vector<std::size_t> mine;
-  std::vector<WorkingFiles> files(total);
   std::vector<std::string> inputs(total);
   Hash whole;
   whole.add(header_row(s));
   for (std::size_t c = 0; c < total; ++c) {
-    Problem p;
-    if (!case_problem(s, c, p, out.error)) return out;
-    files[c] = working_files(p);
-    inputs[c] = input_hash(files[c]);
+    WorkingFiles files;
+    if (!files_of(c, files, out.error)) return out;
+    inputs[c] = input_hash(files);
     whole.add(case_row(s, c, nullptr, ""));
     whole.add(inputs[c]);
     if (c % static_cast<std::size_t>(options.shard.count) == static_cast<std::size_t>(options.shard.index - 1))
@@ -448,7 +455,14 @@ SweepOutcome run_sweep(const Sweep& s, const SweepOptions& options) {
           fatal = "cannot make the folder " + folder;
           return;
         }
-        const RunOutcome r = run_in_folder(files[c], folder);
+        WorkingFiles files;
+        std::string unset;
+        if (!files_of(c, files, unset)) {
+          const std::lock_guard<std::mutex> lock(m);
+          fatal = unset;
+          return;
+        }
+        const RunOutcome r = run_in_folder(files, folder);
         // A case whose run an interrupt cut is run again next time; one
         // whose programs had run to their end when it came is kept.
         if (r.stopped || (!r.ok && platform::StopOnSignal::stop_requested())) return;
