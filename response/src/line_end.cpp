@@ -530,9 +530,10 @@ void LineEnd::respond(const double* dz, const int* segment, double* waves, doubl
   Responses& r = responses_on(segment);
   for (int c = 0; c < nz; ++c) {
     if (dz[c] == 0) continue;
-    double* w = &r.waves[static_cast<std::size_t>(c) * n];
-    double* t = &r.rates[static_cast<std::size_t>(c) * m];
-    double* i = &r.currents[static_cast<std::size_t>(c) * nn];
+    // data(): an end without states or nonlinear resistors has empty rows.
+    double* w = r.waves.data() + static_cast<std::size_t>(c) * n;
+    double* t = r.rates.data() + static_cast<std::size_t>(c) * m;
+    double* i = r.currents.data() + static_cast<std::size_t>(c) * nn;
     if (!r.known[c]) {
       double d[4 * K] = {};
       d[c] = 1;
