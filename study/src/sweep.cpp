@@ -553,6 +553,11 @@ bool merge_shards(const std::vector<std::string>& shard_folders, const std::stri
   std::map<std::size_t, std::string> rows;
   std::map<int, std::string> seen;  // shard index -> folder
   for (const std::string& folder : shard_folders) {
+    std::error_code same;
+    if (fs::equivalent(output, folder, same)) {
+      error = "the joined summary would replace the shard's own in " + folder + ": give another folder with -o";
+      return false;
+    }
     std::string text, summary;
     const std::string manifest = (fs::path(folder) / kShardFile).string();
     if (!platform::read_whole_file(manifest, text)) {

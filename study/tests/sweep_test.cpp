@@ -175,6 +175,11 @@ TEST(Merge, JoinsShardsIntoOneSummary) {
   EXPECT_FALSE(study::merge_shards({dir.file("a"), dir.file("nothing")}, dir.file("none"), error));
   EXPECT_NE(error.find("holds no finished shard of a sweep"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
+  // Joined into a shard's own folder, the shard's summary would be lost.
+  const std::string before = dir.read("b/summary.csv");
+  EXPECT_FALSE(study::merge_shards({dir.file("a"), dir.file("b")}, dir.file("b/."), error));
+  EXPECT_NE(error.find("would replace the shard's own in"), std::string::npos) << error;
+  EXPECT_EQ(dir.read("b/summary.csv"), before);
 }
 
 }  // namespace
