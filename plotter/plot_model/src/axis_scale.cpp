@@ -117,6 +117,10 @@ bool scale_axes(PlotLimits& limits, PlotScale& scale) {
   return true;
 }
 
+PlotLimits drawn_limits(const PlotScale& scale) {
+  return PlotLimits{{scale.time.lower, scale.time.upper}, {scale.value.lower, scale.value.upper}};
+}
+
 bool scale_step(PlotLimits& working, const PlotLimits& file_limits, bool loaded, PlotScale& scale) {
   if (scale_axes(working, scale)) return true;
   if (!loaded) return false;

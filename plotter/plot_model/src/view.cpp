@@ -145,12 +145,12 @@ bool boxed_view(double t1, double t2, double v1, double v2, PlotLimits& out) {
   return true;
 }
 
-void ViewHistory::push(const PlotLimits& view) {
+void ViewHistory::push(const PlotScale& view) {
   if (views_.size() >= kMaxViews) views_.erase(views_.begin());
   views_.push_back(view);
 }
 
-bool ViewHistory::pop(PlotLimits& view) {
+bool ViewHistory::pop(PlotScale& view) {
   if (views_.empty()) return false;
   view = views_.back();
   views_.pop_back();

@@ -241,14 +241,17 @@ void show_cursor(PlotState& st) {
   c.first = middle(st.scale);
 }
 
-// A new view: the one drawn now goes into the history.
+// A new view: the one drawn now goes into the history, the next one is
+// scaled (once: every redraw of it keeps that scale) and drawn.
 bool take_view(PlotScreen& s, PlotState& st, bool changed, const PlotLimits& next) {
   if (!changed) {
     platform::console().beep();
     return true;
   }
-  st.measure.history.push(st.working);
+  st.measure.history.push(st.scale);
   st.working = next;
+  // Loaded, the scale falls back on the file limits: it cannot fail.
+  scale_view(st);
   redraw_view(s, st);
   return true;
 }
@@ -455,9 +458,8 @@ void show_readout(const PlotScreen& s, const PlotState& st) {
 }
 
 void redraw_view(PlotScreen& s, PlotState& st) {
-  // Loaded, the points come from the store and the scale falls back on
-  // the file limits: the drawing cannot fail.
-  draw_plot(s, st);
+  // Loaded, the points come from the store: the drawing cannot fail.
+  draw_view(s, st);
   draw_measurements(s, st);
   // The prompt rows as the key bar leaves them.
   s.clear_prompt_rows();
@@ -521,12 +523,14 @@ bool measuring_key(PlotScreen& s, PlotState& st, platform::Key k) {
     case '.':
       return pan(s, st, 0.5);
     case keys::kBackspaceChar: {
-      PlotLimits before;
+      // The view before as it was drawn, not scaled again.
+      PlotScale before;
       if (!ms.history.pop(before)) {
         platform::console().beep();
         return true;
       }
-      st.working = before;
+      st.scale = before;
+      st.working = drawn_limits(before);
       break;
     }
     default:

@@ -131,8 +131,14 @@ PlotMapping plot_mapping(const PlotScale& scale, const PlotArea& area) {
                      scale.value.span, area.right - area.left, area.bottom - area.top};
 }
 
+bool scale_view(PlotState& st) { return scale_step(st.working, st.setup.file_limits, st.store.loaded(), st.scale); }
+
 LoadFailure draw_plot(const PlotScreen& s, PlotState& st) {
-  if (!scale_step(st.working, st.setup.file_limits, st.store.loaded(), st.scale)) return LoadFailure::kOutOfRange;
+  if (!scale_view(st)) return LoadFailure::kOutOfRange;
+  return draw_view(s, st);
+}
+
+LoadFailure draw_view(const PlotScreen& s, PlotState& st) {
   const ScreenGeometry& g = s.geometry();
   const PlotScale& sc = st.scale;
   const AxisScale& ta = sc.time;

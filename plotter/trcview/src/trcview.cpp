@@ -50,7 +50,7 @@ void key_loop(PlotScreen& screen, PlotState& state) {
         show_readout(screen, state);
         continue;
       case kF3Scan: {
-        const PlotLimits before = state.working;
+        const PlotScale before = state.scale;
         end = scale_dialog(screen, state.working, state.setup.file_limits);
         if (end == DialogEnd::kDone) {
           // Loaded, the points come from the store and the scale falls
@@ -59,7 +59,7 @@ void key_loop(PlotScreen& screen, PlotState& state) {
             screen.error_box(failure_message(f));
             return;
           }
-          if (!(state.working == before)) state.measure.history.push(before);
+          if (!(state.scale == before)) state.measure.history.push(before);
           draw_measurements(screen, state);
         }
         break;

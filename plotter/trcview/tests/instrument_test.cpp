@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <regex>
 #include <string>
@@ -187,10 +188,12 @@ TEST(View, PeaksByMagnitudeTheLargestFirst) {
 
 TEST(View, TheHistoryGivesBackTheNewestFirstAndKeepsItsLimit) {
   ViewHistory h;
-  PlotLimits v;
+  PlotScale v;
   EXPECT_FALSE(h.pop(v));
-  for (int i = 0; i < static_cast<int>(ViewHistory::kMaxViews) + 10; ++i)
-    h.push(PlotLimits{{0, static_cast<float>(i + 1)}, {0, 1}});
+  for (int i = 0; i < static_cast<int>(ViewHistory::kMaxViews) + 10; ++i) {
+    v.time.upper = static_cast<float>(i + 1);
+    h.push(v);
+  }
   EXPECT_EQ(h.size(), ViewHistory::kMaxViews);
   ASSERT_TRUE(h.pop(v));
   EXPECT_EQ(v.time.upper, ViewHistory::kMaxViews + 10);
@@ -441,6 +444,67 @@ TEST_F(Instrument, ZoomPanAndBackspaceRestoreTheViews) {
   EXPECT_TRUE(same(snaps[11], first));
   // The zoomed value axis fits the points in view.
   EXPECT_NE(snap_text(snaps[2], 3, 1, 7), snap_text(first, 3, 1, 7));
+}
+
+// Two curves of -27 to 65 mV: the scale step makes -30 to 70 mV of it, a
+// span of a whole decade, which a second scaling would label in another
+// format ("70.0" for "70.00").
+float decade_spans(int k, int j, float) {
+  const float shape = std::sin(std::numbers::pi_v<float> * static_cast<float>(j) / 95);
+  return k == 1 ? 0.065f * shape : -0.027f * shape;
+}
+
+TEST_F(Instrument, KeysThatKeepTheViewDrawTheSameAxes) {
+  // The rows of the axis values and labels, and the time label on row R-1
+  // beside the read-out.
+  const auto axes = [&](const graphics::GraphicsFrame& f) {
+    const int r = plot.rows();
+    std::string s;
+    for (const int row : {2, 3, r - 8, r - 7, r - 3, r - 2}) s += marks(f, row, 1, 80) + "\n";
+    s += marks(f, r - 1, kReadoutWidth + 1, 80 - kReadoutWidth);
+    std::replace(s.begin(), s.end(), '\0', ' ');
+    return s;
+  };
+  ASSERT_NO_FATAL_FAILURE(draw(Adapter::kVga, 2, 96, decade_spans));
+  ASSERT_NE(scale_of(drawn_limits(state.scale)), state.scale) << "a plot whose rounded limits scale otherwise";
+  // On and off again: the legend, the cursors and their moves, the
+  // curves, the peaks.
+  con.type("lcd");
+  con.push_keys({keys::kRight, keys::kTab, keys::kShiftTab});
+  con.type("m");
+  con.push_keys({keys::kPgDn, keys::kHome, keys::kEnd});
+  con.type("dcl");
+  // A view and back.
+  con.type("+");
+  con.push_key(keys::kBackspace);
+  run_keys();
+  const auto& frames = graphics->frames;
+  ASSERT_EQ(frames.size(), 16u);
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    if (i == 14) continue;  // the zoomed view
+    EXPECT_EQ(axes(frames[i]), axes(frames[0])) << "frame " << i;
+  }
+  EXPECT_NE(axes(frames[14]), axes(frames[0]));
+  // Everything off again, and the view back: the plot as drawn first.
+  for (const std::size_t i : {13u, 15u}) {
+    EXPECT_EQ(frames[i].pixels.pixels, frames[0].pixels.pixels) << i;
+    for (int row = 1; row <= plot.rows(); ++row) EXPECT_EQ(marks(frames[i], row, 1, 80), marks(frames[0], row, 1, 80));
+  }
+
+  // The character plot, with a click that places the cursor.
+  ASSERT_NO_FATAL_FAILURE(draw(Adapter::kNone, 2, 96, decade_spans));
+  con.set_mouse_present(true);
+  const platform::VideoState first = con.video();
+  con.push_mouse(1, 9, 29);
+  con.push_key(keys::kF1);
+  con.type("l");
+  con.clear_snaps();
+  run_keys();
+  const auto& snaps = con.snaps();
+  ASSERT_EQ(snaps.size(), 3u);
+  for (const platform::VideoState& v : snaps)
+    for (const int row : {2, 3, 22, 23}) EXPECT_EQ(snap_text(v, row), snap_text(first, row)) << row;
+  for (const platform::VideoState& v : snaps) EXPECT_EQ(snap_text(v, 24, 66, 15), snap_text(first, 24, 66, 15));
 }
 
 TEST_F(Instrument, TheZoomedViewGoesToThePenPlotterAndThePictureAsDrawn) {

@@ -39,6 +39,7 @@ struct AxisScale {
   int divisions = 0;  // whole steps from lower to upper
   std::uint8_t prefix = ' ';
   int decimals = 3;  // of the 7-character number format
+  friend bool operator==(const AxisScale&, const AxisScale&) = default;
 };
 
 struct PlotScale {
@@ -46,7 +47,12 @@ struct PlotScale {
   AxisScale value;
   std::string time_label = kTimeLabel;    // with the prefix of the time axis
   std::string value_label = kValueLabel;  // and of the value axis
+  friend bool operator==(const PlotScale&, const PlotScale&) = default;
 };
+
+// The rounded limits that `scale` draws, as the scale step leaves them in
+// the working limits.
+PlotLimits drawn_limits(const PlotScale& scale);
 
 // The prefix of an engineering exponent (-15 f .. 12 T, 0 a blank, -6 the
 // micro sign: formats/units.h); false for an exponent without one.

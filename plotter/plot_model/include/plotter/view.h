@@ -4,14 +4,18 @@
 // before (for Backspace), the cursors and the order of the peaks.
 //
 // A view is a pair of working limits (plot_model.h) that the scale step
-// rounds onto grid lines at the next drawing; what is drawn is the
-// PlotScale of that drawing.  So every output of a view (the screen, the
-// pen plotter, a picture) takes the PlotScale and sees the same window.
+// rounds onto grid lines, once, when the view changes; the PlotScale it
+// gives is the view from then on.  Every drawing of the view (the keys
+// that only add a cursor or the legend among them), the pen plotter and a
+// picture take that PlotScale, so they all see the same window with the
+// same axis labels: scaling the rounded limits again can choose another
+// number format (-30 to 70 mV, a span of a whole decade, is "70.0" where
+// the limits it came from gave "70.00").
 //
 //   PlotLimits next;
 //   if (plotter::zoomed_view(store, file_limits, scale, centre, 0.5, next)) {
-//     history.push(working);
-//     working = next;        // then redraw
+//     history.push(scale);
+//     working = next;        // then the scale step, and the drawing
 //   }
 #pragma once
 
@@ -71,18 +75,19 @@ bool panned_view(const PointStore& store, const PlotLimits& file, const PlotScal
 // order.  False for a box of no width or height.
 bool boxed_view(double t1, double t2, double v1, double v2, PlotLimits& out);
 
-// The views taken before, newest last, as many as kMaxViews.
+// The views taken before, as they were drawn, newest last, as many as
+// kMaxViews.
 class ViewHistory {
  public:
   static constexpr std::size_t kMaxViews = 512;
-  void push(const PlotLimits& view);
+  void push(const PlotScale& view);
   // The newest view, taken off; false when there is none.
-  bool pop(PlotLimits& view);
+  bool pop(PlotScale& view);
   std::size_t size() const { return views_.size(); }
   bool empty() const { return views_.empty(); }
 
  private:
-  std::vector<PlotLimits> views_;
+  std::vector<PlotScale> views_;
 };
 
 // The points the peak search visits on curve k within `window`, as point

@@ -6,7 +6,10 @@
 // bar and the prompts stay as the original draws them.  Each key that
 // changes what is shown draws the whole plot again (a drawing from the
 // point store takes well under a millisecond) with the cursors and the
-// legend over it, the key bar if it was shown and the read-out.
+// legend over it, the key bar if it was shown and the read-out.  Only a
+// new view (zoom, pan, a box, F3) runs the scale step; the others draw
+// with the scale the view has, and Backspace brings back the view before
+// with the scale it was drawn with.
 //
 //   C          cursor on or off, first at the middle of the time window
 //   D          a second cursor at the first one's place (or off again)
@@ -44,9 +47,10 @@ std::string curve_name(const PlotState& state, int k);
 std::string readout_text(const PlotState& state);
 inline constexpr int kReadoutWidth = 65;
 
-// The plot as trcview shows it now: drawn from the working limits, the
-// cursors kept inside the new window, the cursors and the legend over it,
-// the key bar where it is shown and the read-out.
+// The plot as trcview shows it now: drawn with the view's scale as it is
+// (a key that does not change the view draws the same axes), the cursors
+// kept inside the window, the cursors and the legend over it, the key bar
+// where it is shown and the read-out.
 void redraw_view(PlotScreen& screen, PlotState& state);
 // The cursors and the legend over a plot just drawn (after F3).
 void draw_measurements(const PlotScreen& screen, PlotState& state);

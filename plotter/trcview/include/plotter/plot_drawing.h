@@ -38,7 +38,7 @@ struct PlotState {
   PlotSetup setup;
   PointStore store;
   PlotLimits working;  // the file limits at first, then as the scale rounds or the user types them
-  PlotScale scale;     // of the last drawing
+  PlotScale scale;     // of the view: from the last scale step, kept until the view changes
   std::string title = std::string(kTitleWidth, ' ');
   MeasureState measure;  // the measuring keys' cursors, legend and views
 };
@@ -58,10 +58,19 @@ PlotMapping plot_mapping(const PlotScale& scale, const PlotArea& area);
 // bottom) in the viewport's pixels, each side a line of `pattern`.
 void draw_box(int left, int top, int right, int bottom, int colour, std::uint16_t pattern = 0xFFFF);
 
-// Rescales (the scale step), clears the screen and draws everything; the
-// first drawing also reads the points from LPLOT.DAT.  kOutOfRange when
-// the first drawing cannot be scaled, kPointFile when a point cannot be
-// read; the screen then holds what was drawn so far.
+// The scale step of a new view: the working limits rounded onto grid
+// lines and `state.scale` made from them.  False when the first drawing
+// cannot be scaled; once loaded it falls back on the file limits.
+bool scale_view(PlotState& state);
+
+// Clears the screen and draws everything with `state.scale` as it is: a
+// redraw of the same view draws the same axes.  The first drawing also
+// reads the points from LPLOT.DAT; kPointFile when a point cannot be
+// read, the screen then holding what was drawn so far.
+LoadFailure draw_view(const PlotScreen& screen, PlotState& state);
+
+// The drawing of the original: rescales (scale_view), then draw_view;
+// kOutOfRange when the first drawing cannot be scaled.
 LoadFailure draw_plot(const PlotScreen& screen, PlotState& state);
 
 }  // namespace plotter
