@@ -19,8 +19,8 @@
 //   Tab        the next curve for the read-out (Shift-Tab the one before)
 //   M          the largest |v| of that curve in the window, then the next
 //              largest local extremum at each press
-//   + -        half or twice the time window, around the cursor
-//   < >        half a window earlier or later
+//   + -        half or twice the time window, around the cursor (= as +)
+//   < >        half a window earlier or later (, and . as < and >)
 //   Backspace  the view before
 //   L          the legend on or off
 //
