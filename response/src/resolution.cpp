@@ -76,7 +76,7 @@ void Printed::clear_rounding_noise() {
 
 double error_bound(const StepPlan& plan, double difference) {
   if (!(difference > 0)) return difference;
-  return std::max(difference, 2 * difference / (std::pow(2.0, plan.order) - 1));
+  return 2 * difference / std::min(1.0, std::pow(2.0, plan.order) - 1);
 }
 
 bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, Printed& out, std::string& error,
@@ -138,6 +138,7 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
   // resolution.  A pair whose coarser run is the finer of the last is
   // one run.
   double order = 2;
+  bool measured = false;
   long last = fine;
   double last_estimate = plan.estimate;
   Printed other;
@@ -162,10 +163,12 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
     fine = next;
     keep(fine);
     const double estimate = plan.estimate;
-    if (estimate > 0 && last_estimate > estimate)
-      order = std::clamp(std::log(last_estimate / estimate) / std::log(static_cast<double>(fine) / last), 0.5, 3.0);
-    else
-      order = 0.5;
+    // The slowest convergence seen so far stands for the rest.
+    const double seen = estimate > 0 && last_estimate > estimate
+                            ? std::log(last_estimate / estimate) / std::log(static_cast<double>(fine) / last)
+                            : 0.5;
+    order = std::clamp(measured ? std::min(order, seen) : seen, 0.5, 3.0);
+    measured = true;
   }
   plan.order = order;
   plan.limited = plan.estimate > rules.resolution;

@@ -142,7 +142,6 @@ class Simulation {
   void gather_meetings(int e, long long q, int steps);
   // The fronts that leave end e at x: each mode's jump and kink.
   void leave(int e, double x, const double* jumps, const double* kinks);
-  void join_leaving(int e);
   // An end with nonlinear resistors, around its step q: the states' part
   // of the fronts that meet it there (added to state), and after the
   // step's solution u, i, the fronts that leave it.
@@ -188,8 +187,7 @@ class Simulation {
   std::size_t corrected_[2][K] = {}, met_[2][K] = {};
   std::vector<EmfFront> emf_fronts_[2];
   std::size_t emf_met_[2] = {};
-  std::vector<std::pair<int, Front>> leaving_[2];  // (mode, front) of each end, to be sorted
-  std::vector<Meeting> meetings_[2];               // by end, in the order of their steps
+  std::vector<Meeting> meetings_[2];  // by end, in the order of their steps
   std::size_t meeting_at_[2] = {};
   double weakest_jump_ = 0, weakest_kink_ = 0;
   // The unit responses of an end without nonlinear resistors to a front
@@ -222,45 +220,41 @@ class Simulation {
   // Fronts closer than this (in internal steps) go on as one: the echoes
   // of modes of equal delays.
   static constexpr double kGathered = 1e-9;
-  // Fronts may be made at fronts_per_step a step, beyond a start.
-  static constexpr double kFirstFronts = 100000;
+  // Fronts may be made at fronts_per_step a step, beyond a start, both for
+  // 9 conductors: a front goes on in every mode and a step costs the
+  // square of the modes, so fewer modes take fewer fronts a step.
+  static constexpr double kFirstFronts = 2000;
+  double front_share() const { return (n_ + 1) / 10.0; }
   void hold_fronts(long long q);
   double raised_at_ = 0;
   long long fronts_made_ = 0;
 };
 
+// The fronts of an end leave in the order of their times (those that meet
+// it are taken in that order), so each joins the end of its mode's list;
+// fronts closer than kGathered go on as one.
 void Simulation::leave(int e, double x, const double* jumps, const double* kinks) {
   for (int mode = 0; mode < n_; ++mode) {
     if (!(std::fabs(jumps[mode]) > weakest_jump_ || std::fabs(kinks[mode]) > weakest_kink_) || !history_.arrives(mode))
       continue;
     ++fronts_made_;
-    leaving_[e].push_back({mode, Front{x, jumps[mode], kinks[mode]}});
-  }
-}
-
-// Fronts closer than kGathered go on as one.
-void Simulation::join_leaving(int e) {
-  std::stable_sort(
-      leaving_[e].begin(), leaving_[e].end(),
-      [](const std::pair<int, Front>& a, const std::pair<int, Front>& b) { return a.second.x < b.second.x; });
-  for (const auto& [mode, f] : leaving_[e]) {
     std::vector<Front>& list = fronts_[e][mode];
-    if (!list.empty() && f.x - list.back().x <= kGathered) {
-      list.back().jump += f.jump;
-      list.back().kink += f.kink;
+    if (!list.empty() && x - list.back().x <= kGathered) {
+      list.back().jump += jumps[mode];
+      list.back().kink += kinks[mode];
     } else {
-      list.push_back(f);
+      list.push_back(Front{x, jumps[mode], kinks[mode]});
     }
   }
-  leaving_[e].clear();
 }
 
 void Simulation::hold_fronts(long long q) {
   // Once raised, the weakest followed stays until the fronts made since
   // reach another share of the start.
   const double made = static_cast<double>(fronts_made_);
-  if (fronts_per_step_ > 0 && made > kFirstFronts + fronts_per_step_ * static_cast<double>(q) &&
-      made > raised_at_ + kFirstFronts / 8) {
+  const double share = front_share();
+  if (fronts_per_step_ > 0 && made > share * (kFirstFronts + fronts_per_step_ * static_cast<double>(q)) &&
+      made > raised_at_ + share * kFirstFronts / 8) {
     weakest_jump_ *= 2;
     weakest_kink_ *= 2;
     raised_at_ = made;
@@ -305,7 +299,6 @@ void Simulation::start_fronts() {
     end.start_kinks(emf, slope, current_[e], u_[e], kinks);
     for (int k = 0; k < n_; ++k) waves[k] = block_[e].out[k][0];
     leave(e, 0, waves, kinks);
-    join_leaving(e);
     if (end.nonlinear() > 0) {
       Resistors& r = resistors_[e];
       const PiecewiseLinearSolver& solver = end.solver(true);
@@ -319,23 +312,26 @@ void Simulation::start_fronts() {
 }
 
 void Simulation::correct_arrivals(long long q, int steps, double* const rows[2], std::ptrdiff_t stride) {
+  const long long end_step = q + steps;
   for (int e = 0; e < 2; ++e)  // the end they arrive at
     for (int k = 0; k < n_; ++k) {
       if (!history_.arrives(k) || history_.frac(k) == 0) continue;  // read from a step exactly: nothing between
       const std::vector<Front>& list = fronts_[1 - e][k];
       std::size_t& next = corrected_[1 - e][k];
       double* row = rows[e] + k * stride;
+      const long long first = history_.first_read(k, 0), last = history_.last_read(k, 0);
       // A front changes the reads of a few steps, which may fall in two
       // blocks: those of this block are taken here, and the front is done
       // with once its last read is.
       for (std::size_t i = next; i < list.size(); ++i) {
         const Front& f = list[i];
-        if (history_.first_read(k, f.x) >= q + steps) break;
+        const long long c = static_cast<long long>(std::ceil(f.x));
+        if (c + first >= end_step) break;
         history_.front_reads(k, f.x, f.jump, f.kink, [&](long long step, double dv) {
-          if (step >= q && step < q + steps) row[step - q] += dv;
+          if (step >= q && step < end_step) row[step - q] += dv;
         });
+        if (c + last < end_step && i == next) ++next;
       }
-      while (next < list.size() && history_.last_read(k, list[next].x) < q + steps) ++next;
     }
 }
 
@@ -348,6 +344,12 @@ void Simulation::gather_meetings(int e, long long q, int steps) {
   std::vector<Meeting>& list = meetings_[e];
   list.clear();
   meeting_at_[e] = 0;
+  // Each source (a mode's fronts, the EMFs' changes of slope) is in the
+  // order of its times already: the sources are merged, a source at a time.
+  auto before = [](const Meeting& a, const Meeting& b) {
+    return a.at != b.at ? a.at < b.at : a.event.theta < b.event.theta;
+  };
+  std::size_t sorted = 0;
   for (int k = 0; k < n; ++k) {
     if (!history_.arrives(k)) continue;
     const std::vector<Front>& fronts = fronts_[1 - e][k];
@@ -370,6 +372,9 @@ void Simulation::gather_meetings(int e, long long q, int steps) {
       g.event.kink = f.kink;
       list.push_back(g);
     }
+    if (sorted > 0 && list.size() > sorted)
+      std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(sorted), list.end(), before);
+    sorted = list.size();
   }
   for (std::size_t& next = emf_met_[e]; next < emf_fronts_[e].size(); ++next) {
     const EmfFront& f = emf_fronts_[e][next];
@@ -384,9 +389,8 @@ void Simulation::gather_meetings(int e, long long q, int steps) {
     g.event.kink = f.kink;
     list.push_back(g);
   }
-  std::stable_sort(list.begin(), list.end(), [](const Meeting& a, const Meeting& b) {
-    return a.at != b.at ? a.at < b.at : a.event.theta < b.event.theta;
-  });
+  if (sorted > 0 && list.size() > sorted)
+    std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(sorted), list.end(), before);
 }
 
 template <typename Kick>
@@ -416,7 +420,6 @@ void Simulation::meet_fronts(long long q, int steps, const Kick& kick) {
       }
       leave(e, g.x, jumps, kinks);
     }
-    join_leaving(e);
   }
   // The fronts both ends are done with go.
   for (int e = 0; e < 2; ++e)
@@ -503,7 +506,6 @@ bool Simulation::after_step(int e, long long q, const double* u, const double* i
                     outgoing_))
       return unsolved(e, q);
     for (const Outgoing& o : outgoing_) leave(e, static_cast<double>(q - 1) + o.theta, o.jump, o.kink);
-    join_leaving(e);
     std::copy(solver.last_segments(), solver.last_segments() + nn, r.segment);
     r.key = key;
   }

@@ -41,16 +41,18 @@ struct StepPlan {
   // EMF launches, for a change of slope over the internal step front_h
   // (0: this plan's own step): at a finer step the same fronts are
   // followed.  Fronts multiply with every echo on lines of many modes and
-  // strong reflections, and past a few per internal step they cost more
-  // than finer steps: where a run has made more than fronts_per_step per
-  // step so far (and a start), the weakest followed from there on doubles.
+  // strong reflections, and past one in a few internal steps they cost
+  // more than finer steps: where a run has made more than fronts_per_step
+  // per step so far (and a start; both for 9 conductors, fewer for fewer),
+  // the weakest followed from there on doubles.
   double weakest_front = 1e-8;
   double front_h = 0;
-  double fronts_per_step = 1;
+  double fronts_per_step = 0.5;
   // After solve_to_resolution: the largest difference from the run with
   // half as many internal steps, as a share of the peak (0 where exact,
-  // -1 where no such run was possible), and the order of convergence that
-  // the runs showed (2 where they were too few to show one).
+  // -1 where no such run was possible), and the slowest order of
+  // convergence that the runs showed (2 where they were too few to show
+  // one).
   double estimate = 0;
   double order = 2;
   // The same differences by kind, voltages (V) then currents (A), and the
@@ -149,7 +151,8 @@ inline constexpr double kRoundingNoise = 256 * std::numeric_limits<double>::epsi
 // What a run's error may be at most after solve_to_resolution, for its
 // difference d from the run with half as many internal steps (plan.estimate,
 // or one of plan.differences): with convergence of order p the error of
-// the finer run is d / (2^p - 1); twice that, and never below d.
+// the finer run is d / (2^p - 1); twice that, and never below 2 d (the
+// slowest order the runs showed stands for p).
 double error_bound(const StepPlan& plan, double difference);
 
 // Runs the transient with the planned internal step (exactly once where
