@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           libchafa-dev console-setup-linux xvfb libx11-dev libxtst-dev
           hp2xx dpkg-dev clang-format
           libcairo2-dev fonts-dejavu-core libcli11-dev libtomlplusplus-dev
-          librsvg2-bin poppler-utils parallel atlc python3)
+          librsvg2-bin poppler-utils parallel atlc freefem++ python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
