@@ -161,6 +161,15 @@ bool Loader::load(std::string_view text) {
     error_ = path_ + ":" + std::to_string(e.source().begin.line) + ": not a TOML file: " + std::string(e.description());
     return false;
   }
+  // surge line's geometry file given as a problem: say what it is, not
+  // that its tables are unknown keys.
+  if (!root.get("line") && (root.get("wire") || root.get("trace") || root.get("layer"))) {
+    const std::string name = std::filesystem::path(path_).filename().string();
+    return fail(nullptr, "", "",
+                "a cross-section (the geometry file of surge line), not a problem: a problem names it as its "
+                "line, line = \"" +
+                    name + "\" with length_mm");
+  }
   return only_keys(root, "", {"line", "length_mm", "time", "networks", "end1", "end2", "units"}) && load_units(root) &&
          load_line(root) && load_time(root) && load_networks(root);
 }

@@ -243,6 +243,9 @@ TEST_F(ProblemFile, FaultsNameTheTableAndTheKey) {
        "[end1] conductor1.node: a node of the same network other than 1"},
       {files + "networks = \"r.nw3\"\n[units]\nvoltage = \"kV\"\n",
        "[units] voltage: not a unit the dialogue offers (V, mV)"},
+      {"[[wire]]\nx_mm = 0\ny_mm = 1\nradius_mm = 0.2\n",
+       "p.toml: a cross-section (the geometry file of surge line), not a problem: a problem names it as its line, "
+       "line = \"p.toml\" with length_mm"},
   };
   for (const auto& c : cases) {
     std::string error;
