@@ -577,17 +577,25 @@ bool LineEnd::jump(const double* before, const double* dp, double* u, int* segme
   return true;
 }
 
-bool LineEnd::follow(const double* p0, const double* p1, int* segment, const int* segment_end, const FrontEvent* events,
-                     int count, std::vector<Outgoing>& out) {
-  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_;
+void LineEnd::straight_slope(const double* p0, const double* p1, const FrontEvent* events, int count,
+                             double* slope) const {
+  const int nn = nonlinear_;
   const FrontMap& f = fronts_;
-  auto at = [&](int column, int q) { return f.at_nonlinear[static_cast<std::size_t>(column) * nn + q]; };
-  // The straight part of p: what p1 - p0 leaves beside the fronts.
-  double slope[K], p[K], u[K];
   for (int q = 0; q < nn; ++q) slope[q] = p1[q] - p0[q];
   for (int e = 0; e < count; ++e)
     for (int q = 0; q < nn; ++q)
-      slope[q] -= at(events[e].column, q) * (events[e].jump + events[e].kink * (1 - events[e].theta));
+      slope[q] -= f.at_nonlinear[static_cast<std::size_t>(events[e].column) * nn + q] *
+                  (events[e].jump + events[e].kink * (1 - events[e].theta));
+}
+
+bool LineEnd::follow(const double* p0, double* slope, int* segment, const int* segment_end, const FrontEvent* events,
+                     int count, std::vector<Outgoing>* out, double* missed) {
+  const int n = conductors_, m = states_, nz = inputs_, nn = nonlinear_;
+  const FrontMap& f = fronts_;
+  auto at = [&](int column, int q) { return f.at_nonlinear[static_cast<std::size_t>(column) * nn + q]; };
+  double p[K], u[K];
+  if (missed)
+    for (int s = 0; s < m; ++s) missed[s] = 0;
   std::copy(p0, p0 + nn, p);
   on_segments(p, segment, u);
   double theta = 0;
@@ -600,16 +608,32 @@ bool LineEnd::follow(const double* p0, const double* p1, int* segment, const int
       o.kink[k] = y;
     }
   };
+  // The states miss k t (1 - t) / 2 of the integral of a rate that bends
+  // by k at t in the step.
+  auto bend = [&](const double* rates, double t) {
+    for (int s = 0; s < m; ++s) missed[s] -= rates[s] * t * (1 - t) / 2;
+  };
   auto change_segment = [&](int who, int next, const double* du) {
     double di[K], du2[K];
     for (int q = 0; q < nn; ++q) di[q] = -nonlinear_curves_[q]->s[segment[q]] * du[q];
     segment[who] = next;
     slopes_on(slope, segment, du2);
     for (int q = 0; q < nn; ++q) di[q] += nonlinear_curves_[q]->s[segment[q]] * du2[q];
-    Outgoing o;
-    o.theta = theta;
-    kink_of_currents(di, o);
-    out.push_back(o);
+    if (out) {
+      Outgoing o;
+      o.theta = theta;
+      kink_of_currents(di, o);
+      out->push_back(o);
+    }
+    if (missed) {
+      double rates[K];
+      for (int s = 0; s < m; ++s) {
+        double y = 0;
+        for (int q = 0; q < nn; ++q) y += f.rates[static_cast<std::size_t>(nz + q) * m + s] * di[q];
+        rates[s] = y;
+      }
+      bend(rates, theta);
+    }
   };
   // Along the straight part to `to`, through the ends of segments met.
   auto move_to = [&](double to) {
@@ -669,20 +693,33 @@ bool LineEnd::follow(const double* p0, const double* p1, int* segment, const int
         dz[n + s] = y;
       }
     }
-    dz[ev.column] += ev.kink;
-    respond(dz, segment, o.kink, rates, di);
-    out.push_back(o);
+    // A jump J at theta of the step: the states miss J (1/2 - theta) of
+    // their rates' jump.
+    if (missed)
+      for (int s = 0; s < m; ++s) missed[s] += dz[n + s] * (0.5 - ev.theta);
+    if (out) {
+      dz[ev.column] += ev.kink;
+      respond(dz, segment, o.kink, rates, di);
+      out->push_back(o);
+    }
+    if (missed && ev.kink != 0) {
+      double only[3 * K] = {}, waves[K];
+      only[ev.column] = ev.kink;
+      respond(only, segment, waves, rates, di);
+      bend(rates, ev.theta);
+    }
     for (int q = 0; q < nn; ++q) slope[q] += at(ev.column, q) * ev.kink;
   }
   move_to(1);
   // What the straight path leaves to rounding (a solution next to the end
   // of a segment) changes segment at the step itself.
-  for (int q = 0; q < nn; ++q)
-    if (segment[q] != segment_end[q]) {
-      double du[K];
-      slopes_on(slope, segment, du);
-      change_segment(q, segment_end[q], du);
-    }
+  if (segment_end)
+    for (int q = 0; q < nn; ++q)
+      if (segment[q] != segment_end[q]) {
+        double du[K];
+        slopes_on(slope, segment, du);
+        change_segment(q, segment_end[q], du);
+      }
   return true;
 }
 

@@ -194,14 +194,21 @@ class LineEnd {
   // holds their voltages at `before` on entry (and the segment they lie
   // on), those after on return.  False when the resistors cannot be solved.
   bool jump(const double* before, const double* dp, double* u, int* segment, double* currents);
-  // Follows the resistors through one internal step along p, taken as
-  // straight from p0 to p1 between the fronts (events, by increasing
-  // theta): each front's outgoing jumps and kinks, and each change of a
-  // resistor's segment (whose kink the step would smear) as a kink of its
-  // own, go to `out`.  `segment` holds the segments at the step before on
-  // entry; on return those of the step's solution, `segment_end`.
-  bool follow(const double* p0, const double* p1, int* segment, const int* segment_end, const FrontEvent* events,
-              int count, std::vector<Outgoing>& out);
+  // The straight part of p in a step from p0 to p1 (per step): what the
+  // difference leaves beside the fronts (events).
+  void straight_slope(const double* p0, const double* p1, const FrontEvent* events, int count, double* slope) const;
+  // Follows the resistors through one internal step along p, from p0
+  // straight at `slope` between the fronts (events, by increasing theta),
+  // which bend it; `slope` ends as it leaves the step.  Each front's
+  // outgoing jumps and kinks, and each change of a resistor's segment
+  // (whose kink the step would smear) as a kink of its own, go to `out`;
+  // what the trapezoidal rule misses of the states' integral over the
+  // step through the fronts and the changes of segment (times h, the
+  // elements' own states) to `missed`; either may be null.  `segment`
+  // holds the segments at the step before on entry; on return those at
+  // its end, `segment_end` where given (the step's own solution).
+  bool follow(const double* p0, double* slope, int* segment, const int* segment_end, const FrontEvent* events,
+              int count, std::vector<Outgoing>* out, double* missed);
 
   // The node voltages (seen[0..n)) and the currents into the line
   // (seen[n..2n)) for the inputs and nonlinear currents of the step just

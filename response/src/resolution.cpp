@@ -74,6 +74,9 @@ void Printed::clear_rounding_noise() {
   }
 }
 
+// How far beyond the budget a goal may lie and still be worked towards.
+constexpr double kHopeless = 16;
+
 double error_bound(const StepPlan& plan, double difference) {
   if (!(difference > 0)) return difference;
   return 2 * difference / std::min(1.0, std::pow(2.0, plan.order) - 1);
@@ -138,7 +141,7 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
   // resolution.  A pair whose coarser run is the finer of the last is
   // one run.
   double order = 2;
-  bool measured = false;
+  int measurements = 0;
   long last = fine;
   double last_estimate = plan.estimate;
   Printed other;
@@ -149,6 +152,11 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
            affordable(p, m, 2.0 * static_cast<double>(next), rules))
       next *= 2;
     if (!affordable(p, m, static_cast<double>(next), rules)) break;
+    // Where the order that two pairs have shown puts the goal far beyond
+    // the budget (fronts of a jump on many modes, which converge slowly),
+    // the budget would buy little: the run stops here, its bound in its
+    // report.
+    if (measurements >= 2 && static_cast<double>(next) < factor * static_cast<double>(fine) / kHopeless) break;
     last = fine;
     last_estimate = plan.estimate;
     if (next == 2 * fine) {
@@ -167,8 +175,8 @@ bool solve_to_resolution(const Problem& p, const ModalLine& m, StepPlan& plan, P
     const double seen = estimate > 0 && last_estimate > estimate
                             ? std::log(last_estimate / estimate) / std::log(static_cast<double>(fine) / last)
                             : 0.5;
-    order = std::clamp(measured ? std::min(order, seen) : seen, 0.5, 3.0);
-    measured = true;
+    order = std::clamp(measurements > 0 ? std::min(order, seen) : seen, 0.5, 3.0);
+    ++measurements;
   }
   plan.order = order;
   plan.limited = plan.estimate > rules.resolution;

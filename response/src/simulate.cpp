@@ -210,6 +210,7 @@ class Simulation {
   // solver's combination there.
   struct Resistors {
     double u[2][K] = {}, i[2][K] = {};
+    double slope[K] = {};  // of p, per step, as it left the last step
     int segment[K] = {};
     std::uint64_t key = 0;
     long long steps = 0;  // steps known
@@ -434,52 +435,28 @@ void Simulation::meet_fronts(long long q, int steps, const Kick& kick) {
     }
 }
 
-// The states' part of the fronts that meet the end in the step q, from
-// the resistors' segments before it (a jump solves them before and after
-// itself, at p taken on straight from the two steps before).
+// The states' part of the fronts that meet the end in the step q: the
+// resistors followed through the step ahead of its solution, along p
+// taken on as it left the step before.
 void Simulation::before_step(int e, long long q, double* state) {
   std::vector<Meeting>& list = meetings_[e];
   std::size_t& at = meeting_at_[e];
   while (at < list.size() && list[at].at < q) ++at;
   LineEnd& end = ends_[e];
-  const int m = end.states(), nn = end.nonlinear(), n = n_;
-  if (m == 0) return;
+  const int m = end.states(), nn = end.nonlinear();
+  if (m == 0 || at >= list.size() || list[at].at != q) return;
   const Resistors& r = resistors_[e];
+  events_.clear();
+  for (std::size_t g = at; g < list.size() && list[g].at == q; ++g) events_.push_back(list[g].event);
+  double p0[K], slope[K], missed[K];
+  int segment[K];
+  end.open_voltages(r.u[0], r.i[0], p0);
+  std::copy(r.slope, r.slope + nn, slope);
+  std::copy(r.segment, r.segment + nn, segment);
+  if (!end.follow(p0, slope, segment, nullptr, events_.data(), static_cast<int>(events_.size()), nullptr, missed))
+    return;  // the step's own solve says so
   const FrontMap& f = end.front_map();
-  for (std::size_t g = at; g < list.size() && list[g].at == q; ++g) {
-    const FrontEvent& ev = list[g].event;
-    const double t = ev.theta;
-    double dz[3 * K] = {}, waves[K], rates[K], di[K], missed[K] = {};
-    int segment[K];
-    std::copy(r.segment, r.segment + nn, segment);
-    if (ev.jump != 0) {
-      double p1[K], p2[K], before[K], dp[K], u[K];
-      end.open_voltages(r.u[0], r.i[0], p1);
-      if (r.steps >= 2)
-        end.open_voltages(r.u[1], r.i[1], p2);
-      else
-        std::copy(p1, p1 + nn, p2);
-      for (int s = 0; s < nn; ++s) {
-        before[s] = p1[s] + t * (p1[s] - p2[s]);
-        dp[s] = f.at_nonlinear[static_cast<std::size_t>(ev.column) * nn + s] * ev.jump;
-        u[s] = r.u[0][s];
-      }
-      if (end.jump(before, dp, u, segment, di)) {
-        for (int s = 0; s < m; ++s) {
-          double y = f.rates[static_cast<std::size_t>(ev.column) * m + s] * ev.jump;
-          for (int k = 0; k < nn; ++k)
-            y += f.rates[static_cast<std::size_t>(n + m + end.generators() + k) * m + s] * di[k];
-          missed[s] += y * (0.5 - t);
-        }
-      }
-    }
-    if (ev.kink != 0) {
-      dz[ev.column] = ev.kink;
-      end.respond(dz, segment, waves, rates, di);
-      for (int s = 0; s < m; ++s) missed[s] -= rates[s] * t * (1 - t) / 2;
-    }
-    for (int s = 0; s < m; ++s) state[s] += f.kick[s] * missed[s];
-  }
+  for (int s = 0; s < m; ++s) state[s] += f.kick[s] * missed[s];
 }
 
 // The resistors through the step q just solved: the fronts that met the
@@ -502,12 +479,19 @@ bool Simulation::after_step(int e, long long q, const double* u, const double* i
     end.open_voltages(r.u[0], r.i[0], p0);
     end.open_voltages(u, i, p1);
     outgoing_.clear();
-    if (!end.follow(p0, p1, r.segment, solver.last_segments(), events_.data(), static_cast<int>(events_.size()),
-                    outgoing_))
+    const int count = static_cast<int>(events_.size());
+    end.straight_slope(p0, p1, events_.data(), count, r.slope);
+    if (!end.follow(p0, r.slope, r.segment, solver.last_segments(), events_.data(), count, &outgoing_, nullptr))
       return unsolved(e, q);
     for (const Outgoing& o : outgoing_) leave(e, static_cast<double>(q - 1) + o.theta, o.jump, o.kink);
     std::copy(solver.last_segments(), solver.last_segments() + nn, r.segment);
     r.key = key;
+  } else {
+    // A step without fronts or changes of segment: p is straight in it.
+    double p0[K], p1[K];
+    end.open_voltages(r.u[0], r.i[0], p0);
+    end.open_voltages(u, i, p1);
+    for (int k = 0; k < nn; ++k) r.slope[k] = p1[k] - p0[k];
   }
   at = last;
   std::copy(r.u[0], r.u[0] + nn, r.u[1]);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "response/modal.h"
 #include "response/problem.h"
@@ -258,10 +260,23 @@ TEST(Resolution, ABudgetThatStopsTheRefinementIsSaidInTheReport) {
   ASSERT_TRUE(response::solve_to_resolution(s.p, s.modes, pl, out, error, rules)) << error;
   EXPECT_TRUE(pl.limited);
   EXPECT_GT(pl.estimate, response::PlanRules{}.resolution);
-  // The estimate is not below the real error.
-  EXPECT_GE(pl.estimate, voltage_error(out, run(s, pl.substeps * 64)));
+  // The bound is not below the real error.
+  const double bound = response::error_bound(pl, pl.estimate);
+  EXPECT_GE(bound, voltage_error(out, run(s, pl.substeps * 64)));
+  // It is said in plain figures: as a share of the peak, in volts and in
+  // amperes, on two lines.
   const std::string header = response::report_header(s.p, s.modes, pl);
-  EXPECT_NE(header.find(" ACCURACY LIMITED"), std::string::npos) << header;
+  const std::size_t at = header.find(" ACCURACY LIMITED: THE VALUES BELOW MAY BE OFF BY UP TO ");
+  ASSERT_NE(at, std::string::npos) << header;
+  const std::string first = header.substr(at, header.find('\r', at) - at);
+  EXPECT_NE(first.find(" % OF THEIR PEAK,"), std::string::npos) << first;
+  EXPECT_NEAR(std::atof(first.c_str() + first.find(" UP TO ") + 7) / 100, bound, 0.05 * bound) << first;
+  const std::size_t next = header.find('\n', at) + 1;
+  const std::string second = header.substr(next, header.find('\r', next) - next);
+  char volts[16], amperes[16];
+  std::snprintf(volts, sizeof volts, "%.1E V", response::error_bound(pl, pl.differences[0]));
+  std::snprintf(amperes, sizeof amperes, "%.1E A", response::error_bound(pl, pl.differences[1]));
+  EXPECT_EQ(second.find(" " + std::string(volts) + " AND " + amperes + ": "), 0u) << second;
 }
 
 }  // namespace
