@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           libeigen3-dev tmux ngspice gnucap pkg-config zlib1g-dev libpng-dev libsdl2-dev
-          libchafa-dev console-setup-linux xvfb libx11-dev libxtst-dev
+          libchafa-dev libsixel-dev console-setup-linux xvfb libx11-dev libxtst-dev
           hp2xx dpkg-dev clang-format
           libcairo2-dev fonts-dejavu-core libcli11-dev libtomlplusplus-dev
           librsvg2-bin poppler-utils parallel atlc freefem++ python3)

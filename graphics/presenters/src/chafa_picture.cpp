@@ -1,11 +1,15 @@
 #include "graphics/chafa_picture.h"
 
 #include <chafa.h>
+#include <sixel.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -148,14 +152,15 @@ struct ChafaPicture::State {
   int picture_cols = 0, picture_rows = 0;
   std::vector<int> dot_row_starts;
   std::vector<std::uint8_t> rgba;
-  std::vector<std::uint8_t> dots;  // the palette index of each braille dot, 0 where it is not set
+  std::vector<std::uint8_t> dots;  // the palette index of each dot (each sixel pixel), 0 where it is not set
 
   void make_rgba();
-  void pool_dots(int across, const std::vector<int>& ys);
+  void pool_dots(int across, const std::vector<int>& ys, bool text_too);
   void dot_cells(std::vector<TermCell>& next, const SymbolArea& area, int cols) const;
   void place_text(std::vector<TermCell>& next, const SymbolArea& area, const std::vector<int>& text_rows,
                   int cols) const;
   std::string symbols(const platform::TerminalGeometry& g, bool truecolor, bool full);
+  std::string sixels(int width, int height);
   std::string pixels(const platform::TerminalGeometry& g, bool full);
 };
 
@@ -177,13 +182,15 @@ void ChafaPicture::State::make_rgba() {
 // pixel rows from ys[j] to ys[j + 1] (at least one), each of its dots over
 // an equal part of the width (at least one pixel); a dot takes the brightest
 // colour of the lit pixels in it, or 0 when none is lit.  A pixel is lit
-// when its colour is not the background's (colour 0) and it lies outside
-// the text cells, whose characters are written as characters.  So a line
-// one pixel wide sets every dot it passes through and stays a line
-// (averaged down, as chafa would, it fades to a fraction of its colour
-// and drops out), and where a curve crosses the dimmer grid, the curve's
-// colour wins.
-void ChafaPicture::State::pool_dots(int across, const std::vector<int>& ys) {
+// when its colour is not the background's (colour 0) and, unless
+// `text_too`, it lies outside the text cells, whose characters the symbol
+// picture writes as characters.  So a line one pixel wide sets every dot
+// it passes through and stays a line (averaged down, as chafa would, it
+// fades to a fraction of its colour and drops out), and where a curve
+// crosses the dimmer grid, the curve's colour wins.  The sixel image is
+// made the same way, a dot to each of its pixels: on a picture larger
+// than the frame each pixel is the frame's pixel under it.
+void ChafaPicture::State::pool_dots(int across, const std::vector<int>& ys, bool text_too) {
   const Framebuffer& fb = frame->pixels;
   const ModeInfo& m = *frame->info;
   int rank[16];  // -1: the background's colour
@@ -210,7 +217,8 @@ void ChafaPicture::State::pool_dots(int across, const std::vector<int>& ys) {
         int best = out[i];
         for (int x = x0; x < x1; ++x) {
           const int c = row[x] & 15;
-          if (rank[c] > (best ? rank[best] : -1) && !marks[text_col[static_cast<std::size_t>(x)]].used) best = c;
+          if (rank[c] > (best ? rank[best] : -1) && (text_too || !marks[text_col[static_cast<std::size_t>(x)]].used))
+            best = c;
         }
         out[i] = static_cast<std::uint8_t>(best);
       }
@@ -300,7 +308,7 @@ std::string ChafaPicture::State::symbols(const platform::TerminalGeometry& g, bo
   picture_cols = area.cols;
   picture_rows = area.rows;
   dot_row_starts = layout.pixel_starts;
-  pool_dots(area.cols * kDotsAcross, layout.pixel_starts);
+  pool_dots(area.cols * kDotsAcross, layout.pixel_starts, false);
   std::vector<TermCell> next(static_cast<std::size_t>(rows) * cols, TermCell{U' ', bg, bg});
   dot_cells(next, area, cols);
   place_text(next, area, layout.terminal_row, cols);
@@ -331,6 +339,58 @@ std::string ChafaPicture::State::symbols(const platform::TerminalGeometry& g, bo
   return out;
 }
 
+namespace {
+
+int append_sixels(char* data, int size, void* out) {
+  static_cast<std::string*>(out)->append(data, static_cast<std::size_t>(size));
+  return 0;
+}
+
+// With the arguments below, libsixel fails only for want of memory.
+void check(SIXELSTATUS status) {
+  if (SIXEL_FAILED(status)) throw std::bad_alloc();
+}
+
+struct SixelDeleter {
+  void operator()(sixel_output_t* o) const { sixel_output_unref(o); }
+  void operator()(sixel_dither_t* d) const { sixel_dither_unref(d); }
+};
+
+}  // namespace
+
+// The sixel image of `width` x `height` pixels: the frame pooled onto them
+// as the braille dots are (text included), each pixel an index of the
+// frame's palette, encoded by libsixel with that palette as it is.  The
+// adapter has at most 16 colours, so nothing is quantised: the terminal
+// gets the palette's colours, to the 1 % steps of the sixel colour
+// definitions.  (chafa, which cannot be given a palette, built one of
+// its own for every frame, the slowest part of its sixels, from the
+// picture scaled with blending: an eighth of the pixels came out in
+// other colours.)
+std::string ChafaPicture::State::sixels(int width, int height) {
+  const Framebuffer& fb = frame->pixels;
+  pool_dots(width, part_starts(fb.height, height), true);
+  constexpr int kColours = static_cast<int>(std::tuple_size_v<decltype(fb.palette)>);
+  std::uint8_t palette[kColours * 3];
+  for (int i = 0; i < kColours; ++i) {
+    const Rgb c = fb.palette[static_cast<std::size_t>(i)];
+    palette[3 * i] = c.r;
+    palette[3 * i + 1] = c.g;
+    palette[3 * i + 2] = c.b;
+  }
+  std::string out;
+  sixel_output_t* o = nullptr;
+  check(sixel_output_new(&o, append_sixels, &out, nullptr));
+  const std::unique_ptr<sixel_output_t, SixelDeleter> output(o);
+  sixel_dither_t* d = nullptr;
+  check(sixel_dither_new(&d, kColours, nullptr));
+  const std::unique_ptr<sixel_dither_t, SixelDeleter> dither(d);
+  sixel_dither_set_palette(d, palette);
+  sixel_dither_set_pixelformat(d, SIXEL_PIXELFORMAT_PAL8);
+  check(sixel_encode(dots.data(), width, height, 8, d, o));
+  return out;
+}
+
 std::string ChafaPicture::State::pixels(const platform::TerminalGeometry& g, bool full) {
   cells.clear();
   // The terminal's cells in pixels; 8 x 16 when it does not say.
@@ -346,13 +406,18 @@ std::string ChafaPicture::State::pixels(const platform::TerminalGeometry& g, boo
   picture_cols = cols;
   picture_rows = rows;
   dot_row_starts.clear();
-  const ChafaPixelMode mode = protocol == PictureProtocol::kSixels  ? CHAFA_PIXEL_MODE_SIXELS
-                              : protocol == PictureProtocol::kKitty ? CHAFA_PIXEL_MODE_KITTY
-                                                                    : CHAFA_PIXEL_MODE_ITERM2;
+  std::string out;
+  if (full) out += "\x1b[0m\x1b[2J";
+  out += "\x1b[?25l";
+  if (kitty_image) out += "\x1b_Ga=d,d=a\x1b\\";
+  out += "\x1b[H";
+  kitty_image = protocol == PictureProtocol::kKitty;
+  if (protocol == PictureProtocol::kSixels) return out + sixels(cols * cell_w, rows * cell_h);
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, cols, rows);
   chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
-  chafa_canvas_config_set_pixel_mode(config, mode);
+  chafa_canvas_config_set_pixel_mode(
+      config, protocol == PictureProtocol::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_ITERM2);
   chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
@@ -363,16 +428,10 @@ std::string ChafaPicture::State::pixels(const platform::TerminalGeometry& g, boo
   chafa_canvas_draw_all_pixels(c, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), fb.width, fb.height, fb.width * 4);
   ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   GString* printed = chafa_canvas_print(c, info);
-  std::string out;
-  if (full) out += "\x1b[0m\x1b[2J";
-  out += "\x1b[?25l";
-  if (kitty_image) out += "\x1b_Ga=d,d=a\x1b\\";
-  out += "\x1b[H";
   out.append(printed->str, printed->len);
   g_string_free(printed, TRUE);
   chafa_term_info_unref(info);
   chafa_canvas_unref(c);
-  kitty_image = protocol == PictureProtocol::kKitty;
   return out;
 }
 

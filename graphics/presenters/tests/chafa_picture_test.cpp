@@ -1,9 +1,12 @@
 // The terminal picture: symbols with the text cells as characters at
-// their places, and the pixel protocols' escape sequences.
+// their places, the pixel protocols' escape sequences, and the sixel
+// image as libsixel's decoder reads it.
 #include "graphics/chafa_picture.h"
 
 #include <gtest/gtest.h>
+#include <sixel.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -397,6 +400,89 @@ TEST(PixelPicture, TheProtocolFollowsTheAnswersAndTheEnvironment) {
     if (c.want == PictureProtocol::kKitty) {
       EXPECT_EQ(chafa.remove(), "\x1b_Ga=d,d=a\x1b\\");
     }
+  }
+}
+
+// The sixel image of a picture's output, as libsixel's decoder reads it.
+struct SixelImage {
+  int width = 0, height = 0;
+  std::vector<Rgb> pixels;
+  Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+SixelImage decode_sixels(const std::string& out) {
+  SixelImage image;
+  const std::size_t at = out.find("\x1bP");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no sixels";
+    return image;
+  }
+  std::string sixels = out.substr(at);
+  unsigned char *pixels = nullptr, *palette = nullptr;
+  int colours = 0;
+  if (sixel_decode_raw(reinterpret_cast<unsigned char*>(sixels.data()), static_cast<int>(sixels.size()), &pixels,
+                       &image.width, &image.height, &palette, &colours, nullptr) != SIXEL_OK) {
+    ADD_FAILURE() << "the sixels do not decode";
+    return image;
+  }
+  for (int i = 0; i < image.width * image.height; ++i) {
+    const unsigned char* c = &palette[3 * pixels[i]];
+    image.pixels.push_back(Rgb{c[0], c[1], c[2]});
+  }
+  std::free(pixels);
+  std::free(palette);
+  return image;
+}
+
+// A sixel colour is given in percent: within one of 255 steps.
+bool same_colour(Rgb a, Rgb b) {
+  return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+}
+
+TEST(PixelPicture, SixelsAreTheFramesPixelsInThePalettesOwnColours) {
+  const platform::TerminalGraphics sixels{true, false, false};
+  {
+    // Every colour of the sixteen, on a picture larger than the frame:
+    // 104 x 39 cells of 10 x 20 pixels, each pixel the frame's pixel under
+    // it in its palette colour.
+    Picture pic(GraphicsMode::kEga16);
+    for (int c = 0; c < 16; ++c) draw_line(300, 100 + 10 * c, 600, 100 + 10 * c, c);
+    ChafaPicture chafa(kPlainTerminal);
+    chafa.set_frame(&pic.frame());
+    const SixelImage image = decode_sixels(chafa.render(platform::TerminalGeometry{40, 120, 1200, 800}, sixels, true));
+    ASSERT_EQ(image.width, 1040);
+    ASSERT_EQ(image.height, 780);
+    const Framebuffer& fb = pic.frame().pixels;
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const Rgb want = fb.colour_at(x * fb.width / image.width, y * fb.height / image.height);
+        if (!same_colour(image.at(x, y), want) && ++wrong < 5)
+          ADD_FAILURE() << "(" << x << ", " << y << "): " << image.at(x, y).r << "," << image.at(x, y).g << ","
+                        << image.at(x, y).b << " for " << want.r << "," << want.g << "," << want.b;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  {
+    // On a smaller picture (232 x 160 of 640 x 480) one-pixel lines stay
+    // whole lines in their colour: the pixels of the picture are pooled,
+    // a lit one wins.
+    Picture pic(GraphicsMode::kVga2);
+    clear_graphics();
+    draw_line(10, 201, 630, 201, 1);
+    draw_line(301, 10, 301, 470, 1);
+    ChafaPicture chafa(kPlainTerminal);
+    chafa.set_frame(&pic.frame());
+    const SixelImage image = decode_sixels(chafa.render(platform::TerminalGeometry{12, 40, 0, 0}, sixels, true));
+    ASSERT_EQ(image.width, 232);
+    ASSERT_EQ(image.height, 160);
+    const Rgb white = pic.frame().pixels.palette[1];
+    const int row = 201 * 160 / 480, col = 301 * 232 / 640;
+    for (int x = 10 * 232 / 640 + 1; x < 630 * 232 / 640; ++x) EXPECT_TRUE(same_colour(image.at(x, row), white)) << x;
+    for (int y = 10 * 160 / 480 + 1; y < 470 * 160 / 480; ++y) EXPECT_TRUE(same_colour(image.at(col, y), white)) << y;
+    int lit = 0;
+    for (const Rgb& c : image.pixels) lit += same_colour(c, white);
+    EXPECT_LE(lit, 232 + 160) << "one pixel wide";
   }
 }
 

@@ -270,7 +270,7 @@ TEST(GraphicsProtocols, ATerminalThatAnswersItHasThemGetsSixelsOrKittyGraphics) 
     const char* image;
   };
   const Case cases[] = {
-      {"sixels", "\x1b[?62;4;22c", "\x1bP0;1;0q"},
+      {"sixels", "\x1b[?62;4;22c", "\x1bPq\"1;1;"},
       {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,f=32,"},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,14 @@
 // The picture of a graphics mode on a terminal.
 //
-// Where the terminal has a pixel protocol, the framebuffer is sent through
-// libchafa as an image of the old monitor's 4:3 shape at the top left:
-// sixels or kitty graphics when the terminal answered the graphics query
-// so, or when its environment names a terminal that has them (the iTerm2
-// protocol only so); inside tmux or screen only the answers count.
+// Where the terminal has a pixel protocol, the framebuffer is sent as an
+// image of the old monitor's 4:3 shape at the top left: sixels or kitty
+// graphics when the terminal answered the graphics query so, or when its
+// environment names a terminal that has them (libchafa's terminal
+// database; the iTerm2 protocol only so); inside tmux or screen only the
+// answers count.  Kitty and iTerm2 images are made by libchafa; sixels by
+// libsixel from the frame's pixels and its own palette of at most 16
+// colours, which the terminal then shows exactly (chafa would build a
+// palette of its own for each frame, slowly and with other colours).
 // Otherwise the picture is drawn in braille, 4:3 as large as the terminal
 // allows (yet at least the mode's text grid), each dot set where a pixel
 // of its block is lit, so that a line one pixel wide stays an unbroken
