@@ -119,6 +119,9 @@ int make_line(const LineOptions& o) {
   const std::string name = output_name(o, n, why);
   if (name.empty()) return error(kName, why);
   if (name == "-" && o.report) return error(kName, "the report and the line file cannot both go to standard output");
+  if (name != "-" && platform::same_entry(name, o.geometry))
+    return error(kName, "the line file " + name + " would replace the geometry " + o.geometry +
+                            " itself: name another file with -o");
 
   // A fine mesh takes seconds: on a terminal, say which level is solved.
   const bool terminal = platform::stderr_is_terminal();

@@ -78,10 +78,14 @@ TEST(SurgeLine, RefusesWithAMessageAndWritesNothing) {
       {{"line", "board.toml", "-o", "board.txt"}, "its line file ends in .lc3"},
       {{"line", "board.toml", "-o", "nofolder/board.lc3"}, "surge line: cannot write nofolder/board.lc3"},
       {{"line", "board.toml", "-o", "-", "--report"}, "cannot both go to standard output"},
+      // A geometry whose own name ends as its line file would.
+      {{"line", "cable.lc3"}, "surge line: the line file cable.lc3 would replace the geometry cable.lc3 itself"},
+      {{"line", "cable.lc3", "-o", "CABLE"}, "would replace the geometry cable.lc3 itself"},
   };
   for (const auto& c : cases) {
     TempFolder work;
     std::filesystem::copy_file(kBoard, work.file("board.toml"));
+    std::filesystem::copy_file(kBoard, work.file("cable.lc3"));
     work.write("bad.toml",
                "[[wire]]\nx_mm = 0\ny_mm = 1\nradius_mm = 0.5\n[[wire]]\nx_mm = 0.9\ny_mm = 1\nradius_mm = 0.5\n");
     const auto before = names_in(work.path());
@@ -90,6 +94,7 @@ TEST(SurgeLine, RefusesWithAMessageAndWritesNothing) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(names_in(work.path()), before) << c.message;
+    EXPECT_EQ(work.read("cable.lc3"), work.read("board.toml")) << c.message;
   }
 }
 
